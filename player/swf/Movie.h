@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/swf/CharacterTypes.h"
+#include "player/swf/Container.h"
+#include "player/swf/Timeline.h"
+#include "player/swf/Types.h"
+
+namespace player::swf {
+
+// The highest file version whose movies this engine plays.
+constexpr int kHighestSwfVersion = 50;
+
+struct MovieHeader {
+    Compression compression = Compression::None;
+    std::uint8_t version = 0;
+    std::uint32_t declaredLength = 0;
+    Rect stage;  // twips
+    double frameRate = 0.0;
+    std::uint16_t frameCount = 0;
+};
+
+// A movie file read into memory: its characters by id and its main
+// timeline. Parts that could not be read are listed in `problems`; the rest
+// is still playable.
+struct Movie {
+    MovieHeader header;
+    std::uint32_t fileAttributes = 0;
+    std::map<std::uint16_t, std::shared_ptr<const Character>> characters;
+    std::vector<std::uint8_t> jpegTables;
+    Timeline timeline;
+    std::vector<std::string> problems;
+
+    const Character* character(std::uint16_t id) const
+    {
+        auto it = characters.find(id);
+        return it == characters.end() ? nullptr : it->second.get();
+    }
+};
+
+// Throws SwfError when the file is no movie, cannot be decoded at all or is
+// refused (ActionScript 3, a version newer than we play).
+Movie parseMovie(std::span<const std::uint8_t> file, const ContainerLimits& limits = {});
+
+}  // namespace player::swf

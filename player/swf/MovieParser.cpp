@@ -1,0 +1,208 @@
+#include <variant>
+
+#include "player/swf/ByteCursor.h"
+#include "player/swf/Movie.h"
+#include "player/swf/RecordReader.h"
+#include "player/swf/SwfError.h"
+#include "player/swf/TagCode.h"
+#include "player/swf/TagParser.h"
+#include "player/swf/TagReader.h"
+
+namespace player::swf {
+
+namespace {
+
+constexpr std::uint32_t kActionScript3Flag = 0x08;
+
+class TimelineBuilder {
+public:
+    TimelineBuilder(Movie& movie, Timeline& timeline, bool topLevel)
+        : movie_(movie), timeline_(timeline), topLevel_(topLevel)
+    {
+    }
+
+    void run(ByteCursor& tags)
+    {
+        TagReader reader(tags);
+        Tag tag;
+        for (;;) {
+            try {
+                if (!reader.next(tag))
+                    break;
+            } catch (const SwfError& error) {
+                movie_.problems.emplace_back(error.what());
+                break;
+            }
+            try {
+                handle(tag);
+            } catch (const SwfError& error) {
+                if (isRefusal(tag))
+                    throw;
+                movie_.problems.emplace_back(error.inTag(tag.code).what());
+            }
+        }
+        if (!pending_.tags.empty() || !pending_.labels.empty() || timeline_.frames.empty())
+            timeline_.frames.push_back(std::move(pending_));
+    }
+
+private:
+    static bool isRefusal(const Tag& tag)
+    {
+        auto code = static_cast<TagCode>(tag.code);
+        return code == TagCode::FileAttributes || code == TagCode::DoABC ||
+               code == TagCode::DoABC2;
+    }
+
+    void define(std::uint16_t id, Character&& character)
+    {
+        if (!topLevel_)
+            return;  // definitions belong to the main timeline only
+        // The first definition of an id wins, as later ones are ignored by players.
+        movie_.characters.try_emplace(id, std::make_shared<const Character>(std::move(character)));
+    }
+
+    void handle(Tag& tag)
+    {
+        auto code = static_cast<TagCode>(tag.code);
+        ByteCursor& body = tag.body;
+        switch (code) {
+        case TagCode::ShowFrame:
+            timeline_.frames.push_back(std::move(pending_));
+            pending_ = {};
+            break;
+        case TagCode::PlaceObject:
+        case TagCode::PlaceObject2:
+        case TagCode::PlaceObject3:
+            pending_.tags.emplace_back(parse::placeObject(code, body));
+            break;
+        case TagCode::RemoveObject:
+        case TagCode::RemoveObject2:
+            pending_.tags.emplace_back(parse::removeObject(code, body));
+            break;
+        case TagCode::DoAction:
+            pending_.tags.emplace_back(parse::doAction(body));
+            break;
+        case TagCode::DoInitAction:
+            pending_.tags.emplace_back(parse::doInitAction(body));
+            break;
+        case TagCode::SetBackgroundColor:
+            pending_.tags.emplace_back(parse::setBackgroundColor(body));
+            break;
+        case TagCode::FrameLabel:
+            pending_.labels.push_back(parse::frameLabel(body));
+            break;
+        case TagCode::FileAttributes:
+            if (topLevel_) {
+                movie_.fileAttributes = body.u8();
+                if (movie_.fileAttributes & kActionScript3Flag)
+                    throw SwfError("ActionScript 3 movies are not supported", tag.offset,
+                                   tag.code);
+            }
+            break;
+        case TagCode::DoABC:
+        case TagCode::DoABC2:
+            throw SwfError("ActionScript 3 movies are not supported", tag.offset, tag.code);
+        case TagCode::JPEGTables:
+            if (topLevel_ && movie_.jpegTables.empty()) {
+                auto bytes = body.rest();
+                movie_.jpegTables.assign(bytes.begin(), bytes.end());
+            }
+            break;
+        case TagCode::DefineShape:
+        case TagCode::DefineShape2:
+        case TagCode::DefineShape3:
+        case TagCode::DefineShape4: {
+            auto def = parse::defineShape(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineMorphShape:
+        case TagCode::DefineMorphShape2: {
+            auto def = parse::defineMorphShape(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineBits:
+        case TagCode::DefineBitsJPEG2:
+        case TagCode::DefineBitsJPEG3:
+        case TagCode::DefineBitsJPEG4: {
+            auto def = parse::defineBitsJpeg(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineBitsLossless:
+        case TagCode::DefineBitsLossless2: {
+            auto def = parse::defineBitsLossless(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineFont:
+        case TagCode::DefineFont2:
+        case TagCode::DefineFont3: {
+            auto def = parse::defineFont(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineText:
+        case TagCode::DefineText2: {
+            auto def = parse::defineText(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineEditText: {
+            auto def = parse::defineEditText(body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineSprite:
+            if (topLevel_)
+                defineSprite(body);
+            break;
+        default:
+            break;  // tags this engine does not use yet
+        }
+    }
+
+    void defineSprite(ByteCursor& body)
+    {
+        DefineSprite sprite;
+        sprite.id = body.u16();
+        sprite.frameCount = body.u16();
+        TimelineBuilder inner(movie_, sprite.timeline, false);
+        inner.run(body);
+        define(sprite.id, std::move(sprite));
+    }
+
+    Movie& movie_;
+    Timeline& timeline_;
+    bool topLevel_;
+    Frame pending_;
+};
+
+}  // namespace
+
+Movie parseMovie(std::span<const std::uint8_t> file, const ContainerLimits& limits)
+{
+    Container container = openContainer(file, limits);
+    Movie movie;
+    MovieHeader& header = movie.header;
+    header.compression = container.compression;
+    header.version = container.version;
+    header.declaredLength = container.declaredLength;
+    if (header.version > kHighestSwfVersion)
+        throw SwfError("file version " + std::to_string(header.version) +
+                           " is newer than this player supports",
+                       3);
+    if (container.truncated)
+        movie.problems.push_back(container.truncation);
+
+    ByteCursor in(container.body, 8);
+    header.stage = read::rect(in);
+    header.frameRate = in.u16() / 256.0;
+    header.frameCount = in.u16();
+    TimelineBuilder builder(movie, movie.timeline, true);
+    builder.run(in);
+    return movie;
+}
+
+}  // namespace player::swf

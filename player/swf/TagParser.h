@@ -1,0 +1,28 @@
+#pragma once
+
+#include "player/swf/ByteCursor.h"
+#include "player/swf/CharacterTypes.h"
+#include "player/swf/PlaceTypes.h"
+#include "player/swf/ShapeTypes.h"
+#include "player/swf/TagCode.h"
+#include "player/swf/Timeline.h"
+
+// Parsers for single tag bodies. Each reads only from the bounded cursor over
+// its tag's body; trailing bytes that a tag does not define are ignored.
+namespace player::swf::parse {
+
+DefineShape defineShape(TagCode code, ByteCursor& body);
+DefineMorphShape defineMorphShape(TagCode code, ByteCursor& body);
+PlaceObject placeObject(TagCode code, ByteCursor& body);
+RemoveObject removeObject(TagCode code, ByteCursor& body);
+DefineBitsJpeg defineBitsJpeg(TagCode code, ByteCursor& body);
+DefineBitsLossless defineBitsLossless(TagCode code, ByteCursor& body);
+DefineFont defineFont(TagCode code, ByteCursor& body);
+DefineText defineText(TagCode code, ByteCursor& body);
+DefineEditText defineEditText(ByteCursor& body);
+DoAction doAction(ByteCursor& body);
+DoInitAction doInitAction(ByteCursor& body);
+SetBackgroundColor setBackgroundColor(ByteCursor& body);
+std::string frameLabel(ByteCursor& body);
+
+}  // namespace player::swf::parse

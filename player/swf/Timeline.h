@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "player/swf/PlaceTypes.h"
+#include "player/swf/Types.h"
+
+namespace player::swf {
+
+struct DoAction {
+    std::vector<std::uint8_t> actions;
+    bool operator==(const DoAction&) const = default;
+};
+
+struct DoInitAction {
+    std::uint16_t spriteId = 0;
+    std::vector<std::uint8_t> actions;
+    bool operator==(const DoInitAction&) const = default;
+};
+
+struct SetBackgroundColor {
+    Rgba color;
+    bool operator==(const SetBackgroundColor&) const = default;
+};
+
+using ControlTag =
+    std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, SetBackgroundColor>;
+
+struct Frame {
+    std::vector<ControlTag> tags;
+    std::vector<std::string> labels;
+    bool operator==(const Frame&) const = default;
+};
+
+// The frames of the main movie or of a sprite, in order; frame 1 is frames[0].
+struct Timeline {
+    std::vector<Frame> frames;
+    bool operator==(const Timeline&) const = default;
+};
+
+}  // namespace player::swf
