@@ -152,4 +152,11 @@ bool SendClientMessage(HWND window, const std::string& atomName, std::uint32_t v
   return !error;
 }
 
+void SetInputFocus(HWND window) {
+  if (!Available() || window == 0 || !IsWindow(window)) return;
+  xcb_set_input_focus(X().conn, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window),
+                      XCB_CURRENT_TIME);
+  xcb_flush(X().conn);
+}
+
 }  // namespace win::x11

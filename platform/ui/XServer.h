@@ -33,6 +33,9 @@ HWND FindTopLevelWindow(const std::string& className, const std::string& title);
 void SetClassAndName(HWND window, const std::string& className, const std::string& title);
 // Sends a 32-bit client message of type `atomName` with data[0] = value.
 bool SendClientMessage(HWND window, const std::string& atomName, std::uint32_t value);
+// Gives a window the input focus (no window manager does it for us).
+void SetInputFocus(HWND window);
+
 // The atom number of a name (0 without a server).
 std::uint32_t Atom(const std::string& name);
 
