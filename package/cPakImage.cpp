@@ -24,5 +24,5 @@ std::int32_t cPakImage::Save(std::int32_t id) {
 
 void cPakImage::LoadInto(cImage& image) const {
   const std::uint32_t position = Package().GetPosition(kTagImageData, DataId());
-  image.Load(Package().Path(), position, ImageType());
+  image.Load(Package().Path(), position, static_cast<::ImageType>(ImageType()));
 }
