@@ -53,6 +53,9 @@ TEST_F(RegTool, AddThenQueryShowsValuesTheSaverReads) {
   EXPECT_EQ(Reg({"add", key, "/V", "Title", "/d", "-5 /v x"}).exitCode, 0);  // REG_SZ by default
   EXPECT_EQ(Reg({"add", key, "/v", "Music", "/t", "reg_dword", "/d", "4294967295"}).exitCode, 0);
   EXPECT_EQ(Reg({"add", key + "\\Sub", "/ve", "/d", "unnamed", "/f"}).exitCode, 0);
+  // Values the switch rewriting must keep whole: empty, or looking like switches.
+  EXPECT_EQ(Reg({"add", key + "\\Sub", "/v", ":x", "/d", ""}).exitCode, 0);
+  EXPECT_EQ(Reg({"add", key + "\\Sub", "/v", "/d", "/d", "--"}).exitCode, 0);
   // An existing value is overwritten.
   EXPECT_EQ(Reg({"add", key, "/v", "sound", "/t", "REG_DWORD", "/d", "31"}).exitCode, 0);
 
@@ -66,6 +69,11 @@ TEST_F(RegTool, AddThenQueryShowsValuesTheSaverReads) {
             "HKEY_CURRENT_USER\\software\\maker\\ocean\\Sub\n");
   EXPECT_EQ(Reg({"query", key, "/v", "TITLE"}).out,
             "HKEY_CURRENT_USER\\Software\\Maker\\Ocean\n    Title    REG_SZ    -5 /v x\n");
+  EXPECT_EQ(Reg({"query", key + "\\Sub"}).out,
+            "HKEY_CURRENT_USER\\Software\\Maker\\Ocean\\Sub\n"
+            "    (Default)    REG_SZ    unnamed\n"
+            "    /d    REG_SZ    --\n"
+            "    :x    REG_SZ    \n");
   EXPECT_EQ(Reg({"query", key + "\\Sub", "/ve"}).out,
             "HKEY_CURRENT_USER\\Software\\Maker\\Ocean\\Sub\n    (Default)    REG_SZ    unnamed\n");
 
@@ -109,6 +117,8 @@ TEST_F(RegTool, FailuresAreOneErrorLineAndExitCodeOne) {
       {{"delete", "HKCU"}, "ERROR: Invalid key name"},
       {{"add", "HKCU\\a", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296"}, "ERROR: Invalid syntax"},
       {{"add", "HKCU\\a", "/v", "n", "/t", "REG_DWORD", "/d", "12abc"}, "ERROR: Invalid syntax"},
+      {{"add", "HKCU\\a", "/v", "n", "/t", "REG_DWORD", "/d", ""}, "ERROR: Invalid syntax"},
+      {{"query", "HKCU\\a", "HKCU\\b"}, "ERROR: Invalid syntax"},
       {{"add", "HKCU\\a", "/v", "n", "/t", "REG_BINARY", "/d", "00"}, "ERROR: Invalid syntax"},
       {{"add", "HKCU\\a", "/v"}, "ERROR: Invalid syntax"},
       {{"add", "HKCU\\a", "/x"}, "ERROR: Invalid syntax"},

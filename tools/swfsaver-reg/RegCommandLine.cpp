@@ -23,6 +23,14 @@ constexpr SwitchRule kSwitches[] = {
     {"/ve", "--empty-name", false}, {"/f", "--force", false}, {"/?", "--help", false},
 };
 
+// Put before every switch value and taken off after parsing: the parser
+// would take an empty "--data=" as asking for the next argument.
+constexpr char kValueMark = ':';
+
+std::string Unmark(const std::string& value) {
+  return !value.empty() && value[0] == kValueMark ? value.substr(1) : value;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> TranslateSwitches(const std::vector<std::string>& args,
@@ -51,15 +59,14 @@ std::optional<std::vector<std::string>> TranslateSwitches(const std::vector<std:
         error = "Invalid syntax: " + arg + " needs a value.";
         return std::nullopt;
       }
-      out.push_back(std::string(rule->option) + "=" + args[++i]);
+      out.push_back(std::string(rule->option) + "=" + kValueMark + args[++i]);
       continue;
     }
     positionals.push_back(arg);
   }
-  if (!positionals.empty()) {
-    out.emplace_back("--");
-    out.insert(out.end(), positionals.begin(), positionals.end());
-  }
+  // Keys start with their root's name, never with "-", so they need no
+  // protection from being read as options.
+  out.insert(out.end(), positionals.begin(), positionals.end());
   return out;
 }
 
@@ -133,11 +140,11 @@ std::optional<RegRequest> ParseRegCommandLine(const std::vector<std::string>& ar
   if (add->parsed()) request.action = RegAction::Add;
   if (del->parsed()) request.action = RegAction::Delete;
   CLI::App* sub = app.get_subcommands().front();
-  if (sub->count("--value") > 0) request.value = valueName;
+  if (sub->count("--value") > 0) request.value = Unmark(valueName);
   if (emptyName) request.value = std::string();
   if (request.action == RegAction::Add) {
-    if (add->count("--type") > 0) request.type = type;
-    if (add->count("--data") > 0) request.data = data;
+    if (add->count("--type") > 0) request.type = Unmark(type);
+    if (add->count("--data") > 0) request.data = Unmark(data);
   }
   exitCode = 0;
   return request;

@@ -18,7 +18,8 @@ struct RegRequest {
   bool force = false;                 // /f: accepted; nothing ever asks
 };
 
-// Rewrites the switches; returns nothing and sets `error` on a switch that
+// Rewrites the switches ("/v NAME" becomes "--value=:NAME"; the mark keeps
+// empty values whole); returns nothing and sets `error` on a switch that
 // lacks its value or is unknown. args excludes the program name.
 std::optional<std::vector<std::string>> TranslateSwitches(const std::vector<std::string>& args,
                                                           std::string& error);
