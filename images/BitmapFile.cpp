@@ -132,7 +132,7 @@ void cBitmap::ExpandStream(StreamExpander expander) {
   const std::size_t inSize = std::min(Header.biSizeImage, pixelBytes_);
   const std::uint64_t outSize = std::uint64_t{Stride} * static_cast<std::uint64_t>(Header.biHeight);
   if (outSize > kMaxPixelBytes) MemoryError();
-  Block output(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(outSize), 1)));
+  Block output = AllocatePixelBlock(static_cast<std::size_t>(outSize));
   if (!output) MemoryError();
   if (!expander(Pixels, inSize, output.get(), outSize, Stride)) FormatError();
   AdoptBlock(std::move(output), static_cast<std::uint32_t>(outSize));

@@ -57,7 +57,7 @@ bool cBitmap::AllocateBlock(std::uint32_t minBytes) {
     return false;
   }
   Stride = static_cast<std::uint32_t>(stride);
-  Block block(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
+  Block block = AllocatePixelBlock(static_cast<std::size_t>(bytes));
   if (!block) {
     win::SetLastError(win::ERROR_NOT_ENOUGH_MEMORY);
     return false;

@@ -5,11 +5,11 @@
 // Stride bytes each.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "images/BitmapTypes.h"
+#include "images/PixelBlock.h"
 #include "support/ErrorCodes.h"
 
 class cDrawSurface;
@@ -17,10 +17,7 @@ class cFile;
 
 class cBitmap {
  public:
-  struct FreeBlock {
-    void operator()(std::uint8_t* block) const noexcept { std::free(block); }
-  };
-  using Block = std::unique_ptr<std::uint8_t[], FreeBlock>;
+  using Block = PixelBlock;
 
   // No pixel block is ever larger than this, whatever a header claims.
   static constexpr std::uint32_t kMaxPixelBytes = 512u << 20;
