@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "player/avm1/Value.h"
+
+namespace player::avm1 {
+
+class ClipObject;
+class Vm;
+
+// Clip properties by the index GetProperty/SetProperty use.
+enum class ClipProperty : std::uint8_t {
+    X = 0, Y, XScale, YScale, CurrentFrame, TotalFrames, Alpha, Visible, Width, Height, Rotation,
+    Target, FramesLoaded, Name, DropTarget, Url, HighQuality, FocusRect, SoundBufTime, Quality,
+    XMouse, YMouse,
+};
+constexpr int kClipPropertyCount = 22;
+// Property names in index order ("_x", "_y", ...).
+const char* clipPropertyName(ClipProperty p);
+// Index for a name such as "_alpha" (case-insensitive), or -1.
+int clipPropertyIndex(std::string_view name);
+
+// Everything the virtual machine asks of the player around it: the display
+// list, timelines, output and time. The engine implements it on the real
+// display list; tests use a small fake.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Output of trace().
+    virtual void trace(const std::string& line) = 0;
+    // Script problems (errors, a script stopped for running too long).
+    virtual void warning(const std::string& message) { (void)message; }
+    // fscommand() and getURL("FSCommand:...").
+    virtual void fscommand(const std::string& command, const std::string& args) { (void)command, (void)args; }
+    // getURL / loadMovie / loadVariables; method 0 none, 1 GET, 2 POST.
+    virtual void getUrl(const std::string& url, const std::string& target, int method)
+    {
+        (void)url, (void)target, (void)method;
+    }
+
+    // Milliseconds since the movie started (getTimer, intervals).
+    virtual double timerMs() = 0;
+    // Wall clock: milliseconds since 1970 UTC, and the local offset in minutes.
+    virtual double dateMs() = 0;
+    virtual int utcOffsetMinutes() { return 0; }
+
+    // Display list. Levels and clips may be missing (nullptr).
+    virtual ClipObject* level(int number) = 0;
+    virtual ClipObject* parent(ClipObject* clip) = 0;
+    virtual ClipObject* child(ClipObject* clip, std::string_view name) = 0;
+    virtual std::string name(ClipObject* clip) = 0;
+    // Level number of a root clip, -1 for other clips.
+    virtual int levelOf(ClipObject* clip) = 0;
+
+    virtual Value getProperty(Vm& vm, ClipObject* clip, ClipProperty property) = 0;
+    virtual void setProperty(Vm& vm, ClipObject* clip, ClipProperty property, const Value& value) = 0;
+
+    // Timeline control; frames are 1-based as scripts count them.
+    virtual void gotoFrame(ClipObject* clip, int frame, bool play) = 0;
+    // Frame of a label, 0 when the clip has no such label.
+    virtual int frameOfLabel(ClipObject* clip, std::string_view label) = 0;
+    virtual void play(ClipObject* clip) = 0;
+    virtual void stop(ClipObject* clip) = 0;
+    virtual void nextFrame(ClipObject* clip) = 0;
+    virtual void prevFrame(ClipObject* clip) = 0;
+    // ActionCall: run the actions of that frame now, in that clip.
+    virtual void callFrame(ClipObject* clip, int frame) { (void)clip, (void)frame; }
+
+    virtual void duplicateClip(ClipObject* clip, const std::string& name, int depth)
+    {
+        (void)clip, (void)name, (void)depth;
+    }
+    virtual void removeClip(ClipObject* clip) { (void)clip; }
+    virtual void startDrag(ClipObject* clip, bool lockCenter) { (void)clip, (void)lockCenter; }
+    virtual void stopDrag() {}
+};
+
+}  // namespace player::avm1

@@ -1,0 +1,197 @@
+#include "player/avm1/NumberText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace player::avm1::text {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+// Length of the longest prefix of s that is a decimal literal
+// (digits, optional fraction, optional exponent); 0 when there is none.
+std::size_t decimalPrefix(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        std::size_t expDigits = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++expDigits;
+        if (expDigits > 0) i = j;
+    }
+    return i;
+}
+
+double parseDecimal(std::string_view s)
+{
+    std::string copy(s);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::string numberToString(double value)
+{
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0.0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    std::string s(buf);
+    bool negative = s[0] == '-';
+    std::size_t start = negative ? 1 : 0;
+    std::size_t ePos = s.find('e');
+    std::string digits;
+    for (std::size_t i = start; i < ePos; ++i)
+        if (s[i] != '.') digits += s[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int exponent = std::atoi(s.c_str() + ePos + 1);
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -4 || exponent >= 15) {
+        out += digits[0];
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += exponent < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(exponent));
+    } else if (exponent >= 0) {
+        auto intLen = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= intLen) {
+            out += digits + std::string(intLen - digits.size(), '0');
+        } else {
+            out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+        }
+    } else {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    return out;
+}
+
+std::string numberToRadix(double value, int radix)
+{
+    if (radix == 10 || radix < 2 || radix > 36 || !std::isfinite(value)) return numberToString(value);
+    double n = std::trunc(value);
+    bool negative = n < 0;
+    n = std::fabs(n);
+    std::string out;
+    if (n == 0) out = "0";
+    while (n >= 1 && out.size() < 1100) {
+        int d = static_cast<int>(std::fmod(n, radix));
+        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[d]);
+        n = std::floor(n / radix);
+    }
+    return negative ? "-" + out : out;
+}
+
+double stringToNumber(std::string_view s, int swfVersion)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b])) ++b;
+    while (e > b && isSpace(s[e - 1])) --e;
+    s = s.substr(b, e - b);
+    if (s.empty()) return swfVersion >= 5 ? nan : 0.0;
+    bool negative = false;
+    std::string_view body = s;
+    if (body.size() > 2 && (body[0] == '-' || body[0] == '+') && body[1] == '0' &&
+        (body[2] == 'x' || body[2] == 'X')) {
+        negative = body[0] == '-';
+        body = body.substr(1);
+    }
+    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        double r = 0;
+        for (char c : body.substr(2)) {
+            int d = digitValue(c);
+            if (d >= 16) return nan;
+            r = r * 16 + d;
+        }
+        return negative ? -r : r;
+    }
+    std::size_t n = decimalPrefix(s);
+    if (n != s.size()) {
+        if (s == "Infinity" || s == "+Infinity") return std::numeric_limits<double>::infinity();
+        if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
+        return nan;
+    }
+    return parseDecimal(s);
+}
+
+double parseFloat(std::string_view s)
+{
+    std::size_t b = 0;
+    while (b < s.size() && isSpace(s[b])) ++b;
+    s = s.substr(b);
+    std::size_t n = decimalPrefix(s);
+    if (n == 0) return std::numeric_limits<double>::quiet_NaN();
+    return parseDecimal(s.substr(0, n));
+}
+
+double parseInt(std::string_view s, int radix)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (radix == 0) {
+        if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            radix = 16;
+            i += 2;
+        } else if (i + 1 < s.size() && s[i] == '0') {
+            radix = 8;
+        } else {
+            radix = 10;
+        }
+    } else if (radix == 16 && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        i += 2;
+    }
+    if (radix < 2 || radix > 36) return nan;
+    double r = 0;
+    std::size_t digits = 0;
+    for (; i < s.size(); ++i) {
+        int d = digitValue(s[i]);
+        if (d >= radix) break;
+        r = r * radix + d;
+        ++digits;
+    }
+    if (digits == 0) return nan;
+    return negative ? -r : r;
+}
+
+std::int32_t toInt32(double value)
+{
+    return static_cast<std::int32_t>(toUint32(value));
+}
+
+std::uint32_t toUint32(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    double t = std::trunc(value);
+    double m = std::fmod(t, 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    return static_cast<std::uint32_t>(m);
+}
+
+}  // namespace player::avm1::text

@@ -1,0 +1,136 @@
+#include "player/avm1/Object.h"
+
+#include <algorithm>
+
+#include "player/avm1/Heap.h"
+
+namespace player::avm1 {
+
+bool visibleInVersion(std::uint32_t flags, int v)
+{
+    if ((flags & PropFlag::Version6) && v < 6) return false;
+    if ((flags & PropFlag::Version7) && v < 7) return false;
+    if ((flags & PropFlag::Version8) && v < 8) return false;
+    if ((flags & PropFlag::Version9) && v < 9) return false;
+    if ((flags & PropFlag::Version10) && v < 10) return false;
+    return true;
+}
+
+Object::Object(Heap& heap, Object* proto, ObjectKind kind) : heap_(&heap), proto_(proto), kind_(kind) {}
+
+std::string Object::key(std::string_view name) const
+{
+    std::string k(name);
+    if (!heap_->caseSensitive())
+        for (char& c : k)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return k;
+}
+
+Property* Object::findOwn(std::string_view name)
+{
+    auto it = index_.find(key(name));
+    if (it == index_.end()) return nullptr;
+    Property& p = props_[it->second];
+    if (!visibleInVersion(p.flags, heap_->swfVersion())) return nullptr;
+    return &p;
+}
+
+Property* Object::find(std::string_view name, Object** holder)
+{
+    // Prototype loops are possible (a.__proto__ = a); a bounded walk stops them.
+    Object* o = this;
+    for (int depth = 0; o && depth < 256; ++depth, o = o->proto_) {
+        if (Property* p = o->findOwn(name)) {
+            if (holder) *holder = o;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+Property& Object::put(std::string_view name, Value value, std::uint32_t flags)
+{
+    std::string k = key(name);
+    auto it = index_.find(k);
+    if (it != index_.end()) {
+        Property& p = props_[it->second];
+        p.value = std::move(value);
+        p.accessor = false;
+        p.getter = p.setter = nullptr;
+        return p;
+    }
+    index_.emplace(std::move(k), static_cast<std::uint32_t>(props_.size()));
+    props_.push_back(Property{std::string(name), std::move(value), nullptr, nullptr, flags, false, true});
+    return props_.back();
+}
+
+Property& Object::putAccessor(std::string_view name, Object* getter, Object* setter, std::uint32_t flags)
+{
+    Property& p = put(name, Value(), flags);
+    p.accessor = true;
+    p.getter = getter;
+    p.setter = setter;
+    return p;
+}
+
+bool Object::remove(std::string_view name)
+{
+    auto it = index_.find(key(name));
+    if (it == index_.end()) return false;
+    Property& p = props_[it->second];
+    if (p.flags & PropFlag::DontDelete) return false;
+    p.live = false;
+    p.value = Value();
+    index_.erase(it);
+    if (++dead_ > 16 && dead_ * 2 > props_.size()) compact();
+    return true;
+}
+
+void Object::compact()
+{
+    std::vector<Property> kept;
+    kept.reserve(props_.size() - dead_);
+    for (auto& p : props_)
+        if (p.live) kept.push_back(std::move(p));
+    props_ = std::move(kept);
+    index_.clear();
+    for (std::uint32_t i = 0; i < props_.size(); ++i) index_.emplace(key(props_[i].name), i);
+    dead_ = 0;
+}
+
+void Object::enumerableNames(std::vector<std::string>& out)
+{
+    int v = heap_->swfVersion();
+    for (auto it = props_.rbegin(); it != props_.rend(); ++it)
+        if (it->live && !(it->flags & PropFlag::DontEnum) && visibleInVersion(it->flags, v))
+            out.push_back(it->name);
+}
+
+std::vector<Property*> Object::allOwn()
+{
+    std::vector<Property*> out;
+    for (auto& p : props_)
+        if (p.live) out.push_back(&p);
+    return out;
+}
+
+void Object::trace(Marker& m)
+{
+    m.mark(proto_);
+    m.mark(primitive);
+    for (auto& p : props_) {
+        if (!p.live) continue;
+        m.mark(p.value);
+        m.mark(p.getter);
+        m.mark(p.setter);
+    }
+    for (Object* i : interfaces) m.mark(i);
+    if (watchers)
+        for (auto& [name, w] : *watchers) {
+            m.mark(w.callback);
+            m.mark(w.userData);
+        }
+}
+
+}  // namespace player::avm1

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/avm1/ActionReader.h"
+#include "player/avm1/ArrayObject.h"
+#include "player/avm1/ClipObject.h"
+#include "player/avm1/FunctionObject.h"
+#include "player/avm1/Heap.h"
+#include "player/avm1/Host.h"
+#include "player/avm1/Scope.h"
+#include "player/avm1/Value.h"
+
+namespace player::avm1 {
+
+struct VmLimits {
+    // Actions one top-level run may execute before it is stopped.
+    std::uint64_t instructionBudget = 10'000'000;
+    // Nested function calls; the old player allowed 256.
+    int maxCallDepth = 256;
+    std::size_t maxStack = 1u << 20;
+    std::size_t maxScopeDepth = 1000;
+};
+
+// A value thrown by a script (ActionThrow); catchable by try.
+struct ScriptThrow {
+    Value value;
+};
+
+struct Frame;
+
+// The ActionScript 1/2 virtual machine of one movie.
+class Vm {
+public:
+    Vm(Host& host, int swfVersion, VmLimits limits = {});
+    ~Vm();
+    Vm(const Vm&) = delete;
+    Vm& operator=(const Vm&) = delete;
+
+    Host& host() { return host_; }
+    Heap& heap() { return heap_; }
+    int version() const { return version_; }
+    const VmLimits& limits() const { return limits_; }
+    Object* global() { return global_; }
+
+    // Runs an action block (DoAction, DoInitAction, a clip event) with clip
+    // as `this` and target. False when it stopped on an error or an
+    // uncaught throw; the reason went to Host::warning.
+    bool runActions(std::span<const std::uint8_t> code, ClipObject* clip);
+
+    // The script object for a host clip, with MovieClip.prototype.
+    ClipObject* makeClip(std::uintptr_t handle);
+
+    // Runs the setInterval callbacks that are due at Host::timerMs().
+    void runTimers();
+    // Frees unreachable objects; the host names the clips it still holds.
+    void collectGarbage(std::span<Object* const> hostRoots);
+
+    // Conversions as the file version asks for them.
+    Value toPrimitive(const Value& v, bool preferString = false);
+    double toNumber(const Value& v);
+    std::string toString(const Value& v);
+    bool toBoolean(const Value& v);
+    std::int32_t toInt32(const Value& v);
+    double toInteger(const Value& v);
+    Object* toObject(const Value& v);
+    std::string typeOf(const Value& v);
+
+    // Comparisons of Equals2, StrictEquals and Less2 (undefined: NaN involved).
+    bool looseEquals(const Value& a, const Value& b);
+    static bool strictEquals(const Value& a, const Value& b);
+    Value lessThan(const Value& a, const Value& b);
+    Value add(const Value& a, const Value& b);
+
+    // Member access with getters, setters, watchers and clip properties.
+    Value getMember(const Value& object, std::string_view name);
+    void setMember(const Value& object, std::string_view name, const Value& value);
+    bool hasMember(Object* object, std::string_view name);
+    bool deleteMember(Object* object, std::string_view name);
+    // Calls; `home` is the prototype the method was found on (for super).
+    Value call(const Value& function, const Value& self, std::span<const Value> args, Object* home = nullptr);
+    Value callMethod(const Value& object, std::string_view name, std::span<const Value> args);
+    Value construct(const Value& constructor, std::span<const Value> args);
+    bool instanceOf(Object* object, Object* constructor);
+    // Names a for..in loop visits, in the order it visits them.
+    std::vector<std::string> enumerate(Object* object);
+
+    [[noreturn]] void throwValue(const Value& value) { throw ScriptThrow{value}; }
+    bool constructing() const { return constructing_; }
+
+    // Builders for built-ins.
+    Object* newObject();
+    ArrayObject* newArray();
+    ArrayObject* newArray(std::span<const Value> items);
+    FunctionObject* newNative(NativeFn fn, NativeFn constructor = nullptr);
+    // A native constructor with its prototype wired up.
+    FunctionObject* newClass(NativeFn fn, NativeFn constructor, Object* prototype);
+    void arraySetLength(ArrayObject* array, std::uint32_t length);
+    void arrayPush(ArrayObject* array, const Value& v);
+
+    // Prototypes of the built-in classes.
+    struct Protos {
+        Object* object = nullptr;
+        Object* function = nullptr;
+        Object* array = nullptr;
+        Object* string = nullptr;
+        Object* number = nullptr;
+        Object* boolean = nullptr;
+        Object* date = nullptr;
+        Object* movieClip = nullptr;
+    } protos;
+
+    // Paths and targets.
+    std::string targetPath(ClipObject* clip, bool slashSyntax = false);
+    ClipObject* resolveTarget(ClipObject* base, std::string_view path);
+    ClipObject* rootOf(ClipObject* clip);
+
+    // Interval timers (setInterval / clearInterval).
+    int addInterval(const Value& target, const Value& methodOrFunction, double delayMs, std::vector<Value> args);
+    bool clearInterval(int id);
+
+    double random01();
+    // Dates: milliseconds since 1970 in local time offset.
+    double nowDateMs() { return host_.dateMs(); }
+
+    // Frame-level state a native function may need (the running target).
+    ClipObject* currentTarget() const;
+
+private:
+    friend class Interpreter;
+    struct Interval {
+        Value target;
+        Value method;
+        double delay;
+        double due;
+        std::vector<Value> args;
+    };
+
+    void installBuiltins();
+    Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home);
+    Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
+    Value readProperty(Property* p, const Value& self);
+
+    Host& host_;
+    int version_;
+    VmLimits limits_;
+    Heap heap_;
+    Object* global_ = nullptr;
+    int callDepth_ = 0;
+    std::uint64_t budgetLeft_ = 0;
+    bool constructing_ = false;
+    std::vector<Frame*> frames_;
+    std::map<int, Interval> intervals_;
+    int nextInterval_ = 1;
+    std::mt19937 rng_{0x5EED};
+};
+
+}  // namespace player::avm1

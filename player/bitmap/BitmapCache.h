@@ -1,0 +1,29 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "player/bitmap/BitmapSource.h"
+#include "player/swf/Movie.h"
+
+namespace player::bitmap {
+
+// Decodes a movie's bitmaps on first use and keeps them; failures are
+// remembered (and listed) so a broken bitmap is tried only once.
+class BitmapCache : public BitmapSource {
+public:
+    explicit BitmapCache(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
+
+    const Bitmap* bitmap(std::uint16_t id) override;
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    std::shared_ptr<const swf::Movie> movie_;
+    std::map<std::uint16_t, std::optional<Bitmap>> decoded_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace player::bitmap

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "player/bitmap/BitmapCache.h"
+#include "player/display/Player.h"
+#include "player/render/Renderer.h"
+#include "player/render/ShapeGeometry.h"
+
+namespace player::render {
+
+// Walks a player's display lists and draws them through a Renderer: stage
+// scaling, nested transforms and colour transforms, masks by clip depth,
+// shapes, morphs and static text. Geometry is built once per character
+// (per ratio for morphs) and kept.
+class DisplayRenderer {
+public:
+    explicit DisplayRenderer(std::shared_ptr<const swf::Movie> movie);
+
+    void render(const display::Player& player, Renderer& target);
+
+    // Maps stage twips to a width x height device: scaled uniformly to fit
+    // ("show all") and centred.
+    static swf::Matrix stageTransform(const swf::Rect& stage, int width, int height);
+
+    const std::vector<std::string>& bitmapProblems() const { return bitmaps_.problems(); }
+
+private:
+    void drawList(const display::MovieClip& clip, const swf::Matrix& matrix,
+                  const swf::ColorTransform& color, Renderer& target);
+    void drawObject(const display::DisplayObject& object, const swf::Matrix& matrix,
+                    const swf::ColorTransform& color, Renderer& target);
+    void drawText(const swf::DefineText& text, const swf::Matrix& matrix,
+                  const swf::ColorTransform& color, Renderer& target);
+
+    const ShapeGeometry& shapeGeometry(const swf::DefineShape& shape);
+    const ShapeGeometry& morphGeometry(const swf::DefineMorphShape& morph, std::uint16_t ratio);
+    const ShapeGeometry* glyphGeometry(const swf::DefineFont& font, std::uint32_t index);
+
+    std::shared_ptr<const swf::Movie> movie_;
+    bitmap::BitmapCache bitmaps_;
+    std::map<const void*, ShapeGeometry> shapes_;
+    std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
+    std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
+};
+
+}  // namespace player::render

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "player/render/ShapeGeometry.h"
+#include "player/swf/Types.h"
+
+namespace player::bitmap {
+class BitmapSource;
+}
+
+namespace player::render {
+
+// What the display walker asks of a drawing backend. Matrices map shape
+// twips to device pixels; masks nest: shapes drawn between beginMask and
+// endMask form a mask that clips everything drawn until its popMask.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    virtual void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) = 0;
+    virtual void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
+                           const swf::ColorTransform& color) = 0;
+    virtual void beginMask() = 0;
+    virtual void endMask() = 0;
+    virtual void popMask() = 0;
+    virtual void endFrame() = 0;
+};
+
+}  // namespace player::render

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "player/render/Renderer.h"
+
+namespace player::render {
+
+// Draws into a QImage with QPainter: the offscreen backend for tests,
+// headless runs and, blitted to a window, for playing on screen.
+class QPainterRenderer : public Renderer {
+public:
+    QPainterRenderer(int width, int height);
+    ~QPainterRenderer() override;
+
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    const QImage& image() const { return image_; }
+    void setAntialiasing(bool on) { antialiasing_ = on; }
+
+    void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) override;
+    void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
+                   const swf::ColorTransform& color) override;
+    void beginMask() override;
+    void endMask() override;
+    void popMask() override;
+    void endFrame() override;
+
+private:
+    struct Paths {
+        std::vector<QPainterPath> fills;
+        std::vector<QPainterPath> strokes;
+    };
+
+    const Paths& paths(const ShapeGeometry& shape);
+    QBrush brush(const swf::FillStyle& fill, const swf::ColorTransform& color);
+    QImage bitmapImage(std::uint16_t id, const swf::ColorTransform& color);
+    void fillPath(const QPainterPath& path, const swf::FillStyle& fill,
+                  const swf::ColorTransform& color);
+    void strokePath(const QPainterPath& path, const swf::LineStyle& line,
+                    const swf::ColorTransform& color, const swf::Matrix& toDevice);
+    void applyClip();
+
+    QImage image_;
+    std::unique_ptr<QPainter> painter_;
+    bitmap::BitmapSource* bitmaps_ = nullptr;
+    bool antialiasing_ = true;
+    std::unordered_map<std::uint64_t, Paths> paths_;
+    std::vector<QPainterPath> masks_;
+    int buildingMask_ = 0;
+    QPainterPath pendingMask_;
+    bool pendingEmpty_ = true;
+};
+
+}  // namespace player::render

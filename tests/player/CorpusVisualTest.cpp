@@ -1,0 +1,166 @@
+// Renders the shared corpus's visual tests and compares them with the
+// pictures recorded from the reference player. Movies that need features
+// still missing may fail; the ones listed in corpus_known_passing.txt must
+// keep passing.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+
+#include "player/display/Player.h"
+#include "player/render/DisplayRenderer.h"
+#include "player/render/qt/QPainterRenderer.h"
+#include "player/swf/Movie.h"
+#include "player/swf/SwfError.h"
+
+namespace fs = std::filesystem;
+using namespace player;
+
+namespace {
+
+const fs::path kCorpus = fs::path(SWFSAVER_SOURCE_DIR) / ".." / "shared" / "corpus" / "visual";
+
+struct Outcome {
+    bool ran = false;
+    bool passed = false;
+    std::string detail;
+};
+
+// The corpus rule: at most max(max_outliers, 1% of the pixels) pixels may
+// have a channel differing by more than max(tolerance, 24).
+Outcome compare(const QImage& actual, const QImage& expected, int tolerance, long maxOutliers)
+{
+    Outcome outcome;
+    outcome.ran = true;
+    QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != e.size()) {
+        outcome.detail = "size differs";
+        return outcome;
+    }
+    const int limit = std::max(tolerance, 24);
+    long outliers = 0;
+    for (int y = 0; y < e.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* re = reinterpret_cast<const QRgb*>(e.constScanLine(y));
+        for (int x = 0; x < e.width(); ++x) {
+            int d = std::max({std::abs(qRed(ra[x]) - qRed(re[x])), std::abs(qGreen(ra[x]) - qGreen(re[x])),
+                              std::abs(qBlue(ra[x]) - qBlue(re[x])), std::abs(qAlpha(ra[x]) - qAlpha(re[x]))});
+            if (d > limit)
+                ++outliers;
+        }
+    }
+    long allowed = std::max(maxOutliers, static_cast<long>(e.width()) * e.height() / 100);
+    outcome.passed = outliers <= allowed;
+    outcome.detail = std::to_string(outliers) + " outliers, " + std::to_string(allowed) + " allowed";
+    return outcome;
+}
+
+Outcome runTest(const fs::path& dir)
+{
+    Outcome outcome;
+    toml::table config;
+    try {
+        config = toml::parse_file((dir / "test.toml").string());
+    } catch (const toml::parse_error& error) {
+        outcome.detail = "bad test.toml";
+        return outcome;
+    }
+    const auto* images = config["image_comparisons"].as_table();
+    if (images == nullptr || images->size() != 1 || fs::exists(dir / "input.json")) {
+        outcome.detail = "needs input or several pictures";
+        return outcome;
+    }
+    auto first = images->begin();
+    const std::string name(first->first.str());
+    const auto& comparison = *first->second.as_table();
+    if (comparison.contains("trigger")) {
+        outcome.detail = "picture taken on a trigger";
+        return outcome;
+    }
+    int frames = static_cast<int>(config["num_frames"].value_or(config["num_ticks"].value_or(1)));
+    int tolerance = static_cast<int>(comparison["tolerance"].value_or(0));
+    long maxOutliers = static_cast<long>(comparison["max_outliers"].value_or(0));
+    QImage expected(QString::fromStdString((dir / (name + ".expected.png")).string()));
+    if (expected.isNull()) {
+        outcome.detail = "no expected picture";
+        return outcome;
+    }
+
+    std::ifstream in(dir / "test.swf", std::ios::binary);
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+    std::shared_ptr<const swf::Movie> movie;
+    try {
+        movie = std::make_shared<const swf::Movie>(swf::parseMovie(data));
+    } catch (const swf::SwfError& error) {
+        outcome.ran = true;
+        outcome.detail = error.what();
+        return outcome;
+    }
+    display::Player player(movie);
+    for (int i = 0; i < frames; ++i)
+        player.tick();
+    render::QPainterRenderer target(expected.width(), expected.height());
+    render::DisplayRenderer renderer(movie);
+    renderer.render(player, target);
+    if (const char* out = std::getenv("SWF_CORPUS_OUT"))
+        target.image().save(QString::fromStdString(std::string(out) + "/" + dir.filename().string() + ".png"));
+    return compare(target.image(), expected, tolerance, maxOutliers);
+}
+
+std::set<std::string> knownPassing()
+{
+    std::set<std::string> names;
+    std::ifstream in(fs::path(SWFSAVER_SOURCE_DIR) / "tests" / "player" / "corpus_known_passing.txt");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            names.insert(line);
+    return names;
+}
+
+}  // namespace
+
+TEST(CorpusVisual, KnownPassingMoviesStayWithinTolerance)
+{
+    if (!fs::is_directory(kCorpus))
+        GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "corpus";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    const auto expectedToPass = knownPassing();
+    std::vector<fs::path> dirs;
+    for (const auto& entry : fs::directory_iterator(kCorpus))
+        if (entry.is_directory())
+            dirs.push_back(entry.path());
+    std::sort(dirs.begin(), dirs.end());
+    int passed = 0;
+    int compared = 0;
+    for (const auto& dir : dirs) {
+        std::string test = dir.filename().string();
+        Outcome outcome = runTest(dir);
+        if (outcome.ran)
+            ++compared;
+        if (outcome.passed)
+            ++passed;
+        if (std::getenv("SWF_CORPUS_VERBOSE"))
+            std::cout << (outcome.passed ? "PASS " : "FAIL ") << test << ": " << outcome.detail << '\n';
+        if (expectedToPass.count(test) != 0) {
+            EXPECT_TRUE(outcome.passed) << test << ": " << outcome.detail;
+        }
+    }
+    std::cout << "corpus visual: " << passed << " of " << compared
+              << " comparable tests within tolerance (" << dirs.size() << " visual tests)\n";
+}
