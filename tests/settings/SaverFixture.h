@@ -60,6 +60,10 @@ class SaverFixture : public testing::Test {
     std::filesystem::create_directories(dir);
     setenv("SWFSAVER_HKCU", (dir + "/hkcu.sqlite3").c_str(), 1);
     setenv("SWFSAVER_HKLM", (dir + "/hklm.sqlite3").c_str(), 1);
+    // The user's private folders (temporary folder, running mark) too.
+    std::filesystem::create_directories(dir + "/run");
+    std::filesystem::permissions(dir + "/run", std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
     package = dir + "/Waves.scr";
     setenv("SWFSAVER_PACKAGE", package.c_str(), 1);
   }
@@ -69,6 +73,7 @@ class SaverFixture : public testing::Test {
     unsetenv("SWFSAVER_HKCU");
     unsetenv("SWFSAVER_HKLM");
     unsetenv("SWFSAVER_PACKAGE");
+    unsetenv("XDG_RUNTIME_DIR");
     std::filesystem::remove_all(dir);
   }
 
