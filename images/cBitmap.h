@@ -19,8 +19,13 @@ class cBitmap {
  public:
   using Block = PixelBlock;
 
-  // No pixel block is ever larger than this, whatever a header claims.
+  // No pixel block is ever larger than this, whatever a header claims. Fuzzing
+  // builds use a small limit so that time goes into paths, not into memory.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  static constexpr std::uint32_t kMaxPixelBytes = 16u << 20;
+#else
   static constexpr std::uint32_t kMaxPixelBytes = 512u << 20;
+#endif
 
   BITMAPINFOHEADER Header{};
   RGBQUAD Colors[256]{};

@@ -58,7 +58,9 @@ TEST_F(BitmapFileTest, ReadsEveryUncompressedFormat) {
     ASSERT_TRUE(b.HasPixels());
     EXPECT_EQ(b.Header.biCompression, 0u);
     EXPECT_EQ(BlockOf(b), c.spec.data);
-    EXPECT_EQ(0, std::memcmp(b.Colors, c.spec.palette.data(), c.spec.palette.size()));
+    EXPECT_EQ(Bytes(reinterpret_cast<const std::uint8_t*>(b.Colors),
+                    reinterpret_cast<const std::uint8_t*>(b.Colors) + c.spec.palette.size()),
+              c.spec.palette);
     const RGBQUAD untouched{};
     if (c.colours < 256) {
       EXPECT_EQ(0, std::memcmp(&b.Colors[c.colours], &untouched, 4));
