@@ -110,6 +110,12 @@ Outcome runTest(const fs::path& dir)
     for (int i = 0; i < frames; ++i)
         player.tick();
     render::QPainterRenderer target(expected.width(), expected.height());
+    // The picture was recorded at the renderer quality the test names; low
+    // quality draws without anti-aliasing.
+    bool lowQuality = config["player_options"]["with_renderer"]["quality"].value_or(std::string()) == "low";
+    // SWF_CORPUS_IGNORE_QUALITY measures what the default quality scores.
+    bool ignoreQuality = std::getenv("SWF_CORPUS_IGNORE_QUALITY") != nullptr;
+    target.setAntialiasing(!lowQuality || ignoreQuality);
     render::DisplayRenderer renderer(movie);
     renderer.render(player, target);
     if (const char* out = std::getenv("SWF_CORPUS_OUT"))

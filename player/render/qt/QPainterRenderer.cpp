@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "player/bitmap/BitmapSource.h"
+#include "player/render/GradientTable.h"
 
 namespace player::render {
 
@@ -48,43 +49,13 @@ QPainterPath buildPath(const Path& segments, const std::vector<bool>* closed)
     return path;
 }
 
-// sRGB <-> linear light, for gradients that interpolate in linear RGB.
-double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double fromLinear(double c)
-{
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
 QGradientStops gradientStops(const swf::Gradient& gradient, const swf::ColorTransform& color)
 {
+    auto table = gradientTable(gradient, color);
     QGradientStops stops;
-    std::vector<swf::GradientStop> sorted = gradient.stops;
-    // Ratios should rise; where they do not, the later stop wins its place.
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        swf::Rgba c = color.apply(sorted[i].color);
-        double pos = sorted[i].ratio / 255.0;
-        if (gradient.interpolation == swf::InterpolationMode::Linear && i > 0) {
-            // Approximate linear-light blending with intermediate stops.
-            swf::Rgba p = color.apply(sorted[i - 1].color);
-            double from = sorted[i - 1].ratio / 255.0;
-            constexpr int kSteps = 8;
-            for (int s = 1; s < kSteps; ++s) {
-                double t = static_cast<double>(s) / kSteps;
-                auto mix = [t](std::uint8_t a, std::uint8_t b) {
-                    double v = fromLinear(toLinear(a / 255.0) * (1 - t) + toLinear(b / 255.0) * t);
-                    return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-                };
-                QColor q(mix(p.r, c.r), mix(p.g, c.g), mix(p.b, c.b),
-                         static_cast<int>(std::lround(p.a * (1 - t) + c.a * t)));
-                stops.append({from + (pos - from) * t, q});
-            }
-        }
-        stops.append({pos, toQt(c)});
-    }
-    if (stops.isEmpty())
-        stops.append({0.0, Qt::transparent});
+    stops.reserve(256);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        stops.append({static_cast<double>(i) / 255.0, toQt(table[i])});
     return stops;
 }
 
@@ -191,6 +162,10 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     } else {
         pen.setWidthF(line.width);
     }
+    // Lines about a pixel wide land on whole pixels instead of straddling two.
+    bool snap = std::max(1.0, devicePixels) < 1.5;
+    if (snap)
+        painter_->setTransform(toQt(toDevice) * QTransform::fromTranslate(-0.5, -0.5));
     static constexpr Qt::PenCapStyle caps[] = {Qt::RoundCap, Qt::FlatCap, Qt::SquareCap};
     static constexpr Qt::PenJoinStyle joins[] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
     pen.setCapStyle(caps[static_cast<int>(line.startCap)]);
@@ -200,6 +175,8 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     painter_->setBrush(Qt::NoBrush);
     painter_->setPen(pen);
     painter_->drawPath(path);
+    if (snap)
+        painter_->setTransform(toQt(toDevice));
 }
 
 QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTransform& color)

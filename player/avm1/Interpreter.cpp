@@ -1,0 +1,1256 @@
+#include "player/avm1/Interpreter.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "player/avm1/NumberText.h"
+#include "player/avm1/Utf8.h"
+#include "player/avm1/Vm.h"
+
+namespace player::avm1 {
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool hasPathSyntax(const std::string& name)
+{
+    return name.find_first_of(":/") != std::string::npos;
+}
+}  // namespace
+
+Interpreter::Interpreter(Vm& vm, Frame& frame) : vm_(vm), f_(frame), reader_(*frame.code) {}
+
+const Interpreter::Handler* Interpreter::handlers()
+{
+    static const auto table = [] {
+        std::array<Handler, 256> t{};
+#define ACTION(code, name, version, operands) t[code] = &Interpreter::op##name;
+#include "player/avm1/Opcodes.def"
+#undef ACTION
+        return t;
+    }();
+    return table.data();
+}
+
+Interpreter::Flow Interpreter::run(std::size_t begin, std::size_t end)
+{
+    const Handler* table = handlers();
+    pc_ = begin;
+    while (pc_ >= begin && pc_ < end) {
+        if (vm_.budgetLeft_ == 0) throw ScriptError("a script ran too long and was stopped");
+        --vm_.budgetLeft_;
+        Instruction ins = reader_.at(pc_);
+        next_ = ins.next;
+        if (Handler h = table[ins.code]) {
+            Flow flow = (this->*h)(ins);
+            if (flow != Flow::Continue) return flow;
+        }
+        pc_ = next_;
+    }
+    return Flow::Continue;
+}
+
+// ------------------------------------------------------------------ stack
+
+Value Interpreter::pop()
+{
+    if (f_.stack.empty()) return Value();
+    Value v = std::move(f_.stack.back());
+    f_.stack.pop_back();
+    return v;
+}
+
+void Interpreter::push(Value v)
+{
+    if (f_.stack.size() >= vm_.limits().maxStack) throw ScriptError("stack overflow");
+    f_.stack.push_back(std::move(v));
+}
+
+Value& Interpreter::top()
+{
+    if (f_.stack.empty()) f_.stack.emplace_back();
+    return f_.stack.back();
+}
+
+std::size_t Interpreter::popCount()
+{
+    double n = vm_.toNumber(pop());
+    if (!(n > 0)) return 0;
+    // More arguments than values on the stack cannot be real; clamp.
+    return static_cast<std::size_t>(std::min(n, static_cast<double>(f_.stack.size())));
+}
+
+std::vector<Value> Interpreter::popArgs()
+{
+    std::size_t n = popCount();
+    std::vector<Value> args;
+    args.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) args.push_back(pop());
+    return args;
+}
+
+Value Interpreter::pushResult(bool b)
+{
+    // File version 4 had no booleans: comparisons gave 1 or 0.
+    Value v = vm_.version() < 5 ? Value(b ? 1.0 : 0.0) : Value(b);
+    push(v);
+    return v;
+}
+
+// -------------------------------------------------------------- variables
+
+Object* Interpreter::findVariableHolder(const std::string& name)
+{
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+        if (s->object && vm_.hasMember(s->object, name)) return s->object;
+    return nullptr;
+}
+
+Value Interpreter::getVariable(const std::string& name)
+{
+    if (hasPathSyntax(name)) {
+        std::size_t colon = name.rfind(':');
+        if (colon != std::string::npos) {
+            ClipObject* clip = vm_.resolveTarget(f_.target, std::string_view(name).substr(0, colon));
+            if (!clip) return Value();
+            return vm_.getMember(Value(static_cast<Object*>(clip)), std::string_view(name).substr(colon + 1));
+        }
+        ClipObject* clip = vm_.resolveTarget(f_.target, name);
+        return clip ? Value(static_cast<Object*>(clip)) : Value();
+    }
+    if (name.find('.') != std::string::npos && name != "." && name != "..") {
+        std::size_t dot = name.find('.');
+        Value cur = getVariable(name.substr(0, dot));
+        std::size_t i = dot + 1;
+        while (true) {
+            std::size_t j = name.find('.', i);
+            std::string seg = name.substr(i, j == std::string::npos ? std::string::npos : j - i);
+            cur = vm_.getMember(cur, seg);
+            if (j == std::string::npos) return cur;
+            i = j + 1;
+        }
+    }
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool caseSensitive = vm_.heap().caseSensitive();
+    auto is = [&](const char* n) { return caseSensitive ? name == n : lower == n; };
+    if (is("this")) return f_.thisValue;
+    if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
+    if (is("_root")) return Value(static_cast<Object*>(vm_.rootOf(f_.target)));
+    if (Object* holder = findVariableHolder(name)) return vm_.getMember(Value(holder), name);
+    if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
+        ClipObject* level = vm_.host().level(std::atoi(lower.c_str() + 6));
+        return level ? Value(static_cast<Object*>(level)) : Value();
+    }
+    return Value();
+}
+
+void Interpreter::setVariable(const std::string& name, const Value& value)
+{
+    if (hasPathSyntax(name)) {
+        std::size_t colon = name.rfind(':');
+        std::size_t split = colon != std::string::npos ? colon : name.rfind('/');
+        ClipObject* clip = vm_.resolveTarget(f_.target, std::string_view(name).substr(0, split));
+        if (clip) vm_.setMember(Value(static_cast<Object*>(clip)), std::string_view(name).substr(split + 1), value);
+        return;
+    }
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+        Value holder = getVariable(name.substr(0, dot));
+        vm_.setMember(holder, std::string_view(name).substr(dot + 1), value);
+        return;
+    }
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+        if (!s->object || s->object == vm_.global()) continue;
+        if (vm_.hasMember(s->object, name)) {
+            vm_.setMember(Value(s->object), name, value);
+            return;
+        }
+    }
+    Object* fallback = f_.target ? static_cast<Object*>(f_.target) : f_.locals;
+    vm_.setMember(Value(fallback), name, value);
+}
+
+// ------------------------------------------------------- timeline actions
+
+Interpreter::Flow Interpreter::opEnd(const Instruction&)
+{
+    return Flow::End;
+}
+
+Interpreter::Flow Interpreter::opNextFrame(const Instruction&)
+{
+    if (f_.target) vm_.host().nextFrame(f_.target);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opPrevFrame(const Instruction&)
+{
+    if (f_.target) vm_.host().prevFrame(f_.target);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opPlay(const Instruction&)
+{
+    if (f_.target) vm_.host().play(f_.target);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStop(const Instruction&)
+{
+    if (f_.target) vm_.host().stop(f_.target);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opToggleQuality(const Instruction&)
+{
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStopSounds(const Instruction&)
+{
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGotoFrame(const Instruction& ins)
+{
+    auto in = ins.operands();
+    int frame = in.u16();
+    if (f_.target) vm_.host().gotoFrame(f_.target, frame + 1, false);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGotoLabel(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::string label = in.cstring();
+    if (f_.target) {
+        int frame = vm_.host().frameOfLabel(f_.target, label);
+        if (frame > 0) vm_.host().gotoFrame(f_.target, frame, false);
+    }
+    return Flow::Continue;
+}
+
+void Interpreter::gotoLabelOrFrame(const Value& frameValue, bool play, int bias)
+{
+    ClipObject* clip = f_.target;
+    int frame = 0;
+    if (frameValue.isString()) {
+        std::string s = frameValue.asString();
+        std::size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            clip = vm_.resolveTarget(f_.target, std::string_view(s).substr(0, colon));
+            s = s.substr(colon + 1);
+        }
+        if (!clip) return;
+        double n = text::stringToNumber(s, vm_.version());
+        if (std::isfinite(n))
+            frame = static_cast<int>(n);
+        else
+            frame = vm_.host().frameOfLabel(clip, s);
+        if (frame <= 0) return;
+    } else {
+        double n = vm_.toNumber(frameValue);
+        if (!std::isfinite(n)) return;
+        frame = static_cast<int>(n);
+    }
+    if (clip) vm_.host().gotoFrame(clip, frame + bias, play);
+}
+
+Interpreter::Flow Interpreter::opGotoFrame2(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::uint8_t flags = in.u8();
+    int bias = (flags & 2) ? in.u16() : 0;
+    gotoLabelOrFrame(pop(), flags & 1, bias);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opCall(const Instruction&)
+{
+    Value frame = pop();
+    if (!f_.target) return Flow::Continue;
+    ClipObject* clip = f_.target;
+    int number = 0;
+    if (frame.isString()) {
+        std::string s = frame.asString();
+        std::size_t colon = s.rfind(':');
+        if (colon != std::string::npos) {
+            clip = vm_.resolveTarget(f_.target, std::string_view(s).substr(0, colon));
+            s = s.substr(colon + 1);
+        }
+        if (!clip) return Flow::Continue;
+        double n = text::stringToNumber(s, vm_.version());
+        number = std::isfinite(n) ? static_cast<int>(n) : vm_.host().frameOfLabel(clip, s);
+    } else {
+        number = static_cast<int>(vm_.toInteger(frame));
+    }
+    if (number > 0) vm_.host().callFrame(clip, number);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opWaitForFrame(const Instruction&)
+{
+    // Every frame of a movie held in memory is loaded.
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opWaitForFrame2(const Instruction&)
+{
+    pop();
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opSetTarget(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::string path = in.cstring();
+    if (path.empty()) {
+        f_.target = f_.originalTarget;
+    } else {
+        ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path);
+        f_.target = clip ? clip : f_.originalTarget;
+    }
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opSetTarget2(const Instruction&)
+{
+    Value t = pop();
+    Object* o = t.asObject();
+    if (o && o->kind() == ObjectKind::Clip) {
+        f_.target = static_cast<ClipObject*>(o);
+        return Flow::Continue;
+    }
+    std::string path = vm_.toString(t);
+    if (path.empty()) {
+        f_.target = f_.originalTarget;
+    } else {
+        ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path);
+        f_.target = clip ? clip : f_.originalTarget;
+    }
+    return Flow::Continue;
+}
+
+void Interpreter::getUrl(const std::string& url, const std::string& target, int method)
+{
+    std::string prefix = url.substr(0, 10);
+    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (prefix == "fscommand:")
+        vm_.host().fscommand(url.substr(10), target);
+    else
+        vm_.host().getUrl(url, target, method);
+}
+
+Interpreter::Flow Interpreter::opGetURL(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::string url = in.cstring();
+    std::string target = in.cstring();
+    getUrl(url, target, 0);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGetURL2(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::uint8_t flags = in.u8();
+    std::string target = vm_.toString(pop());
+    std::string url = vm_.toString(pop());
+    getUrl(url, target, flags & 3);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGetProperty(const Instruction&)
+{
+    Value index = pop();
+    Value target = pop();
+    ClipObject* clip = nullptr;
+    if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip)
+        clip = static_cast<ClipObject*>(o);
+    else {
+        std::string path = vm_.toString(target);
+        clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
+    }
+    double n = vm_.toNumber(index);
+    if (!clip || !(n >= 0 && n < kClipPropertyCount)) {
+        push(Value());
+        return Flow::Continue;
+    }
+    push(vm_.host().getProperty(vm_, clip, static_cast<ClipProperty>(static_cast<int>(n))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opSetProperty(const Instruction&)
+{
+    Value value = pop();
+    Value index = pop();
+    Value target = pop();
+    ClipObject* clip = nullptr;
+    if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip)
+        clip = static_cast<ClipObject*>(o);
+    else {
+        std::string path = vm_.toString(target);
+        clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
+    }
+    double n = vm_.toNumber(index);
+    if (clip && n >= 0 && n < kClipPropertyCount)
+        vm_.host().setProperty(vm_, clip, static_cast<ClipProperty>(static_cast<int>(n)), value);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opCloneSprite(const Instruction&)
+{
+    double depth = vm_.toNumber(pop());
+    std::string name = vm_.toString(pop());
+    Value source = pop();
+    ClipObject* clip = nullptr;
+    if (Object* o = source.asObject(); o && o->kind() == ObjectKind::Clip)
+        clip = static_cast<ClipObject*>(o);
+    else
+        clip = vm_.resolveTarget(f_.target, vm_.toString(source));
+    if (clip && std::isfinite(depth)) vm_.host().duplicateClip(clip, name, static_cast<int>(depth));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opRemoveSprite(const Instruction&)
+{
+    Value t = pop();
+    ClipObject* clip = nullptr;
+    if (Object* o = t.asObject(); o && o->kind() == ObjectKind::Clip)
+        clip = static_cast<ClipObject*>(o);
+    else
+        clip = vm_.resolveTarget(f_.target, vm_.toString(t));
+    if (clip) vm_.host().removeClip(clip);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStartDrag(const Instruction&)
+{
+    Value t = pop();
+    bool lock = vm_.toBoolean(pop());
+    if (vm_.toBoolean(pop()))
+        for (int i = 0; i < 4; ++i) pop();
+    ClipObject* clip = nullptr;
+    if (Object* o = t.asObject(); o && o->kind() == ObjectKind::Clip)
+        clip = static_cast<ClipObject*>(o);
+    else
+        clip = vm_.resolveTarget(f_.target, vm_.toString(t));
+    if (clip) vm_.host().startDrag(clip, lock);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opEndDrag(const Instruction&)
+{
+    vm_.host().stopDrag();
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opTrace(const Instruction&)
+{
+    Value v = pop();
+    vm_.host().trace(v.isUndefined() ? "undefined" : vm_.toString(v));
+    return Flow::Continue;
+}
+
+// ------------------------------------------------------------- arithmetic
+
+Interpreter::Flow Interpreter::opAdd(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    push(Value(a + b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opSubtract(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    push(Value(a - b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opMultiply(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    push(Value(a * b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDivide(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    if (b == 0 && vm_.version() < 5)
+        push(Value("#ERROR#"));
+    else
+        push(Value(a / b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opModulo(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    push(Value(std::fmod(a, b)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opEquals(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    pushResult(a == b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opLess(const Instruction&)
+{
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
+    pushResult(a < b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opAnd(const Instruction&)
+{
+    bool b = vm_.toBoolean(pop());
+    bool a = vm_.toBoolean(pop());
+    pushResult(a && b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opOr(const Instruction&)
+{
+    bool b = vm_.toBoolean(pop());
+    bool a = vm_.toBoolean(pop());
+    pushResult(a || b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opNot(const Instruction&)
+{
+    pushResult(!vm_.toBoolean(pop()));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStringEquals(const Instruction&)
+{
+    std::string b = vm_.toString(pop());
+    std::string a = vm_.toString(pop());
+    pushResult(a == b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStringLess(const Instruction&)
+{
+    std::string b = vm_.toString(pop());
+    std::string a = vm_.toString(pop());
+    pushResult(a < b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStringGreater(const Instruction&)
+{
+    std::string b = vm_.toString(pop());
+    std::string a = vm_.toString(pop());
+    pushResult(a > b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStringAdd(const Instruction&)
+{
+    std::string b = vm_.toString(pop());
+    std::string a = vm_.toString(pop());
+    push(Value(a + b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStringLength(const Instruction&)
+{
+    std::string s = vm_.toString(pop());
+    push(Value(static_cast<double>(vm_.version() >= 6 ? utf8::length(s) : s.size())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opMBStringLength(const Instruction&)
+{
+    push(Value(static_cast<double>(utf8::length(vm_.toString(pop())))));
+    return Flow::Continue;
+}
+
+namespace {
+// Old string extraction: 1-based index, negative count means "to the end".
+std::string extract(const std::string& s, double index, double count, bool multibyte)
+{
+    std::size_t len = multibyte ? utf8::length(s) : s.size();
+    if (std::isnan(index)) index = 1;
+    if (std::isnan(count)) count = 0;
+    double start = std::max(index, 1.0) - 1;
+    if (start >= static_cast<double>(len)) return "";
+    double n = count < 0 ? static_cast<double>(len) - start : std::min(count, static_cast<double>(len) - start);
+    auto b = static_cast<std::size_t>(start);
+    auto c = static_cast<std::size_t>(n);
+    return multibyte ? utf8::substr(s, b, c) : s.substr(b, c);
+}
+}  // namespace
+
+Interpreter::Flow Interpreter::opStringExtract(const Instruction&)
+{
+    double count = vm_.toNumber(pop());
+    double index = vm_.toNumber(pop());
+    std::string s = vm_.toString(pop());
+    push(Value(extract(s, index, count, vm_.version() >= 6)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opMBStringExtract(const Instruction&)
+{
+    double count = vm_.toNumber(pop());
+    double index = vm_.toNumber(pop());
+    std::string s = vm_.toString(pop());
+    push(Value(extract(s, index, count, true)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opCharToAscii(const Instruction&)
+{
+    std::string s = vm_.toString(pop());
+    if (s.empty())
+        push(Value(kNaN));
+    else if (vm_.version() >= 6)
+        push(Value(static_cast<double>(utf8::codeAt(s, 0))));
+    else
+        push(Value(static_cast<double>(static_cast<unsigned char>(s[0]))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opMBCharToAscii(const Instruction&)
+{
+    std::string s = vm_.toString(pop());
+    push(s.empty() ? Value(kNaN) : Value(static_cast<double>(utf8::codeAt(s, 0))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opAsciiToChar(const Instruction&)
+{
+    auto code = static_cast<std::uint32_t>(text::toUint32(vm_.toNumber(pop())) & 0xFFFF);
+    if (vm_.version() >= 6)
+        push(Value(utf8::encode(code)));
+    else
+        push(Value(std::string(1, static_cast<char>(code & 0xFF))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opMBAsciiToChar(const Instruction&)
+{
+    auto code = static_cast<std::uint32_t>(text::toUint32(vm_.toNumber(pop())) & 0xFFFF);
+    push(Value(utf8::encode(code)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opToInteger(const Instruction&)
+{
+    push(Value(static_cast<double>(vm_.toInt32(pop()))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opRandomNumber(const Instruction&)
+{
+    double max = vm_.toNumber(pop());
+    if (!(max > 0)) {
+        push(Value(0.0));
+        return Flow::Continue;
+    }
+    push(Value(std::floor(vm_.random01() * std::floor(max))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGetTime(const Instruction&)
+{
+    push(Value(std::floor(vm_.host().timerMs())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opAdd2(const Instruction&)
+{
+    Value b = pop();
+    Value a = pop();
+    push(vm_.add(a, b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opLess2(const Instruction&)
+{
+    Value b = pop();
+    Value a = pop();
+    push(vm_.lessThan(a, b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGreater(const Instruction&)
+{
+    Value b = pop();
+    Value a = pop();
+    push(vm_.lessThan(b, a));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opEquals2(const Instruction&)
+{
+    Value b = pop();
+    Value a = pop();
+    pushResult(vm_.looseEquals(a, b));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStrictEquals(const Instruction&)
+{
+    Value b = pop();
+    Value a = pop();
+    push(Value(Vm::strictEquals(a, b)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opToNumber(const Instruction&)
+{
+    push(Value(vm_.toNumber(pop())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opToString(const Instruction&)
+{
+    push(Value(vm_.toString(pop())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opIncrement(const Instruction&)
+{
+    push(Value(vm_.toNumber(pop()) + 1));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDecrement(const Instruction&)
+{
+    push(Value(vm_.toNumber(pop()) - 1));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opBitAnd(const Instruction&)
+{
+    std::int32_t b = vm_.toInt32(pop());
+    std::int32_t a = vm_.toInt32(pop());
+    push(Value(static_cast<double>(a & b)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opBitOr(const Instruction&)
+{
+    std::int32_t b = vm_.toInt32(pop());
+    std::int32_t a = vm_.toInt32(pop());
+    push(Value(static_cast<double>(a | b)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opBitXor(const Instruction&)
+{
+    std::int32_t b = vm_.toInt32(pop());
+    std::int32_t a = vm_.toInt32(pop());
+    push(Value(static_cast<double>(a ^ b)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opBitLShift(const Instruction&)
+{
+    std::uint32_t n = static_cast<std::uint32_t>(vm_.toInt32(pop())) & 31;
+    auto a = static_cast<std::uint32_t>(vm_.toInt32(pop()));
+    push(Value(static_cast<double>(static_cast<std::int32_t>(a << n))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opBitRShift(const Instruction&)
+{
+    std::uint32_t n = static_cast<std::uint32_t>(vm_.toInt32(pop())) & 31;
+    std::int32_t a = vm_.toInt32(pop());
+    push(Value(static_cast<double>(a >> n)));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opBitURShift(const Instruction&)
+{
+    std::uint32_t n = static_cast<std::uint32_t>(vm_.toInt32(pop())) & 31;
+    auto a = static_cast<std::uint32_t>(vm_.toInt32(pop()));
+    push(Value(static_cast<double>(a >> n)));
+    return Flow::Continue;
+}
+
+// ------------------------------------------------------------ stack ops
+
+Interpreter::Flow Interpreter::opPop(const Instruction&)
+{
+    pop();
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opPushDuplicate(const Instruction&)
+{
+    Value v = top();
+    push(v);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStackSwap(const Instruction&)
+{
+    Value a = pop();
+    Value b = pop();
+    push(a);
+    push(b);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opPush(const Instruction& ins)
+{
+    auto in = ins.operands();
+    while (!in.atEnd()) {
+        PushItem item = readPushItem(in);
+        switch (item.type) {
+        case 0: push(Value(std::move(item.text))); break;
+        case 1:
+        case 6:
+        case 7: push(Value(item.number)); break;
+        case 2: push(Value::null()); break;
+        case 3: push(Value()); break;
+        case 4: push(item.index < f_.registers.size() ? f_.registers[item.index] : Value()); break;
+        case 5: push(Value(item.index != 0)); break;
+        case 8:
+        case 9:
+            if (f_.constants && item.index < f_.constants->size())
+                push(Value((*f_.constants)[item.index]));
+            else
+                push(Value());
+            break;
+        default: break;
+        }
+    }
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opConstantPool(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::uint16_t count = in.u16();
+    auto pool = std::make_shared<std::vector<std::string>>();
+    pool->reserve(std::min<std::size_t>(count, in.remaining()));
+    for (std::uint16_t i = 0; i < count; ++i) pool->push_back(in.cstring());
+    f_.constants = std::move(pool);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStoreRegister(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::uint8_t r = in.u8();
+    if (r < f_.registers.size()) f_.registers[r] = top();
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opStrictMode(const Instruction&)
+{
+    return Flow::Continue;
+}
+
+// ---------------------------------------------------------- control flow
+
+Interpreter::Flow Interpreter::opJump(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::int16_t offset = in.s16();
+    next_ = ins.next + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opIf(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::int16_t offset = in.s16();
+    if (vm_.toBoolean(pop())) next_ = ins.next + static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opReturn(const Instruction&)
+{
+    f_.returnValue = pop();
+    return Flow::Return;
+}
+
+Interpreter::Flow Interpreter::opThrow(const Instruction&)
+{
+    vm_.throwValue(pop());
+}
+
+Interpreter::Flow Interpreter::opWith(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::size_t size = in.u16();
+    std::size_t begin = ins.next;
+    std::size_t end = begin + size;
+    if (end > reader_.size()) throw ScriptError("with block runs past the end of its block");
+    Object* o = vm_.toObject(pop());
+    if (!o) {
+        next_ = end;
+        return Flow::Continue;
+    }
+    std::size_t depth = 0;
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) ++depth;
+    if (depth >= vm_.limits().maxScopeDepth) throw ScriptError("with blocks nested too deeply");
+    ScopeChain saved = f_.scope;
+    f_.scope = std::make_shared<const Scope>(Scope{o, saved});
+    Flow flow;
+    try {
+        flow = run(begin, end);
+    } catch (...) {
+        f_.scope = saved;
+        throw;
+    }
+    f_.scope = saved;
+    next_ = pc_;
+    return flow;
+}
+
+Interpreter::Flow Interpreter::opTry(const Instruction& ins)
+{
+    auto in = ins.operands();
+    TryHeader h = readTryHeader(in);
+    std::size_t tryBegin = ins.next;
+    std::size_t catchBegin = tryBegin + h.trySize;
+    std::size_t finallyBegin = catchBegin + h.catchSize;
+    std::size_t finallyEnd = finallyBegin + h.finallySize;
+    if (finallyEnd > reader_.size()) throw ScriptError("try block runs past the end of its block");
+
+    Flow flow = Flow::Continue;
+    bool rethrow = false;
+    Value pending;
+    std::size_t after = finallyEnd;
+    try {
+        flow = run(tryBegin, catchBegin);
+        after = pc_;
+    } catch (const ScriptThrow& t) {
+        if (h.hasCatch) {
+            if (h.catchInRegister) {
+                if (h.catchRegister < f_.registers.size()) f_.registers[h.catchRegister] = t.value;
+            } else {
+                f_.locals->put(h.catchName, t.value);
+            }
+            try {
+                flow = run(catchBegin, finallyBegin);
+                after = pc_;
+            } catch (const ScriptThrow& inner) {
+                rethrow = true;
+                pending = inner.value;
+            }
+        } else {
+            rethrow = true;
+            pending = t.value;
+        }
+    }
+    if (h.hasFinally) {
+        Value savedReturn = f_.returnValue;
+        Flow finallyFlow = run(finallyBegin, finallyEnd);
+        if (finallyFlow != Flow::Continue) return finallyFlow;
+        if (pc_ != finallyEnd && !(pc_ >= finallyBegin && pc_ < finallyEnd)) {
+            next_ = pc_;
+            return Flow::Continue;
+        }
+        f_.returnValue = savedReturn;
+    }
+    if (rethrow) vm_.throwValue(pending);
+    if (flow != Flow::Continue) return flow;
+    next_ = (after == catchBegin || after == finallyBegin) ? finallyEnd : after;
+    return Flow::Continue;
+}
+
+void Interpreter::defineFunction(const Instruction& ins, bool function2)
+{
+    auto in = ins.operands();
+    FunctionHeader h = readFunctionHeader(in, function2);
+    std::size_t begin = ins.next;
+    std::size_t end = begin + h.codeSize;
+    if (end > reader_.size()) throw ScriptError("function body runs past the end of its block");
+    auto sf = std::make_unique<ScriptFunction>();
+    sf->name = h.name;
+    sf->code = f_.code;
+    sf->begin = begin;
+    sf->end = end;
+    sf->params = std::move(h.params);
+    sf->function2 = function2;
+    sf->registerCount = h.registerCount;
+    sf->flags = h.flags;
+    sf->constants = f_.constants;
+    sf->scope = f_.scope;
+    sf->target = f_.target;
+    auto* fn = vm_.heap().make<FunctionObject>(vm_.protos.function, std::move(sf));
+    Object* proto = vm_.newObject();
+    proto->put("constructor", Value(static_cast<Object*>(fn)), PropFlag::DontEnum);
+    fn->put("prototype", Value(proto), PropFlag::DontEnum);
+    next_ = end;
+    if (h.name.empty())
+        push(Value(static_cast<Object*>(fn)));
+    else
+        vm_.setMember(Value(f_.locals), h.name, Value(static_cast<Object*>(fn)));
+}
+
+Interpreter::Flow Interpreter::opDefineFunction(const Instruction& ins)
+{
+    defineFunction(ins, false);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDefineFunction2(const Instruction& ins)
+{
+    defineFunction(ins, true);
+    return Flow::Continue;
+}
+
+// ---------------------------------------------------- variables and objects
+
+Interpreter::Flow Interpreter::opGetVariable(const Instruction&)
+{
+    push(getVariable(vm_.toString(pop())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opSetVariable(const Instruction&)
+{
+    Value v = pop();
+    setVariable(vm_.toString(pop()), v);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDefineLocal(const Instruction&)
+{
+    Value v = pop();
+    std::string name = vm_.toString(pop());
+    vm_.setMember(Value(f_.locals), name, v);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDefineLocal2(const Instruction&)
+{
+    std::string name = vm_.toString(pop());
+    if (!f_.locals->findOwn(name)) f_.locals->put(name, Value());
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDelete(const Instruction&)
+{
+    std::string name = vm_.toString(pop());
+    Object* o = pop().asObject();
+    push(Value(o ? vm_.deleteMember(o, name) : false));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opDelete2(const Instruction&)
+{
+    std::string name = vm_.toString(pop());
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+        if (s->object && s->object->findOwn(name)) {
+            push(Value(vm_.deleteMember(s->object, name)));
+            return Flow::Continue;
+        }
+    }
+    push(Value(false));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opGetMember(const Instruction&)
+{
+    std::string name = vm_.toString(pop());
+    Value o = pop();
+    push(vm_.getMember(o, name));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opSetMember(const Instruction&)
+{
+    Value v = pop();
+    std::string name = vm_.toString(pop());
+    Value o = pop();
+    vm_.setMember(o, name, v);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opInitArray(const Instruction&)
+{
+    std::vector<Value> items = popArgs();
+    push(Value(static_cast<Object*>(vm_.newArray(items))));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opInitObject(const Instruction&)
+{
+    double n = vm_.toNumber(pop());
+    std::size_t count = n > 0 ? static_cast<std::size_t>(std::min(n, static_cast<double>(f_.stack.size()) / 2)) : 0;
+    Object* o = vm_.newObject();
+    for (std::size_t i = 0; i < count; ++i) {
+        Value v = pop();
+        std::string name = vm_.toString(pop());
+        o->put(name, v);
+    }
+    push(Value(o));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opTypeOf(const Instruction&)
+{
+    push(Value(vm_.typeOf(pop())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opTargetPath(const Instruction&)
+{
+    Value v = pop();
+    Object* o = v.asObject();
+    if (o && o->kind() == ObjectKind::Clip)
+        push(Value(vm_.targetPath(static_cast<ClipObject*>(o))));
+    else
+        push(Value());
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opEnumerate(const Instruction&)
+{
+    Value v = getVariable(vm_.toString(pop()));
+    push(Value::null());
+    if (Object* o = v.asObject()) {
+        auto names = vm_.enumerate(o);
+        for (auto it = names.rbegin(); it != names.rend(); ++it) push(Value(*it));
+    }
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opEnumerate2(const Instruction&)
+{
+    Value v = pop();
+    push(Value::null());
+    if (Object* o = v.asObject()) {
+        auto names = vm_.enumerate(o);
+        for (auto it = names.rbegin(); it != names.rend(); ++it) push(Value(*it));
+    }
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
+{
+    std::string name = vm_.toString(pop());
+    std::vector<Value> args = popArgs();
+    Value fn;
+    Value self;
+    if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
+        if (Object* holder = findVariableHolder(name)) {
+            fn = vm_.getMember(Value(holder), name);
+            if (holder->kind() != ObjectKind::Activation) self = Value(holder);
+        }
+    } else {
+        fn = getVariable(name);
+    }
+    push(vm_.call(fn, self, args));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
+{
+    Value nameValue = pop();
+    Value object = pop();
+    std::vector<Value> args = popArgs();
+    std::string name = nameValue.isUndefined() ? std::string() : vm_.toString(nameValue);
+    Object* o = object.asObject();
+    if (name.empty()) {
+        if (o && o->kind() == ObjectKind::Super) {
+            auto* s = static_cast<SuperObject*>(o);
+            Value ctor = s->base() ? vm_.getMember(Value(s->base()), "__constructor__") : Value();
+            push(vm_.call(ctor, Value(s->thisObject()), args, s->base() ? s->base()->proto() : nullptr));
+        } else {
+            push(vm_.call(object, Value(), args));
+        }
+        return Flow::Continue;
+    }
+    if (o && o->kind() == ObjectKind::Super) {
+        auto* s = static_cast<SuperObject*>(o);
+        Object* start = s->base() ? s->base()->proto() : nullptr;
+        Object* holder = nullptr;
+        Property* p = start ? start->find(name, &holder) : nullptr;
+        Value fn;
+        if (p) fn = p->accessor ? (p->getter ? vm_.call(Value(p->getter), Value(s->thisObject()), {}) : Value()) : p->value;
+        push(vm_.call(fn, Value(s->thisObject()), args, holder));
+        return Flow::Continue;
+    }
+    Object* home = nullptr;
+    if (o) o->find(name, &home);
+    Value fn = vm_.getMember(object, name);
+    push(vm_.call(fn, object, args, home));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opNewObject(const Instruction&)
+{
+    std::string name = vm_.toString(pop());
+    std::vector<Value> args = popArgs();
+    push(vm_.construct(getVariable(name), args));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opNewMethod(const Instruction&)
+{
+    Value nameValue = pop();
+    Value object = pop();
+    std::vector<Value> args = popArgs();
+    std::string name = nameValue.isUndefined() ? std::string() : vm_.toString(nameValue);
+    Value ctor = name.empty() ? object : vm_.getMember(object, name);
+    push(vm_.construct(ctor, args));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opInstanceOf(const Instruction&)
+{
+    Value ctor = pop();
+    Value object = pop();
+    push(Value(vm_.instanceOf(object.asObject(), ctor.asObject())));
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opCastOp(const Instruction&)
+{
+    Value object = pop();
+    Value ctor = pop();
+    push(vm_.instanceOf(object.asObject(), ctor.asObject()) ? object : Value::null());
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opImplementsOp(const Instruction&)
+{
+    Value ctor = pop();
+    std::vector<Value> ifaces = popArgs();
+    Object* proto = vm_.getMember(ctor, "prototype").asObject();
+    if (!proto) return Flow::Continue;
+    proto->interfaces.clear();
+    for (const Value& i : ifaces)
+        if (Object* o = i.asObject()) proto->interfaces.push_back(o);
+    return Flow::Continue;
+}
+
+Interpreter::Flow Interpreter::opExtends(const Instruction&)
+{
+    Value superclass = pop();
+    Value subclass = pop();
+    Object* sub = subclass.asObject();
+    if (!sub || !superclass.isObject()) return Flow::Continue;
+    Object* proto = vm_.heap().make<Object>(vm_.getMember(superclass, "prototype").asObject());
+    proto->put("__constructor__", superclass, PropFlag::DontEnum);
+    sub->put("prototype", Value(proto));
+    return Flow::Continue;
+}
+
+}  // namespace player::avm1

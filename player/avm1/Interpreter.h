@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "player/avm1/ActionReader.h"
+#include "player/avm1/FunctionObject.h"
+#include "player/avm1/Scope.h"
+#include "player/avm1/Value.h"
+
+namespace player::avm1 {
+
+class Vm;
+class ClipObject;
+
+// The state of one running action block or function body.
+struct Frame {
+    CodeBuffer code;
+    ConstantPool constants;
+    ScopeChain scope;
+    Value thisValue;
+    ClipObject* target = nullptr;          // timeline actions go here (SetTarget moves it)
+    ClipObject* originalTarget = nullptr;  // where SetTarget("") returns
+    Object* locals = nullptr;              // DefineLocal stores here
+    std::vector<Value> stack;
+    std::vector<Value> registers;
+    FunctionObject* callee = nullptr;
+    Object* home = nullptr;  // prototype the running method was found on
+    Value returnValue;
+};
+
+// Executes the actions of a Frame. Handlers are generated from the one
+// opcode table, so an action the table names always has exactly one handler.
+class Interpreter {
+public:
+    enum class Flow { Continue, Return, End };
+
+    Interpreter(Vm& vm, Frame& frame);
+    // Runs the actions from begin until control leaves [begin, end).
+    Flow run(std::size_t begin, std::size_t end);
+
+    std::size_t pc() const { return pc_; }
+
+private:
+#define ACTION(code, name, version, operands) Flow op##name(const Instruction& ins);
+#include "player/avm1/Opcodes.def"
+#undef ACTION
+
+    using Handler = Flow (Interpreter::*)(const Instruction&);
+    static const Handler* handlers();
+
+    Value pop();
+    void push(Value v);
+    Value& top();
+    std::size_t popCount();
+    std::vector<Value> popArgs();
+    Value pushResult(bool b);
+    Value getVariable(const std::string& name);
+    void setVariable(const std::string& name, const Value& value);
+    Object* findVariableHolder(const std::string& name);
+    void defineFunction(const Instruction& ins, bool function2);
+    void gotoLabelOrFrame(const Value& frame, bool play, int bias);
+    void getUrl(const std::string& url, const std::string& target, int method);
+
+    Vm& vm_;
+    Frame& f_;
+    ActionReader reader_;
+    std::size_t pc_ = 0;
+    std::size_t next_ = 0;
+};
+
+}  // namespace player::avm1

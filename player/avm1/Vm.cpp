@@ -1,0 +1,800 @@
+#include "player/avm1/Vm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "player/avm1/Interpreter.h"
+#include "player/avm1/NumberText.h"
+#include "player/swf/SwfError.h"
+
+namespace player::avm1 {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Counts native and script calls alike so that mutual recursion through
+// built-ins (valueOf calling toString calling valueOf...) also stops.
+class DepthGuard {
+public:
+    DepthGuard(int& depth, int limit) : depth_(depth)
+    {
+        if (++depth_ > limit) {
+            --depth_;
+            throw ScriptError(std::to_string(limit) + " levels of recursion were exceeded");
+        }
+    }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+std::int64_t arrayIndex(std::string_view name)
+{
+    if (name.empty() || name.size() > 10) return -1;
+    if (name.size() > 1 && name[0] == '0') return -1;
+    std::int64_t n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n <= 0xFFFFFFFE ? n : -1;
+}
+
+Vm::Vm(Host& host, int swfVersion, VmLimits limits)
+    : host_(host), version_(swfVersion), limits_(limits), heap_(swfVersion, swfVersion >= 7)
+{
+    installBuiltins();
+}
+
+Vm::~Vm() = default;
+
+// ---------------------------------------------------------------- running
+
+bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
+{
+    auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
+    Frame frame;
+    frame.code = buffer;
+    frame.scope = std::make_shared<const Scope>(Scope{clip, std::make_shared<const Scope>(Scope{global_, nullptr})});
+    if (!clip) frame.scope = frame.scope->parent;
+    frame.thisValue = Value(static_cast<Object*>(clip));
+    frame.target = frame.originalTarget = clip;
+    frame.locals = clip ? static_cast<Object*>(clip) : global_;
+    frame.registers.resize(4);
+
+    bool outermost = frames_.empty();
+    if (outermost) budgetLeft_ = limits_.instructionBudget;
+    frames_.push_back(&frame);
+    bool ok = true;
+    try {
+        Interpreter interp(*this, frame);
+        interp.run(0, buffer->size());
+    } catch (const ScriptThrow& t) {
+        ok = false;
+        std::string text;
+        try {
+            text = toString(t.value);
+        } catch (...) {
+            text = "?";
+        }
+        host_.warning("uncaught exception: " + text);
+    } catch (const ScriptError& e) {
+        ok = false;
+        host_.warning(std::string("script stopped: ") + e.what());
+    } catch (const swf::SwfError& e) {
+        ok = false;
+        host_.warning("script stopped: malformed action: " + e.message());
+    }
+    frames_.pop_back();
+    return ok;
+}
+
+ClipObject* Vm::currentTarget() const
+{
+    return frames_.empty() ? nullptr : frames_.back()->target;
+}
+
+ClipObject* Vm::makeClip(std::uintptr_t handle)
+{
+    return heap_.make<ClipObject>(protos.movieClip, handle);
+}
+
+void Vm::collectGarbage(std::span<Object* const> hostRoots)
+{
+    if (!frames_.empty()) return;  // objects on native C++ stacks are not roots
+    std::vector<Object*> roots(hostRoots.begin(), hostRoots.end());
+    roots.push_back(global_);
+    Object* const* p = &protos.object;
+    for (std::size_t i = 0; i < sizeof(Protos) / sizeof(Object*); ++i) roots.push_back(p[i]);
+    std::vector<Value> values;
+    for (auto& [id, iv] : intervals_) {
+        values.push_back(iv.target);
+        values.push_back(iv.method);
+        for (auto& a : iv.args) values.push_back(a);
+    }
+    heap_.collect(roots, values);
+}
+
+int Vm::addInterval(const Value& target, const Value& method, double delayMs, std::vector<Value> args)
+{
+    int id = nextInterval_++;
+    double delay = std::isfinite(delayMs) && delayMs > 0 ? delayMs : 0;
+    intervals_[id] = Interval{target, method, delay, host_.timerMs() + delay, std::move(args)};
+    return id;
+}
+
+bool Vm::clearInterval(int id)
+{
+    return intervals_.erase(id) > 0;
+}
+
+void Vm::runTimers()
+{
+    double now = host_.timerMs();
+    std::vector<int> due;
+    for (auto& [id, iv] : intervals_)
+        if (iv.due <= now) due.push_back(id);
+    for (int id : due) {
+        auto it = intervals_.find(id);
+        if (it == intervals_.end()) continue;  // cleared by an earlier callback
+        Interval iv = it->second;
+        // A zero delay would fire on every check; the old player waited at least a tick.
+        it->second.due = now + std::max(iv.delay, 1.0);
+        bool outermost = frames_.empty();
+        if (outermost) budgetLeft_ = limits_.instructionBudget;
+        try {
+            if (iv.target.isUndefined())
+                call(iv.method, Value(), iv.args);
+            else
+                callMethod(iv.target, toString(iv.method), iv.args);
+        } catch (const ScriptThrow&) {
+            host_.warning("uncaught exception in interval");
+        } catch (const ScriptError& e) {
+            host_.warning(std::string("script stopped: ") + e.what());
+        } catch (const swf::SwfError& e) {
+            host_.warning("script stopped: malformed action: " + e.message());
+        }
+    }
+}
+
+double Vm::random01()
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
+}
+
+// ------------------------------------------------------------ conversions
+
+Value Vm::toPrimitive(const Value& v, bool preferString)
+{
+    Object* o = v.asObject();
+    if (!o) return v;
+    if (o->kind() == ObjectKind::Clip) return Value(targetPath(static_cast<ClipObject*>(o)));
+    if (o->kind() == ObjectKind::Date) preferString = true;
+    const char* first = preferString ? "toString" : "valueOf";
+    const char* second = preferString ? "valueOf" : "toString";
+    for (const char* name : {first, second}) {
+        Value fn = getMember(v, name);
+        if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
+            Value r = call(fn, v, {});
+            if (!r.isObject()) return r;
+        }
+    }
+    if (o->kind() == ObjectKind::Function) return Value("[type Function]");
+    return Value("[type Object]");
+}
+
+double Vm::toNumber(const Value& v)
+{
+    switch (v.type()) {
+    case ValueType::Undefined:
+    case ValueType::Null: return version_ >= 7 ? kNaN : 0.0;
+    case ValueType::Boolean: return v.asBool() ? 1.0 : 0.0;
+    case ValueType::Number: return v.asNumber();
+    case ValueType::String: return text::stringToNumber(v.asString(), version_);
+    case ValueType::Object: {
+        Object* o = v.asObject();
+        if (o->kind() == ObjectKind::Clip) return kNaN;
+        Value p = toPrimitive(v);
+        if (p.isObject()) return kNaN;
+        return toNumber(p);
+    }
+    }
+    return kNaN;
+}
+
+std::string Vm::toString(const Value& v)
+{
+    switch (v.type()) {
+    case ValueType::Undefined: return version_ >= 7 ? "undefined" : "";
+    case ValueType::Null: return "null";
+    case ValueType::Boolean: return v.asBool() ? "true" : "false";
+    case ValueType::Number: return text::numberToString(v.asNumber());
+    case ValueType::String: return v.asString();
+    case ValueType::Object: {
+        Value p = toPrimitive(v, true);
+        if (p.isObject()) return "[type Object]";
+        return toString(p);
+    }
+    }
+    return "";
+}
+
+bool Vm::toBoolean(const Value& v)
+{
+    switch (v.type()) {
+    case ValueType::Undefined:
+    case ValueType::Null: return false;
+    case ValueType::Boolean: return v.asBool();
+    case ValueType::Number: return v.asNumber() != 0 && !std::isnan(v.asNumber());
+    case ValueType::String: {
+        if (version_ >= 7) return !v.asString().empty();
+        double n = text::stringToNumber(v.asString(), version_);
+        return n != 0 && !std::isnan(n);
+    }
+    case ValueType::Object: return true;
+    }
+    return false;
+}
+
+std::int32_t Vm::toInt32(const Value& v)
+{
+    return text::toInt32(toNumber(v));
+}
+
+double Vm::toInteger(const Value& v)
+{
+    double n = toNumber(v);
+    if (std::isnan(n)) return 0;
+    if (std::isinf(n)) return n;
+    return std::trunc(n);
+}
+
+Object* Vm::toObject(const Value& v)
+{
+    switch (v.type()) {
+    case ValueType::Object: return v.asObject();
+    case ValueType::Boolean: {
+        Object* o = heap_.make<Object>(protos.boolean, ObjectKind::Boolean);
+        o->primitive = v;
+        return o;
+    }
+    case ValueType::Number: {
+        Object* o = heap_.make<Object>(protos.number, ObjectKind::Number);
+        o->primitive = v;
+        return o;
+    }
+    case ValueType::String: {
+        Object* o = heap_.make<Object>(protos.string, ObjectKind::String);
+        o->primitive = v;
+        return o;
+    }
+    default: return nullptr;
+    }
+}
+
+std::string Vm::typeOf(const Value& v)
+{
+    switch (v.type()) {
+    case ValueType::Undefined: return "undefined";
+    case ValueType::Null: return "null";
+    case ValueType::Boolean: return "boolean";
+    case ValueType::Number: return "number";
+    case ValueType::String: return "string";
+    case ValueType::Object:
+        switch (v.asObject()->kind()) {
+        case ObjectKind::Clip: return "movieclip";
+        case ObjectKind::Function: return "function";
+        default: return "object";
+        }
+    }
+    return "undefined";
+}
+
+// ------------------------------------------------------------ comparisons
+
+bool Vm::strictEquals(const Value& a, const Value& b)
+{
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case ValueType::Undefined:
+    case ValueType::Null: return true;
+    case ValueType::Boolean: return a.asBool() == b.asBool();
+    case ValueType::Number: return a.asNumber() == b.asNumber();
+    case ValueType::String: return a.asString() == b.asString();
+    case ValueType::Object: return a.asObject() == b.asObject();
+    }
+    return false;
+}
+
+bool Vm::looseEquals(const Value& a, const Value& b)
+{
+    if (a.type() == b.type()) return strictEquals(a, b);
+    if (a.isNullish() && b.isNullish()) return true;
+    if (a.isNullish() || b.isNullish()) return false;
+    if (a.isBool()) return looseEquals(Value(a.asBool() ? 1.0 : 0.0), b);
+    if (b.isBool()) return looseEquals(a, Value(b.asBool() ? 1.0 : 0.0));
+    if (a.isNumber() && b.isString()) return a.asNumber() == toNumber(b);
+    if (a.isString() && b.isNumber()) return toNumber(a) == b.asNumber();
+    if (a.isObject() && !b.isObject()) {
+        Value p = toPrimitive(a);
+        return !p.isObject() && looseEquals(p, b);
+    }
+    if (b.isObject() && !a.isObject()) {
+        Value p = toPrimitive(b);
+        return !p.isObject() && looseEquals(a, p);
+    }
+    return false;
+}
+
+Value Vm::lessThan(const Value& a, const Value& b)
+{
+    Value pa = toPrimitive(a);
+    Value pb = toPrimitive(b);
+    if (pa.isString() && pb.isString()) return Value(pa.asString() < pb.asString());
+    double x = toNumber(pa);
+    double y = toNumber(pb);
+    if (std::isnan(x) || std::isnan(y)) return Value();
+    return Value(x < y);
+}
+
+Value Vm::add(const Value& a, const Value& b)
+{
+    Value pa = toPrimitive(a);
+    Value pb = toPrimitive(b);
+    if (pa.isString() || pb.isString()) return Value(toString(pa) + toString(pb));
+    return Value(toNumber(pa) + toNumber(pb));
+}
+
+// ---------------------------------------------------------------- members
+
+Value Vm::readProperty(Property* p, const Value& self)
+{
+    if (!p->accessor) return p->value;
+    if (!p->getter) return Value();
+    return call(Value(p->getter), self, {});
+}
+
+Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
+{
+    if (name == "__proto__") return o->proto() ? Value(o->proto()) : Value();
+    switch (o->kind()) {
+    case ObjectKind::Array:
+        if (name == "length") return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
+        break;
+    case ObjectKind::Super: {
+        auto* s = static_cast<SuperObject*>(o);
+        Object* start = s->base() ? s->base()->proto() : nullptr;
+        if (!start) return Value();
+        Object* holder = nullptr;
+        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()));
+        return Value();
+    }
+    case ObjectKind::Clip: {
+        auto* clip = static_cast<ClipObject*>(o);
+        if (!name.empty() && name[0] == '_') {
+            int idx = clipPropertyIndex(name);
+            if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
+            std::string lower(name);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == "_root") return Value(static_cast<Object*>(rootOf(clip)));
+            if (lower == "_parent") {
+                ClipObject* parent = host_.parent(clip);
+                return parent ? Value(static_cast<Object*>(parent)) : Value();
+            }
+            if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
+                ClipObject* level = host_.level(std::atoi(lower.c_str() + 6));
+                return level ? Value(static_cast<Object*>(level)) : Value();
+            }
+        }
+        if (Property* p = o->findOwn(name)) return readProperty(p, self);
+        if (ClipObject* child = host_.child(clip, name)) return Value(static_cast<Object*>(child));
+        break;
+    }
+    default: break;
+    }
+    if (Property* p = o->find(name)) return readProperty(p, self);
+    return Value();
+}
+
+Value Vm::getMember(const Value& object, std::string_view name)
+{
+    switch (object.type()) {
+    case ValueType::Object: return getMemberOfObject(object.asObject(), object, name);
+    case ValueType::String:
+        if (name == "length") {
+            const std::string& s = object.asString();
+            double n = 0;
+            for (unsigned char c : s)
+                if (version_ < 6 || (c & 0xC0) != 0x80) ++n;
+            return Value(n);
+        }
+        return protos.string ? getMemberOfObject(protos.string, object, name) : Value();
+    case ValueType::Number: return getMemberOfObject(protos.number, object, name);
+    case ValueType::Boolean: return getMemberOfObject(protos.boolean, object, name);
+    default: return Value();
+    }
+}
+
+bool Vm::hasMember(Object* o, std::string_view name)
+{
+    if (o->kind() == ObjectKind::Clip) {
+        auto* clip = static_cast<ClipObject*>(o);
+        if (!name.empty() && name[0] == '_' && (clipPropertyIndex(name) >= 0)) return true;
+        if (o->findOwn(name)) return true;
+        if (host_.child(clip, name)) return true;
+    }
+    if (o->kind() == ObjectKind::Array && name == "length") return true;
+    return o->find(name) != nullptr;
+}
+
+void Vm::setMember(const Value& object, std::string_view name, const Value& value)
+{
+    Object* o = object.asObject();
+    if (!o) return;
+    if (name == "__proto__") {
+        o->setProto(value.asObject());
+        return;
+    }
+    if (o->kind() == ObjectKind::Super) o = static_cast<SuperObject*>(o)->thisObject();
+    if (!o) return;
+    if (o->kind() == ObjectKind::Clip && !name.empty() && name[0] == '_') {
+        int idx = clipPropertyIndex(name);
+        if (idx >= 0) {
+            host_.setProperty(*this, static_cast<ClipObject*>(o), static_cast<ClipProperty>(idx), value);
+            return;
+        }
+    }
+    auto* array = o->kind() == ObjectKind::Array ? static_cast<ArrayObject*>(o) : nullptr;
+    if (array && name == "length") {
+        double n = toNumber(value);
+        if (std::isfinite(n) && n >= 0) arraySetLength(array, static_cast<std::uint32_t>(std::min(n, 4294967295.0)));
+        return;
+    }
+
+    Value stored = value;
+    Property* own = o->findOwn(name);
+    if (own && (own->flags & PropFlag::ReadOnly)) return;
+    Object* holder = nullptr;
+    Property* found = own ? own : o->find(name, &holder);
+    if (found && found->accessor) {
+        if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
+        return;
+    }
+    if (o->watchers) {
+        std::string key(name);
+        if (!heap_.caseSensitive())
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto it = o->watchers->find(key);
+        if (it != o->watchers->end()) {
+            Object::Watcher w = it->second;
+            Value old = own ? own->value : Value();
+            Value args[] = {Value(std::string(name)), old, stored, w.userData};
+            stored = call(Value(w.callback), Value(o), args);
+            own = o->findOwn(name);  // the callback may have changed the object
+            if (own && (own->flags & PropFlag::ReadOnly)) return;
+        }
+    }
+    o->put(name, stored);
+    if (array) {
+        std::int64_t idx = arrayIndex(name);
+        if (idx >= 0 && static_cast<std::uint64_t>(idx) >= array->length)
+            array->length = static_cast<std::uint32_t>(idx + 1);
+    }
+}
+
+bool Vm::deleteMember(Object* o, std::string_view name)
+{
+    if (o->kind() == ObjectKind::Super) return false;
+    return o->remove(name);
+}
+
+void Vm::arraySetLength(ArrayObject* array, std::uint32_t length)
+{
+    if (length < array->length) {
+        // Only walk the elements that exist; a huge length may be mostly holes.
+        std::vector<std::string> drop;
+        for (Property* p : array->allOwn()) {
+            std::int64_t idx = arrayIndex(p->name);
+            if (idx >= length) drop.push_back(p->name);
+        }
+        for (auto& n : drop) array->remove(n);
+    }
+    array->length = length;
+}
+
+void Vm::arrayPush(ArrayObject* array, const Value& v)
+{
+    array->put(std::to_string(array->length), v);
+    ++array->length;
+}
+
+std::vector<std::string> Vm::enumerate(Object* o)
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    auto keyOf = [&](const std::string& n) {
+        std::string k = n;
+        if (!heap_.caseSensitive())
+            for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return k;
+    };
+    int depth = 0;
+    for (Object* cur = o; cur && depth < 256; cur = cur->proto(), ++depth) {
+        std::vector<std::string> own;
+        cur->enumerableNames(own);
+        for (auto& n : own)
+            if (seen.insert(keyOf(n)).second) names.push_back(n);
+    }
+    return names;
+}
+
+// ------------------------------------------------------------------ calls
+
+Value Vm::call(const Value& function, const Value& self, std::span<const Value> args, Object* home)
+{
+    Object* o = function.asObject();
+    if (!o || o->kind() != ObjectKind::Function) return Value();
+    auto* fn = static_cast<FunctionObject*>(o);
+    DepthGuard guard(callDepth_, limits_.maxCallDepth);
+    if (fn->script()) return callScript(fn, self, args, home);
+    bool wasConstructing = constructing_;
+    constructing_ = false;
+    Value r = fn->native()(*this, self, args);
+    constructing_ = wasConstructing;
+    return r;
+}
+
+Value Vm::callMethod(const Value& object, std::string_view name, std::span<const Value> args)
+{
+    Object* home = nullptr;
+    if (Object* o = object.asObject()) o->find(name, &home);
+    return call(getMember(object, name), object, args, home);
+}
+
+Value Vm::construct(const Value& constructor, std::span<const Value> args)
+{
+    Object* c = constructor.asObject();
+    if (!c || c->kind() != ObjectKind::Function) return Value();
+    auto* fn = static_cast<FunctionObject*>(c);
+    Value protoValue = getMember(constructor, "prototype");
+    Object* instance = heap_.make<Object>(protoValue.asObject());
+    instance->put("__constructor__", constructor, PropFlag::DontEnum);
+    if (version_ < 6) instance->put("constructor", constructor, PropFlag::DontEnum);
+    DepthGuard guard(callDepth_, limits_.maxCallDepth);
+    if (fn->script()) {
+        callScript(fn, Value(instance), args, protoValue.asObject());
+        return Value(instance);
+    }
+    bool wasConstructing = constructing_;
+    constructing_ = true;
+    NativeFn native = fn->constructor() ? fn->constructor() : fn->native();
+    Value r;
+    try {
+        r = native(*this, Value(instance), args);
+    } catch (...) {
+        constructing_ = wasConstructing;
+        throw;
+    }
+    constructing_ = wasConstructing;
+    return r.isObject() ? r : Value(instance);
+}
+
+bool Vm::instanceOf(Object* object, Object* constructor)
+{
+    if (!object || !constructor) return false;
+    Object* proto = getMember(Value(constructor), "prototype").asObject();
+    if (!proto) return false;
+    std::vector<Object*> pending{object->proto()};
+    int steps = 0;
+    while (!pending.empty() && steps++ < 1024) {
+        Object* p = pending.back();
+        pending.pop_back();
+        for (int depth = 0; p && depth < 256; p = p->proto(), ++depth) {
+            if (p == proto) return true;
+            for (Object* iface : p->interfaces) {
+                Object* ip = getMember(Value(iface), "prototype").asObject();
+                if (ip == proto) return true;
+                if (ip) pending.push_back(ip->proto());
+            }
+        }
+    }
+    return false;
+}
+
+Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home)
+{
+    const ScriptFunction& sf = *fn->script();
+    Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
+    Frame frame;
+    frame.code = sf.code;
+    frame.constants = sf.constants;
+    frame.scope = std::make_shared<const Scope>(Scope{activation, sf.scope});
+    frame.thisValue = self;
+    ClipObject* target = sf.target ? sf.target : currentTarget();
+    frame.target = frame.originalTarget = target;
+    frame.locals = activation;
+    frame.callee = fn;
+    frame.home = home;
+
+    auto makeArguments = [&]() {
+        ArrayObject* a = newArray(args);
+        a->put("callee", Value(static_cast<Object*>(fn)), PropFlag::DontEnum);
+        Value caller = frames_.empty() || !frames_.back()->callee ? Value::null()
+                                                                   : Value(static_cast<Object*>(frames_.back()->callee));
+        a->put("caller", caller, PropFlag::DontEnum);
+        return a;
+    };
+    auto makeSuper = [&]() -> Value {
+        Object* base = home;
+        if (!base) {
+            if (Object* s = self.asObject()) base = s->proto();
+        }
+        return Value(static_cast<Object*>(heap_.make<SuperObject>(self.asObject(), base)));
+    };
+
+    if (sf.function2) {
+        frame.registers.resize(std::max<std::size_t>(sf.registerCount, 1));
+        std::size_t r = 1;
+        auto preload = [&](std::uint16_t flag, const Value& v) {
+            if ((sf.flags & flag) && r < frame.registers.size()) frame.registers[r++] = v;
+        };
+        if (sf.flags & FnFlag::PreloadThis) preload(FnFlag::PreloadThis, self);
+        if (sf.flags & FnFlag::PreloadArguments) preload(FnFlag::PreloadArguments, Value(makeArguments()));
+        if (sf.flags & FnFlag::PreloadSuper) preload(FnFlag::PreloadSuper, makeSuper());
+        if (sf.flags & FnFlag::PreloadRoot) preload(FnFlag::PreloadRoot, Value(static_cast<Object*>(rootOf(target))));
+        if (sf.flags & FnFlag::PreloadParent) {
+            ClipObject* parent = target ? host_.parent(target) : nullptr;
+            preload(FnFlag::PreloadParent, parent ? Value(static_cast<Object*>(parent)) : Value());
+        }
+        if (sf.flags & FnFlag::PreloadGlobal) preload(FnFlag::PreloadGlobal, Value(global_));
+        if (!(sf.flags & (FnFlag::PreloadArguments | FnFlag::SuppressArguments)))
+            activation->put("arguments", Value(makeArguments()));
+        if (!(sf.flags & (FnFlag::PreloadSuper | FnFlag::SuppressSuper))) activation->put("super", makeSuper());
+        for (std::size_t i = 0; i < sf.params.size(); ++i) {
+            Value arg = i < args.size() ? args[i] : Value();
+            const auto& p = sf.params[i];
+            if (p.reg != 0 && p.reg < frame.registers.size())
+                frame.registers[p.reg] = arg;
+            else if (p.reg == 0)
+                activation->put(p.name, arg);
+        }
+    } else {
+        frame.registers.resize(4);
+        activation->put("arguments", Value(makeArguments()));
+        activation->put("super", makeSuper());
+        for (std::size_t i = 0; i < sf.params.size(); ++i)
+            activation->put(sf.params[i].name, i < args.size() ? args[i] : Value());
+    }
+
+    frames_.push_back(&frame);
+    try {
+        Interpreter interp(*this, frame);
+        interp.run(sf.begin, sf.end);
+    } catch (...) {
+        frames_.pop_back();
+        throw;
+    }
+    frames_.pop_back();
+    return frame.returnValue;
+}
+
+// ------------------------------------------------------------------ paths
+
+ClipObject* Vm::rootOf(ClipObject* clip)
+{
+    if (!clip) return host_.level(0);
+    ClipObject* c = clip;
+    for (int depth = 0; depth < 10000; ++depth) {
+        ClipObject* p = host_.parent(c);
+        if (!p) return c;
+        c = p;
+    }
+    return c;
+}
+
+std::string Vm::targetPath(ClipObject* clip, bool slash)
+{
+    std::vector<std::string> names;
+    ClipObject* c = clip;
+    int level = -1;
+    for (int depth = 0; c && depth < 10000; ++depth) {
+        ClipObject* p = host_.parent(c);
+        if (!p) {
+            level = host_.levelOf(c);
+            break;
+        }
+        names.push_back(host_.name(c));
+        c = p;
+    }
+    std::string out;
+    if (slash) {
+        for (auto it = names.rbegin(); it != names.rend(); ++it) out += "/" + *it;
+        if (out.empty()) out = "/";
+        if (level > 0) out = "_level" + std::to_string(level) + out;
+        return out;
+    }
+    out = "_level" + std::to_string(level < 0 ? 0 : level);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out += "." + *it;
+    return out;
+}
+
+ClipObject* Vm::resolveTarget(ClipObject* base, std::string_view path)
+{
+    if (path.empty()) return base;
+    ClipObject* cur = base;
+    char sep = path.find('/') != std::string_view::npos ? '/' : '.';
+    std::size_t i = 0;
+    if (sep == '/' && path[0] == '/') {
+        cur = rootOf(base);
+        i = 1;
+    }
+    while (i <= path.size() && cur) {
+        std::size_t j = path.find(sep, i);
+        if (j == std::string_view::npos) j = path.size();
+        std::string_view seg = path.substr(i, j - i);
+        i = j + 1;
+        if (seg.empty()) {
+            if (j >= path.size()) break;
+            continue;
+        }
+        std::string lower(seg);
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (seg == ".." || lower == "_parent") {
+            cur = host_.parent(cur);
+        } else if (lower == "_root") {
+            cur = rootOf(cur);
+        } else if (lower == "this") {
+            // stays
+        } else if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
+            cur = host_.level(std::atoi(lower.c_str() + 6));
+        } else {
+            Value v = getMember(Value(static_cast<Object*>(cur)), seg);
+            Object* o = v.asObject();
+            cur = o && o->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+        }
+        if (j >= path.size()) break;
+    }
+    return cur;
+}
+
+// --------------------------------------------------------------- builders
+
+Object* Vm::newObject()
+{
+    return heap_.make<Object>(protos.object);
+}
+
+ArrayObject* Vm::newArray()
+{
+    return heap_.make<ArrayObject>(protos.array);
+}
+
+ArrayObject* Vm::newArray(std::span<const Value> items)
+{
+    ArrayObject* a = newArray();
+    for (const Value& v : items) arrayPush(a, v);
+    return a;
+}
+
+FunctionObject* Vm::newNative(NativeFn fn, NativeFn constructor)
+{
+    return heap_.make<FunctionObject>(protos.function, fn, constructor);
+}
+
+FunctionObject* Vm::newClass(NativeFn fn, NativeFn constructor, Object* prototype)
+{
+    FunctionObject* f = newNative(fn, constructor);
+    f->put("prototype", Value(prototype), PropFlag::Hidden);
+    prototype->put("constructor", Value(static_cast<Object*>(f)), PropFlag::DontEnum);
+    return f;
+}
+
+}  // namespace player::avm1
