@@ -15,7 +15,21 @@ std::function<POINT()>& CursorSource() {
   return source;
 }
 
+struct WindowQueries {
+  std::function<HWND()> foreground;
+  std::function<bool(HWND)> isWindow;
+};
+
+WindowQueries& Queries() {
+  static WindowQueries q;
+  return q;
+}
+
 }  // namespace
+
+void SetWindowQuerySource(std::function<HWND()> foreground, std::function<bool(HWND)> isWindow) {
+  Queries() = WindowQueries{std::move(foreground), std::move(isWindow)};
+}
 
 POINT GetCursorPos() {
   if (CursorSource()) return CursorSource()();
@@ -33,9 +47,13 @@ SIZE GetScreenSize() {
   return SIZE{r.width(), r.height()};
 }
 
-HWND GetForegroundWindow() { return x11::ForegroundWindow(); }
+HWND GetForegroundWindow() {
+  return Queries().foreground ? Queries().foreground() : x11::ForegroundWindow();
+}
 
-bool IsWindow(HWND window) { return x11::IsWindow(window); }
+bool IsWindow(HWND window) {
+  return Queries().isWindow ? Queries().isWindow(window) : x11::IsWindow(window);
+}
 
 bool GetClientSize(HWND window, SIZE& size) {
   const auto s = x11::ClientSize(window);

@@ -30,4 +30,8 @@ bool IsWindow(HWND window);
 // The inside size of a window; false when it does not exist.
 bool GetClientSize(HWND window, SIZE& size);
 
+// Test hook: answers GetForegroundWindow and IsWindow instead of the X
+// server (empty functions restore it).
+void SetWindowQuerySource(std::function<HWND()> foreground, std::function<bool(HWND)> isWindow);
+
 }  // namespace win

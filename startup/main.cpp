@@ -1,0 +1,3 @@
+#include "startup/Startup.h"
+
+int main(int argc, char** argv) { return RunSaver(argc, argv); }
