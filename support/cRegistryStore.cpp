@@ -6,6 +6,9 @@
 #include <pwd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +17,23 @@ namespace {
 
 // Long enough for a settings dialog and a saver writing at once, short
 // enough that a stuck writer never freezes the screen for long.
-constexpr int kBusyTimeoutMs = 2000;
+constexpr auto kBusyTimeout = std::chrono::milliseconds(2000);
+
+// Called by SQLite while another connection holds the lock we need. The
+// built-in waiter backs off to 100 ms naps, and a waiter that naps that
+// long keeps missing the short gaps between a busy neighbour's
+// transactions until it gives up; short naps with jitter find the gaps.
+int WaitWhileBusy(void* state, int attempt) {
+  auto& since = *static_cast<std::chrono::steady_clock::time_point*>(state);
+  const auto now = std::chrono::steady_clock::now();
+  if (attempt == 0) since = now;
+  if (now - since >= kBusyTimeout) return 0;  // give up: the caller sees SQLITE_BUSY
+  thread_local std::minstd_rand jitter(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+  const int napMicroseconds = 200 + static_cast<int>(jitter() % 1800);
+  std::this_thread::sleep_for(std::chrono::microseconds(napMicroseconds));
+  return 1;
+}
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS reg_keys("
@@ -80,7 +99,7 @@ bool Exec(sqlite3* db, const char* sql) {
 }
 
 // Rolls back unless committed; BEGIN IMMEDIATE takes the write lock at once,
-// so two writers queue on the busy time-out instead of deadlocking.
+// so two writers queue on the busy wait instead of deadlocking.
 class WriteTransaction {
  public:
   explicit WriteTransaction(sqlite3* db) : db_(db), open_(Exec(db, "BEGIN IMMEDIATE")) {}
@@ -161,9 +180,9 @@ std::unique_ptr<cRegistryStore> cRegistryStore::OpenFile(const std::string& path
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  Exec(db, "PRAGMA foreign_keys = ON");
   std::unique_ptr<cRegistryStore> store(new cRegistryStore(db, sqlite3_db_readonly(db, "main") == 1));
+  sqlite3_busy_handler(db, WaitWhileBusy, &store->busySince_);
+  Exec(db, "PRAGMA foreign_keys = ON");
   if (create) {
     if (store->readOnly_ || !store->SetUpTables()) return nullptr;
   } else {

@@ -7,6 +7,7 @@
 // Several processes may use one database at once (a settings dialog and a
 // running saver): every write is one transaction, and a busy database is
 // waited for up to two seconds. Nothing here raises; failures are results.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,7 @@ class cRegistryStore {
 
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  std::chrono::steady_clock::time_point busySince_;  // start of the current busy wait
 };
 
 // How cRegistry and cReg read stored bytes into the caller's types.

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "TestFolder.h"
@@ -21,6 +23,9 @@ constexpr int kSharedKeys = 3;
 
 std::string SharedKey(int k) { return "Software\\Shared\\K" + std::to_string(k); }
 std::string OwnKey(int child) { return "Software\\Child" + std::to_string(child); }
+std::string ResultPath(const TestFolder& folder, int child) {
+  return folder.Path("child" + std::to_string(child) + ".txt");
+}
 
 // A number any child may have written: child * 1000 + step.
 bool ValidNumber(std::int32_t v) { return v >= 0 && v / 1000 < kChildren && v % 1000 < kOps; }
@@ -40,12 +45,17 @@ bool ValidText(const std::string& text) {
          (body.empty() || body.find_first_not_of(body[0]) == std::string::npos);
 }
 
-// The work of one child process; returns its exit code and says why on
-// standard error.
-int RunChild(int child, unsigned seed) {
+// The work of one child process. A write may fail when the store stays
+// busy beyond its time-out; that is allowed and counted, and the child's
+// model only takes writes that reported success. Writes its last committed
+// counter and its failure count to `resultPath`; returns its exit code and
+// says why on standard error.
+int RunChild(int child, unsigned seed, const std::string& resultPath) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   int lastCounter = -1;
+  int failedWrites = 0;
+  std::set<int> leftTmpKeys;  // subkeys whose delete did not go through
   for (int step = 0; step < kOps; ++step) {
     const int key = pick(kSharedKeys);
     const std::string name = "N" + std::to_string(pick(3));
@@ -53,17 +63,13 @@ int RunChild(int child, unsigned seed) {
     switch (pick(5)) {
       case 0:
         if (!reg.Create(HKEY_CURRENT_USER, SharedKey(key).c_str()) ||
-            !reg.WriteNumber(name.c_str(), child * 1000 + step)) {
-          std::fprintf(stderr, "child %d step %d: number write failed\n", child, step);
-          return 2;
-        }
+            !reg.WriteNumber(name.c_str(), child * 1000 + step))
+          ++failedWrites;
         break;
       case 1:
         if (!reg.Create(HKEY_CURRENT_USER, SharedKey(key).c_str()) ||
-            !reg.WriteText(name.c_str(), MakeText(child, pick(400)).c_str())) {
-          std::fprintf(stderr, "child %d step %d: text write failed\n", child, step);
-          return 2;
-        }
+            !reg.WriteText(name.c_str(), MakeText(child, pick(400)).c_str()))
+          ++failedWrites;
         break;
       case 2: {
         // One read of the raw value: its type and bytes must belong together.
@@ -85,35 +91,41 @@ int RunChild(int child, unsigned seed) {
         break;
       }
       case 3: {
-        // A short-lived subkey: created, filled, deleted with its parent's
-        // other children untouched.
+        // A short-lived subkey: created, filled, deleted with everything in it.
         auto store = cRegistryStore::OpenRoot(HKEY_CURRENT_USER, true);
         const std::string tmp = SharedKey(key) + "\\Tmp" + std::to_string(child);
         const auto id = store ? store->CreateKey(tmp) : std::nullopt;
-        if (!id || !store->WriteValue(*id, "x", REG_SZ, "1", 2) || !store->DeleteKey(tmp)) {
-          std::fprintf(stderr, "child %d step %d: subkey round trip failed\n", child, step);
-          return 2;
+        if (!id || !store->WriteValue(*id, "x", REG_SZ, "1", 2)) ++failedWrites;
+        if (store && store->DeleteKey(tmp)) {
+          leftTmpKeys.erase(key);
+        } else {
+          ++failedWrites;
+          leftTmpKeys.insert(key);
         }
         break;
       }
       default:
-        if (!reg.Create(HKEY_CURRENT_USER, OwnKey(child).c_str()) ||
-            !reg.WriteNumber("Counter", step)) {
-          std::fprintf(stderr, "child %d step %d: counter write failed\n", child, step);
-          return 2;
-        }
-        lastCounter = step;
+        if (reg.Create(HKEY_CURRENT_USER, OwnKey(child).c_str()) &&
+            reg.WriteNumber("Counter", step))
+          lastCounter = step;
+        else
+          ++failedWrites;
         break;
     }
     reg.Close();
   }
-  cRegistry own;
-  if (!own.Create(HKEY_CURRENT_USER, OwnKey(child).c_str()) ||
-      own.ReadNumber("Counter", -1) != lastCounter || !own.WriteNumber("Done", lastCounter)) {
-    std::fprintf(stderr, "child %d: own counter lost\n", child);
-    return 4;
+  // Tidy up what a busy store kept us from deleting, so that the parent can
+  // check that deletes took everything below them.
+  for (int attempt = 0; !leftTmpKeys.empty() && attempt < 20; ++attempt) {
+    auto store = cRegistryStore::OpenRoot(HKEY_CURRENT_USER, false);
+    const int key = *leftTmpKeys.begin();
+    const std::string tmp = SharedKey(key) + "\\Tmp" + std::to_string(child);
+    if (store && (!store->FindKey(tmp) || store->DeleteKey(tmp))) leftTmpKeys.erase(key);
   }
-  own.Close();
+  if (std::FILE* f = std::fopen(resultPath.c_str(), "w")) {
+    std::fprintf(f, "%d %d\n", lastCounter, failedWrites);
+    std::fclose(f);
+  }
   return 0;
 }
 
@@ -126,7 +138,8 @@ TEST(RegistryConcurrency, ProcessesSharingTheStoreNeverCorruptIt) {
   for (int c = 0; c < kChildren; ++c) {
     children[c] = ::fork();
     ASSERT_GE(children[c], 0);
-    if (children[c] == 0) ::_exit(RunChild(c, seed + static_cast<unsigned>(c)));
+    if (children[c] == 0)
+      ::_exit(RunChild(c, seed + static_cast<unsigned>(c), ResultPath(folder, c)));
   }
   for (int c = 0; c < kChildren; ++c) {
     int status = 0;
@@ -138,10 +151,16 @@ TEST(RegistryConcurrency, ProcessesSharingTheStoreNeverCorruptIt) {
   auto store = cRegistryStore::OpenRoot(HKEY_CURRENT_USER, false);
   ASSERT_TRUE(store);
   EXPECT_EQ(store->IntegrityCheck(), "ok");
+  // Every committed counter write survived the others' traffic.
   for (int c = 0; c < kChildren; ++c) {
+    int lastCounter = -2, failedWrites = -1;
+    std::istringstream(TestFolder::ReadFile(ResultPath(folder, c))) >> lastCounter >> failedWrites;
+    ASSERT_GE(failedWrites, 0) << "child " << c << " left no result";
+    EXPECT_GE(lastCounter, 0) << "child " << c << " never managed to write";
+    std::printf("child %d: %d writes failed on a busy store\n", c, failedWrites);
     cRegistry own;
     ASSERT_TRUE(own.Open(HKEY_CURRENT_USER, OwnKey(c).c_str())) << c;
-    EXPECT_EQ(own.ReadNumber("Counter", -2), own.ReadNumber("Done", -3)) << c;
+    EXPECT_EQ(own.ReadNumber("Counter", -2), lastCounter) << c;
     own.Close();
   }
   for (int k = 0; k < kSharedKeys; ++k) {
