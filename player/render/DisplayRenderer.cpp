@@ -72,7 +72,12 @@ void DisplayRenderer::drawList(const display::MovieClip& clip, const swf::Matrix
         }
         if (!placement.visible)
             continue;
+        bool layered = placement.blendMode != swf::BlendMode::Normal;
+        if (layered)
+            target.beginLayer();
         drawObject(object, matrix * placement.matrix, color * placement.colorTransform, target);
+        if (layered)
+            target.endLayer(placement.blendMode);
     }
     for (std::size_t i = 0; i < masks.size(); ++i)
         target.popMask();

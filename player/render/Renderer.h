@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/render/ShapeGeometry.h"
+#include "player/swf/PlaceTypes.h"
 #include "player/swf/Types.h"
 
 namespace player::bitmap {
@@ -25,6 +26,10 @@ public:
     virtual void beginMask() = 0;
     virtual void endMask() = 0;
     virtual void popMask() = 0;
+    // Everything drawn between these goes to a transparent layer that is
+    // then blended onto what lies below with the given mode.
+    virtual void beginLayer() = 0;
+    virtual void endLayer(swf::BlendMode mode) = 0;
     virtual void endFrame() = 0;
 };
 

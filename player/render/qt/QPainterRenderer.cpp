@@ -72,10 +72,9 @@ void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bi
 {
     bitmaps_ = bitmaps;
     image_.fill(toQt(swf::Rgba{background.r, background.g, background.b, 255}));
-    painter_ = std::make_unique<QPainter>(&image_);
-    painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
-    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    layers_.clear();
     masks_.clear();
+    startPainter(image_);
     buildingMask_ = 0;
     if (paths_.size() > kMaxCachedShapes)
         paths_.clear();
@@ -83,8 +82,110 @@ void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bi
 
 void QPainterRenderer::endFrame()
 {
+    while (!layers_.empty())
+        endLayer(swf::BlendMode::Normal);
     painter_.reset();
     bitmaps_ = nullptr;
+}
+
+void QPainterRenderer::startPainter(QImage& surface)
+{
+    surface_ = &surface;
+    painter_ = std::make_unique<QPainter>(&surface);
+    painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    applyClip();
+}
+
+void QPainterRenderer::beginLayer()
+{
+    if (!painter_ || buildingMask_ > 0)
+        return;
+    Layer layer{std::make_unique<QImage>(image_.size(), QImage::Format_ARGB32_Premultiplied),
+                std::move(painter_)};
+    layer.image->fill(Qt::transparent);
+    layers_.push_back(std::move(layer));
+    startPainter(*layers_.back().image);
+}
+
+void QPainterRenderer::endLayer(swf::BlendMode mode)
+{
+    if (layers_.empty() || buildingMask_ > 0)
+        return;
+    painter_.reset();
+    Layer top = std::move(layers_.back());
+    layers_.pop_back();
+    painter_ = std::move(top.painter);
+    surface_ = layers_.empty() ? &image_ : layers_.back().image.get();
+    // Alpha and erase act on the layer below only when that is a layer of
+    // its own; on the stage they draw normally.
+    bool insideLayer = !layers_.empty();
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    switch (mode) {
+    case swf::BlendMode::Multiply: composition = QPainter::CompositionMode_Multiply; break;
+    case swf::BlendMode::Screen: composition = QPainter::CompositionMode_Screen; break;
+    case swf::BlendMode::Lighten: composition = QPainter::CompositionMode_Lighten; break;
+    case swf::BlendMode::Darken: composition = QPainter::CompositionMode_Darken; break;
+    case swf::BlendMode::Difference: composition = QPainter::CompositionMode_Difference; break;
+    case swf::BlendMode::Add: composition = QPainter::CompositionMode_Plus; break;
+    case swf::BlendMode::Overlay: composition = QPainter::CompositionMode_Overlay; break;
+    case swf::BlendMode::HardLight: composition = QPainter::CompositionMode_HardLight; break;
+    case swf::BlendMode::Alpha:
+        if (insideLayer)
+            composition = QPainter::CompositionMode_DestinationIn;
+        break;
+    case swf::BlendMode::Erase:
+        if (insideLayer)
+            composition = QPainter::CompositionMode_DestinationOut;
+        break;
+    case swf::BlendMode::Subtract:
+    case swf::BlendMode::Invert:
+        painter_->end();
+        blendManually(*surface_, *top.image, mode);
+        painter_->begin(surface_);
+        painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
+        applyClip();
+        return;
+    default:
+        break;
+    }
+    painter_->save();
+    painter_->resetTransform();
+    painter_->setCompositionMode(composition);
+    painter_->drawImage(0, 0, *top.image);
+    painter_->restore();
+}
+
+void QPainterRenderer::blendManually(QImage& below, const QImage& layer, swf::BlendMode mode)
+{
+    for (int y = 0; y < below.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(below.scanLine(y));
+        const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < below.width(); ++x) {
+            QRgb s = src[x];
+            int a = qAlpha(s);
+            if (a == 0)
+                continue;
+            QRgb d = dst[x];
+            auto over = [a](int blended, int under) { return (blended * a + under * (255 - a)) / 255; };
+            int r;
+            int g;
+            int b;
+            if (mode == swf::BlendMode::Subtract) {
+                // Layer colour (premultiplied) taken from what lies below.
+                r = std::max(0, qRed(d) - qRed(s));
+                g = std::max(0, qGreen(d) - qGreen(s));
+                b = std::max(0, qBlue(d) - qBlue(s));
+                dst[x] = qRgba(r, g, b, qAlpha(d));
+                continue;
+            }
+            // Invert: where the layer covers, what lies below turns negative.
+            r = over(255 - qRed(d), qRed(d));
+            g = over(255 - qGreen(d), qGreen(d));
+            b = over(255 - qBlue(d), qBlue(d));
+            dst[x] = qRgba(std::min(r, qAlpha(d)), std::min(g, qAlpha(d)), std::min(b, qAlpha(d)), qAlpha(d));
+        }
+    }
 }
 
 const QPainterRenderer::Paths& QPainterRenderer::paths(const ShapeGeometry& shape)
@@ -162,10 +263,6 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     } else {
         pen.setWidthF(line.width);
     }
-    // Lines about a pixel wide land on whole pixels instead of straddling two.
-    bool snap = std::max(1.0, devicePixels) < 1.5;
-    if (snap)
-        painter_->setTransform(toQt(toDevice) * QTransform::fromTranslate(-0.5, -0.5));
     static constexpr Qt::PenCapStyle caps[] = {Qt::RoundCap, Qt::FlatCap, Qt::SquareCap};
     static constexpr Qt::PenJoinStyle joins[] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
     pen.setCapStyle(caps[static_cast<int>(line.startCap)]);
@@ -174,9 +271,24 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
         pen.setMiterLimit(line.miterLimit);
     painter_->setBrush(Qt::NoBrush);
     painter_->setPen(pen);
-    painter_->drawPath(path);
-    if (snap)
+    // A line about a pixel wide is moved onto the pixel whose centre is
+    // nearest below its own position, so it fills one pixel row or column
+    // instead of straddling two.
+    if (std::max(1.0, devicePixels) < 1.5) {
+        QPainterPath snapped = toQt(toDevice).map(path);
+        for (int i = 0; i < snapped.elementCount(); ++i) {
+            const auto& e = snapped.elementAt(i);
+            snapped.setElementPositionAt(i, std::ceil(e.x) - 0.5, std::ceil(e.y) - 0.5);
+        }
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+        painter_->setPen(pen);
+        painter_->resetTransform();
+        painter_->drawPath(snapped);
         painter_->setTransform(toQt(toDevice));
+        return;
+    }
+    painter_->drawPath(path);
 }
 
 QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTransform& color)
@@ -259,7 +371,7 @@ void QPainterRenderer::popMask()
 
 void QPainterRenderer::applyClip()
 {
-    if (!painter_)
+    if (!painter_ || !painter_->isActive())
         return;
     painter_->resetTransform();
     if (masks_.empty()) {

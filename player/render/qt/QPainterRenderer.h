@@ -31,6 +31,8 @@ public:
     void beginMask() override;
     void endMask() override;
     void popMask() override;
+    void beginLayer() override;
+    void endLayer(swf::BlendMode mode) override;
     void endFrame() override;
 
 private:
@@ -47,9 +49,21 @@ private:
     void strokePath(const QPainterPath& path, const swf::LineStyle& line,
                     const swf::ColorTransform& color, const swf::Matrix& toDevice);
     void applyClip();
+    void startPainter(QImage& surface);
+    static void blendManually(QImage& below, const QImage& layer, swf::BlendMode mode);
+
+    // A layer's image stays at one address while painters point at it.
+    struct Layer {
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<QPainter> painter;  // of the surface below
+    };
 
     QImage image_;
     std::unique_ptr<QPainter> painter_;
+    // Layers below the current one, innermost last; each keeps its painter
+    // (and so its state) while a blended layer is drawn above it.
+    std::vector<Layer> layers_;
+    QImage* surface_ = nullptr;
     bitmap::BitmapSource* bitmaps_ = nullptr;
     bool antialiasing_ = true;
     std::unordered_map<std::uint64_t, Paths> paths_;
