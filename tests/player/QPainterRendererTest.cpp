@@ -1,0 +1,253 @@
+// Pictures of small movies written in code, checked pixel by pixel where
+// the answer is certain (inside areas, away from anti-aliased edges).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <zlib.h>
+
+#include "player/display/Player.h"
+#include "player/render/DisplayRenderer.h"
+#include "player/render/qt/QPainterRenderer.h"
+#include "player/swf/Movie.h"
+#include "player/swf/MovieWriter.h"
+
+using namespace player;
+
+namespace {
+
+constexpr int kTwips = 20;
+
+swf::DefineShape rectangle(std::uint16_t id, int x, int y, int w, int h, swf::FillStyle fill)
+{
+    swf::DefineShape def;
+    def.id = id;
+    def.version = 3;
+    def.bounds = {x * kTwips, (x + w) * kTwips, y * kTwips, (y + h) * kTwips};
+    def.shape.styles.fills = {fill};
+    swf::StyleChange start;
+    start.moveX = x * kTwips;
+    start.moveY = y * kTwips;
+    start.fill1 = 1;
+    def.shape.records = {start, swf::StraightEdge{w * kTwips, 0}, swf::StraightEdge{0, h * kTwips},
+                         swf::StraightEdge{-w * kTwips, 0}, swf::StraightEdge{0, -h * kTwips}};
+    return def;
+}
+
+swf::FillStyle solid(swf::Rgba color)
+{
+    swf::FillStyle fill;
+    fill.color = color;
+    return fill;
+}
+
+swf::PlaceObject place(std::uint16_t depth, std::uint16_t id)
+{
+    swf::PlaceObject p;
+    p.depth = depth;
+    p.characterId = id;
+    p.matrix = swf::Matrix{};
+    return p;
+}
+
+// Plays one frame of the movie (stage 100 x 100 pixels) and draws it.
+QImage draw(const swf::TagWriter& tags, int width = 100, int height = 100, bool antialias = false)
+{
+    swf::MovieWriterHeader header;
+    header.stage = {0, 100 * kTwips, 0, 100 * kTwips};
+    auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags)));
+    display::Player player(movie);
+    player.tick();
+    render::QPainterRenderer target(width, height);
+    target.setAntialiasing(antialias);
+    render::DisplayRenderer renderer(movie);
+    renderer.render(player, target);
+    return target.image().convertToFormat(QImage::Format_ARGB32);
+}
+
+::testing::AssertionResult near(QRgb actual, swf::Rgba expected, int tolerance = 2)
+{
+    int d = std::max({std::abs(qRed(actual) - expected.r), std::abs(qGreen(actual) - expected.g),
+                      std::abs(qBlue(actual) - expected.b)});
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << qRed(actual) << "," << qGreen(actual) << ","
+                                         << qBlue(actual) << ") wanted (" << int(expected.r) << ","
+                                         << int(expected.g) << "," << int(expected.b) << ")";
+}
+
+const swf::Rgba kRed{255, 0, 0, 255};
+const swf::Rgba kBlue{0, 0, 255, 255};
+const swf::Rgba kWhite{255, 255, 255, 255};
+const swf::Rgba kGrey{50, 50, 50, 255};
+
+}  // namespace
+
+TEST(QPainterRenderer, StageShowsAllCentredOnTheBackground)
+{
+    swf::TagWriter tags;
+    tags.setBackgroundColor(kGrey);
+    tags.defineShape(rectangle(1, 0, 0, 50, 100, solid(kRed)));
+    tags.placeObject(place(1, 1));
+    tags.showFrame();
+    // A 300 x 100 window: the square stage scales to 100 x 100 and sits in
+    // the middle, with the background colour around it too.
+    QImage image = draw(tags, 300, 100);
+    EXPECT_TRUE(near(image.pixel(10, 50), kGrey));
+    EXPECT_TRUE(near(image.pixel(110, 50), kRed));
+    EXPECT_TRUE(near(image.pixel(160, 50), kGrey));
+    EXPECT_TRUE(near(image.pixel(290, 50), kGrey));
+    // Twice the stage size: everything scales by two.
+    QImage big = draw(tags, 200, 200);
+    EXPECT_TRUE(near(big.pixel(95, 150), kRed));
+    EXPECT_TRUE(near(big.pixel(105, 150), kGrey));
+}
+
+TEST(QPainterRenderer, ClipDepthMasksTheLayersAboveIt)
+{
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 20, 20, 40, 40, solid(kBlue)));  // the mask
+    tags.defineShape(rectangle(2, 0, 0, 100, 100, solid(kRed)));
+    swf::PlaceObject mask = place(1, 1);
+    mask.clipDepth = 2;
+    tags.placeObject(mask);
+    tags.placeObject(place(2, 2));    // masked
+    tags.defineShape(rectangle(3, 70, 70, 20, 20, solid(kBlue)));
+    tags.placeObject(place(3, 3));    // above the mask's reach
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(40, 40), kRed));    // inside the mask
+    EXPECT_TRUE(near(image.pixel(10, 10), kWhite));  // masked away; the mask itself is not drawn
+    EXPECT_TRUE(near(image.pixel(80, 80), kBlue));
+}
+
+TEST(QPainterRenderer, ColourTransformsNestThroughSprites)
+{
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 0, 0, 100, 100, solid({200, 100, 40, 255})));
+    swf::TagWriter inner;
+    swf::PlaceObject shape = place(1, 1);
+    shape.colorTransform = swf::ColorTransform{0.5, 1, 1, 1, 0, 0, 20, 0};
+    inner.placeObject(shape);
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    swf::PlaceObject sprite = place(1, 2);
+    sprite.colorTransform = swf::ColorTransform{1, 0.5, 1, 1, 10, 0, 0, 0};
+    tags.placeObject(sprite);
+    tags.showFrame();
+    QImage image = draw(tags);
+    // red 200*0.5 then +10; green 100*0.5; blue 40+20.
+    EXPECT_TRUE(near(image.pixel(50, 50), {110, 50, 60, 255}));
+}
+
+TEST(QPainterRenderer, GradientsSpanTheirSquareAndPadBeyond)
+{
+    swf::FillStyle fill;
+    fill.type = swf::FillType::LinearGradient;
+    // The 32768-unit gradient square scaled to 50 pixels, centred at x = 50.
+    double scale = 50.0 * kTwips / 32768.0;
+    fill.matrix = {scale, 0, 0, scale, 50.0 * kTwips, 50.0 * kTwips};
+    fill.gradient.stops = {{0, kRed}, {255, kBlue}};
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 0, 0, 100, 100, fill));
+    tags.placeObject(place(1, 1));
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(10, 50), kRed));   // padded before the square
+    EXPECT_TRUE(near(image.pixel(50, 50), {128, 0, 127, 255}, 6));
+    EXPECT_TRUE(near(image.pixel(90, 50), kBlue));  // padded after
+}
+
+TEST(QPainterRenderer, BitmapFillsAndTextDraw)
+{
+    // A 2 x 1 lossless bitmap (red, blue) stretched over 40 x 20 pixels.
+    std::vector<std::uint8_t> pixels{255, 255, 0, 0, 255, 0, 0, 255};
+    uLongf size = compressBound(static_cast<uLong>(pixels.size()));
+    std::vector<std::uint8_t> packed(size);
+    compress2(packed.data(), &size, pixels.data(), static_cast<uLong>(pixels.size()), 9);
+    packed.resize(size);
+    swf::DefineBitsLossless bitmap;
+    bitmap.id = 5;
+    bitmap.version = 2;
+    bitmap.width = 2;
+    bitmap.height = 1;
+    bitmap.zlibData = packed;
+    swf::FillStyle fill;
+    fill.type = swf::FillType::ClippedBitmapHard;
+    fill.bitmapId = 5;
+    fill.matrix = {20.0 * kTwips, 0, 0, 20.0 * kTwips, 0, 0};
+
+    // A font whose glyph 0 is a 512-unit square, drawn 40 pixels high in green.
+    swf::DefineFont font;
+    font.id = 6;
+    font.version = 2;
+    swf::Shape glyph;
+    swf::StyleChange start;
+    start.moveX = 0;
+    start.moveY = -512;
+    start.fill1 = 1;
+    glyph.records = {start, swf::StraightEdge{512, 0}, swf::StraightEdge{0, 512},
+                     swf::StraightEdge{-512, 0}, swf::StraightEdge{0, -512}};
+    font.glyphs = {glyph};
+    font.codes = {'A'};
+    swf::DefineText text;
+    text.id = 7;
+    text.matrix = {1, 0, 0, 1, 0, 0};
+    swf::TextRecord record;
+    record.fontId = 6;
+    record.color = swf::Rgba{0, 255, 0, 255};
+    record.xOffset = 50 * kTwips;
+    record.yOffset = 90 * kTwips;
+    record.height = 40 * kTwips;
+    record.glyphs = {{0, 25 * kTwips}};
+    text.records = {record};
+
+    swf::TagWriter tags;
+    tags.defineBitsLossless(bitmap);
+    tags.defineShape(rectangle(1, 0, 0, 40, 20, fill));
+    tags.defineFont(font);
+    tags.defineText(text);
+    tags.placeObject(place(1, 1));
+    tags.placeObject(place(2, 7));
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(10, 10), kRed));
+    EXPECT_TRUE(near(image.pixel(30, 10), kBlue));
+    EXPECT_TRUE(near(image.pixel(60, 80), {0, 255, 0, 255}));  // inside the 20-pixel glyph
+    EXPECT_TRUE(near(image.pixel(75, 80), kWhite));            // past it
+}
+
+TEST(QPainterRenderer, MorphsDrawAtTheirRatio)
+{
+    swf::DefineMorphShape morph;
+    morph.id = 1;
+    swf::MorphFillStyle fill;
+    fill.startColor = kRed;
+    fill.endColor = kBlue;
+    morph.fills = {fill};
+    swf::StyleChange start;
+    start.moveX = 0;
+    start.moveY = 0;
+    start.fill1 = 1;
+    swf::StyleChange endStart;
+    endStart.moveX = 0;
+    endStart.moveY = 0;
+    auto edges = [](int w) {
+        return std::vector<swf::ShapeRecord>{swf::StraightEdge{w * kTwips, 0}, swf::StraightEdge{0, 100 * kTwips},
+                                             swf::StraightEdge{-w * kTwips, 0}, swf::StraightEdge{0, -100 * kTwips}};
+    };
+    morph.startRecords = {start};
+    morph.endRecords = {endStart};
+    for (const auto& e : edges(20))
+        morph.startRecords.push_back(e);
+    for (const auto& e : edges(80))
+        morph.endRecords.push_back(e);
+    swf::TagWriter tags;
+    tags.defineMorphShape(morph);
+    swf::PlaceObject p = place(1, 1);
+    p.ratio = 32768;
+    tags.placeObject(p);
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(45, 50), {128, 0, 127, 255}, 3));  // 50 wide, half blue
+    EXPECT_TRUE(near(image.pixel(55, 50), kWhite));
+}
