@@ -243,7 +243,8 @@ std::optional<std::int64_t> cRegistryStore::FindKey(const std::string& path) {
   // half-way down a vanished branch.
   if (!Exec(db_, "BEGIN")) return std::nullopt;
   const auto id = WalkKeyPath(path);
-  Exec(db_, "COMMIT");
+  // A read transaction left open would hold its lock and starve writers.
+  if (!Exec(db_, "COMMIT")) Exec(db_, "ROLLBACK");
   return id;
 }
 
