@@ -1,17 +1,17 @@
 #include "support/cRegistryStore.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <pwd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <random>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -28,8 +28,15 @@ int WaitWhileBusy(void* state, int attempt) {
   const auto now = std::chrono::steady_clock::now();
   if (attempt == 0) since = now;
   if (now - since >= kBusyTimeout) return 0;  // give up: the caller sees SQLITE_BUSY
-  thread_local std::minstd_rand jitter(static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+  // Seeded per process (a forked child must not nap in step with its
+  // parent).
+  thread_local pid_t seededFor = 0;
+  thread_local std::minstd_rand jitter;
+  if (seededFor != ::getpid()) {
+    seededFor = ::getpid();
+    jitter.seed(static_cast<unsigned>(now.time_since_epoch().count()) ^
+                static_cast<unsigned>(seededFor));
+  }
   const int napMicroseconds = 200 + static_cast<int>(jitter() % 1800);
   std::this_thread::sleep_for(std::chrono::microseconds(napMicroseconds));
   return 1;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/cRegistryStore.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -101,6 +103,10 @@ std::optional<RegRequest> ParseRegCommandLine(const std::vector<std::string>& ar
 
   CLI::App app{"Reads and writes the swfsaver registry store.", "swfsaver-reg"};
   app.require_subcommand(1);
+  app.footer("Switches are also taken as /v NAME, /ve, /t TYPE, /d DATA, /f.\n"
+             "Stores: HKCU " + cRegistryStore::PathFor(RootKey::CurrentUser) +
+             " (SWFSAVER_HKCU), HKLM " + cRegistryStore::PathFor(RootKey::LocalMachine) +
+             " (SWFSAVER_HKLM).");
   auto addKey = [&](CLI::App* sub) {
     sub->add_option("key", request.key, "ROOT\\KEY, ROOT one of HKCU, HKLM")->required();
   };
