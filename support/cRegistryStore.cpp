@@ -258,6 +258,8 @@ std::optional<std::int64_t> cRegistryStore::FindKey(const std::string& path) {
 std::optional<std::int64_t> cRegistryStore::CreateKey(const std::string& path) {
   const auto names = SplitKeyPath(path);
   if (!names || readOnly_) return std::nullopt;
+  // Usually the key is there already; finding it needs no write lock.
+  if (const auto existing = FindKey(path)) return existing;
   WriteTransaction tx(db_);
   if (!tx.Open()) return std::nullopt;
   std::int64_t id = kRootKeyId;
