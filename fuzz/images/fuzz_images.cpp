@@ -12,15 +12,19 @@
 
 namespace {
 
-const std::string& ScratchPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/fuzz_images_XXXXXX";
-    const int fd = mkstemp(name);
+// A plain buffer, so that it outlives the exit handler that removes the file.
+char g_scratch[] = "/tmp/fuzz_images_XXXXXX";
+
+const char* ScratchPath() {
+  static const bool made = [] {
+    const int fd = mkstemp(g_scratch);
     if (fd < 0) std::abort();
     close(fd);
-    return std::string(name);
+    std::atexit([] { std::remove(g_scratch); });
+    return true;
   }();
-  return path;
+  (void)made;
+  return g_scratch;
 }
 
 void TryLoad(const std::string& path, ImageType type) {
@@ -39,7 +43,7 @@ void TryLoad(const std::string& path, ImageType type) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = ScratchPath();
+  const std::string path = ScratchPath();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) std::abort();
   if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
