@@ -97,7 +97,75 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
         target.drawShape(morphGeometry(*morph, object.placement.ratio), matrix, color);
     } else if (const auto* text = std::get_if<swf::DefineText>(character)) {
         drawText(*text, matrix, color, target);
+    } else if (const auto* edit = std::get_if<swf::DefineEditText>(character)) {
+        drawEditText(*edit, matrix, color, target);
     }
+}
+
+void DisplayRenderer::drawEditText(const swf::DefineEditText& edit, const swf::Matrix& matrix,
+                                   const swf::ColorTransform& color, Renderer& target)
+{
+    if (edit.border)
+        target.drawShape(editFrame(edit), matrix, color);
+    if (!edit.initialText || edit.initialText->empty() || !edit.fontId)
+        return;
+    const auto* font = std::get_if<swf::DefineFont>(movie_->character(*edit.fontId));
+    if (font == nullptr || font->codes.empty())
+        return;
+    // Embedded outlines, one line, laid out by the font's advances. The
+    // first line's baseline sits one ascent below the top margin.
+    const double emUnits = font->version == 3 ? 1024.0 * 20.0 : 1024.0;
+    const double scale = edit.fontHeight / emUnits;
+    const double ascent = font->hasLayout ? font->ascent * scale : edit.fontHeight * 0.8;
+    double x = edit.bounds.xMin + 40.0 + edit.leftMargin;  // 2-pixel gutter
+    const double y = edit.bounds.yMin + 40.0 + ascent;
+    const swf::ColorTransform textColor = color * tint(edit.textColor.value_or(swf::Rgba{0, 0, 0, 255}));
+    for (unsigned char c : *edit.initialText) {
+        auto it = std::find(font->codes.begin(), font->codes.end(), static_cast<std::uint16_t>(c));
+        if (it == font->codes.end())
+            continue;
+        auto index = static_cast<std::uint32_t>(it - font->codes.begin());
+        if (const ShapeGeometry* outline = glyphGeometry(*font, index))
+            target.drawShape(*outline, matrix * translateScale(x, y, scale), textColor);
+        if (index < font->advances.size())
+            x += font->advances[index] * scale;
+        else
+            x += edit.fontHeight * 0.6;
+    }
+}
+
+const ShapeGeometry& DisplayRenderer::editFrame(const swf::DefineEditText& edit)
+{
+    auto it = editFrames_.find(&edit);
+    if (it != editFrames_.end())
+        return it->second;
+    // A white box with a black hairline at the field's bounds. The outline
+    // runs half a pixel further in, so it covers the pixels the bounds
+    // start in, where shape strokes of the same width cover those before.
+    swf::Shape frame;
+    swf::FillStyle white;
+    white.color = {255, 255, 255, 255};
+    swf::LineStyle line;
+    line.width = 0;
+    line.color = {0, 0, 0, 255};
+    frame.styles.fills = {white};
+    frame.styles.lines = {line};
+    swf::StyleChange box;
+    box.moveX = edit.bounds.xMin;
+    box.moveY = edit.bounds.yMin;
+    box.fill1 = 1;
+    swf::StyleChange outline;
+    outline.moveX = edit.bounds.xMin + 10;
+    outline.moveY = edit.bounds.yMin + 10;
+    outline.fill1 = 0;
+    outline.line = 1;
+    const std::int32_t w = edit.bounds.width();
+    const std::int32_t h = edit.bounds.height();
+    frame.records = {box, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h},
+                     swf::StraightEdge{-w, 0}, swf::StraightEdge{0, -h},
+                     outline, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h},
+                     swf::StraightEdge{-w, 0}, swf::StraightEdge{0, -h}};
+    return editFrames_.emplace(&edit, buildGeometry(frame)).first->second;
 }
 
 void DisplayRenderer::drawText(const swf::DefineText& text, const swf::Matrix& matrix,

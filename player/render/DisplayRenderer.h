@@ -34,6 +34,9 @@ private:
                     const swf::ColorTransform& color, Renderer& target);
     void drawText(const swf::DefineText& text, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, Renderer& target);
+    void drawEditText(const swf::DefineEditText& edit, const swf::Matrix& matrix,
+                      const swf::ColorTransform& color, Renderer& target);
+    const ShapeGeometry& editFrame(const swf::DefineEditText& edit);
 
     const ShapeGeometry& shapeGeometry(const swf::DefineShape& shape);
     const ShapeGeometry& morphGeometry(const swf::DefineMorphShape& morph, std::uint16_t ratio);
@@ -44,6 +47,7 @@ private:
     std::map<const void*, ShapeGeometry> shapes_;
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
+    std::map<const void*, ShapeGeometry> editFrames_;
 };
 
 }  // namespace player::render

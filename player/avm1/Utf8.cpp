@@ -1,0 +1,75 @@
+#include "player/avm1/Utf8.h"
+
+namespace player::avm1::utf8 {
+
+namespace {
+// Length in bytes of the sequence starting at s[i], 1 for broken input.
+std::size_t sequenceLength(std::string_view s, std::size_t i)
+{
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+}  // namespace
+
+std::size_t length(std::string_view s)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); i += sequenceLength(s, i)) ++n;
+    return n;
+}
+
+std::size_t offsetOf(std::string_view s, std::size_t chars)
+{
+    std::size_t i = 0;
+    while (chars > 0 && i < s.size()) {
+        i += sequenceLength(s, i);
+        --chars;
+    }
+    return i;
+}
+
+std::string substr(std::string_view s, std::size_t start, std::size_t count)
+{
+    std::size_t b = offsetOf(s, start);
+    std::size_t e = b + offsetOf(s.substr(b), count);
+    return std::string(s.substr(b, e - b));
+}
+
+std::uint32_t codeAt(std::string_view s, std::size_t index)
+{
+    std::size_t i = offsetOf(s, index);
+    if (i >= s.size()) return 0;
+    std::size_t n = sequenceLength(s, i);
+    auto c = static_cast<unsigned char>(s[i]);
+    if (n == 1) return c;
+    std::uint32_t code = c & (0xFF >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return code;
+}
+
+std::string encode(std::uint32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace player::avm1::utf8

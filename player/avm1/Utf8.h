@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Scripts of version 6 and later hold text as UTF-8 and count characters,
+// not bytes. Broken sequences count one byte per character.
+namespace player::avm1::utf8 {
+
+std::size_t length(std::string_view s);
+// Byte offset of character index `chars` (s.size() when past the end).
+std::size_t offsetOf(std::string_view s, std::size_t chars);
+std::string substr(std::string_view s, std::size_t start, std::size_t count);
+// Code point of the character at character index `index`.
+std::uint32_t codeAt(std::string_view s, std::size_t index);
+std::string encode(std::uint32_t code);
+
+}  // namespace player::avm1::utf8
