@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "player/swf/ByteWriter.h"
+#include "player/swf/EngineVersion.h"
 #include "player/swf/Movie.h"
 #include "player/swf/MovieWriter.h"
 #include "player/swf/SwfError.h"
@@ -126,6 +127,11 @@ TEST(SwfMovie, RefusesWhatItCannotPlay)
     as2.fileAttributes(0x01);
     as2.showFrame();
     EXPECT_NO_THROW(parseMovie(writeMovie(header, as2)));
+
+    // The version we report names the newest file version we accept.
+    MovieWriterHeader newest = header;
+    newest.version = static_cast<std::uint8_t>(engineVersion() >> 16);
+    EXPECT_NO_THROW(parseMovie(writeMovie(newest, as2)));
 }
 
 TEST(SwfMovie, DamagedMoviesPlayWhatCouldBeRead)
