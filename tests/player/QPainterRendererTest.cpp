@@ -251,3 +251,40 @@ TEST(QPainterRenderer, MorphsDrawAtTheirRatio)
     EXPECT_TRUE(near(image.pixel(45, 50), {128, 0, 127, 255}, 3));  // 50 wide, half blue
     EXPECT_TRUE(near(image.pixel(55, 50), kWhite));
 }
+
+TEST(QPainterRenderer, BlendModesMixWithWhatLiesBelow)
+{
+    // Background red-grey square, then a sprite holding a square of colour
+    // (100, 200, 255) placed with each mode; the pixel inside both tells.
+    const swf::Rgba below{200, 100, 50, 255};
+    struct Case {
+        swf::BlendMode mode;
+        swf::Rgba expected;
+    };
+    const Case cases[] = {
+        {swf::BlendMode::Multiply, {78, 78, 50, 255}},
+        {swf::BlendMode::Add, {255, 255, 255, 255}},
+        {swf::BlendMode::Subtract, {100, 0, 0, 255}},
+        {swf::BlendMode::Darken, {100, 100, 50, 255}},
+        {swf::BlendMode::Difference, {100, 100, 205, 255}},
+        {swf::BlendMode::Erase, below},  // no enclosing layer: leaves no trace
+    };
+    for (const auto& c : cases) {
+        swf::TagWriter tags;
+        tags.defineShape(rectangle(1, 0, 0, 100, 100, solid(below)));
+        tags.defineShape(rectangle(2, 20, 20, 40, 40, solid({100, 200, 255, 255})));
+        swf::TagWriter inner;
+        inner.placeObject(place(1, 2));
+        inner.showFrame();
+        tags.defineSprite(3, 1, inner);
+        tags.placeObject(place(1, 1));
+        swf::PlaceObject blended = place(2, 3);
+        blended.version = 3;
+        blended.blendMode = c.mode;
+        tags.placeObject(blended);
+        tags.showFrame();
+        QImage image = draw(tags);
+        EXPECT_TRUE(near(image.pixel(40, 40), c.expected)) << static_cast<int>(c.mode);
+        EXPECT_TRUE(near(image.pixel(80, 80), below)) << static_cast<int>(c.mode);
+    }
+}

@@ -74,6 +74,7 @@ void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bi
     image_.fill(toQt(swf::Rgba{background.r, background.g, background.b, 255}));
     layers_.clear();
     masks_.clear();
+    drawnBounds_ = QRectF();
     startPainter(image_);
     buildingMask_ = 0;
     if (paths_.size() > kMaxCachedShapes)
@@ -102,7 +103,8 @@ void QPainterRenderer::beginLayer()
     if (!painter_ || buildingMask_ > 0)
         return;
     Layer layer{std::make_unique<QImage>(image_.size(), QImage::Format_ARGB32_Premultiplied),
-                std::move(painter_)};
+                std::move(painter_), drawnBounds_};
+    drawnBounds_ = QRectF();
     layer.image->fill(Qt::transparent);
     layers_.push_back(std::move(layer));
     startPainter(*layers_.back().image);
@@ -117,8 +119,11 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
     layers_.pop_back();
     painter_ = std::move(top.painter);
     surface_ = layers_.empty() ? &image_ : layers_.back().image.get();
+    const QRect area = drawnBounds_.toAlignedRect().intersected(top.image->rect());
+    drawnBounds_ = top.boundsBelow | drawnBounds_;
     // Alpha and erase act on the layer below only when that is a layer of
-    // its own; on the stage they draw normally.
+    // its own; without one there is nothing for them to act on, and the
+    // object leaves no trace.
     bool insideLayer = !layers_.empty();
     QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
     switch (mode) {
@@ -131,17 +136,19 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
     case swf::BlendMode::Overlay: composition = QPainter::CompositionMode_Overlay; break;
     case swf::BlendMode::HardLight: composition = QPainter::CompositionMode_HardLight; break;
     case swf::BlendMode::Alpha:
-        if (insideLayer)
-            composition = QPainter::CompositionMode_DestinationIn;
+        if (!insideLayer)
+            return;
+        composition = QPainter::CompositionMode_DestinationIn;
         break;
     case swf::BlendMode::Erase:
-        if (insideLayer)
-            composition = QPainter::CompositionMode_DestinationOut;
+        if (!insideLayer)
+            return;
+        composition = QPainter::CompositionMode_DestinationOut;
         break;
     case swf::BlendMode::Subtract:
     case swf::BlendMode::Invert:
         painter_->end();
-        blendManually(*surface_, *top.image, mode);
+        blendManually(*surface_, *top.image, area, mode);
         painter_->begin(surface_);
         painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
         applyClip();
@@ -152,16 +159,17 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
     painter_->save();
     painter_->resetTransform();
     painter_->setCompositionMode(composition);
-    painter_->drawImage(0, 0, *top.image);
+    painter_->drawImage(area.topLeft(), *top.image, area);
     painter_->restore();
 }
 
-void QPainterRenderer::blendManually(QImage& below, const QImage& layer, swf::BlendMode mode)
+void QPainterRenderer::blendManually(QImage& below, const QImage& layer, const QRect& area,
+                                     swf::BlendMode mode)
 {
-    for (int y = 0; y < below.height(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* dst = reinterpret_cast<QRgb*>(below.scanLine(y));
         const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < below.width(); ++x) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             QRgb s = src[x];
             int a = qAlpha(s);
             if (a == 0)
@@ -223,6 +231,15 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
             }
         }
         return;
+    }
+    if (!layers_.empty()) {
+        for (const auto& path : derived.fills)
+            drawnBounds_ |= transform.mapRect(path.boundingRect());
+        for (std::size_t i = 0; i < derived.strokes.size(); ++i) {
+            double margin = shape.strokes[i].style.width * std::sqrt(std::abs(transform.determinant())) + 2.0;
+            drawnBounds_ |= transform.mapRect(derived.strokes[i].boundingRect())
+                                .adjusted(-margin, -margin, margin, margin);
+        }
     }
     painter_->setTransform(transform);
     for (std::size_t i = 0; i < shape.fills.size(); ++i)

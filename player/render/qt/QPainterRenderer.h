@@ -50,12 +50,14 @@ private:
                     const swf::ColorTransform& color, const swf::Matrix& toDevice);
     void applyClip();
     void startPainter(QImage& surface);
-    static void blendManually(QImage& below, const QImage& layer, swf::BlendMode mode);
+    static void blendManually(QImage& below, const QImage& layer, const QRect& area,
+                              swf::BlendMode mode);
 
     // A layer's image stays at one address while painters point at it.
     struct Layer {
         std::unique_ptr<QImage> image;
         std::unique_ptr<QPainter> painter;  // of the surface below
+        QRectF boundsBelow;                 // what had been drawn below
     };
 
     QImage image_;
@@ -64,6 +66,9 @@ private:
     // (and so its state) while a blended layer is drawn above it.
     std::vector<Layer> layers_;
     QImage* surface_ = nullptr;
+    // Device area drawn on the current layer so far; blending covers only
+    // this area, as an object blends within its own bounds.
+    QRectF drawnBounds_;
     bitmap::BitmapSource* bitmaps_ = nullptr;
     bool antialiasing_ = true;
     std::unordered_map<std::uint64_t, Paths> paths_;
