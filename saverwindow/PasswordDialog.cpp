@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PasswordDialog::PasswordDialog(QWidget* owner, const QString& userName) : QDialog(owner) {
@@ -28,4 +29,16 @@ QByteArray PasswordDialog::TakePassword() {
   text.fill(QChar(0));
   Edit_Password->clear();
   return bytes;
+}
+
+void PasswordDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Nothing else on the desktop may take the password's keys. A window can
+  // take the focus and the keyboard only once it is on the screen.
+  QTimer::singleShot(100, this, [this] {
+    raise();
+    activateWindow();
+    Edit_Password->setFocus();
+    Edit_Password->grabKeyboard();  // the grabbing widget itself gets the keys
+  });
 }

@@ -11,4 +11,7 @@ class PasswordDialog : public QDialog {
   QByteArray TakePassword();
 
   QLineEdit* Edit_Password = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 };

@@ -249,6 +249,9 @@ void TForm_Saver::FormClose(CloseAction& action) {
   if (FMode != rmSaver || !FPasswordProtected) return;
 
   FInputSuspended = true;
+  // The prompt takes the input while it is up.
+  releaseKeyboard();
+  releaseMouse();
   std::string why;
   const bool accepted = AskPassword(why);
   FInputSuspended = false;
@@ -258,6 +261,8 @@ void TForm_Saver::FormClose(CloseAction& action) {
   FMouseOrigin = GetCursorPos();
   unsetCursor();
   FClosing = false;
+  const auto running = GetScreenSaverRunning();
+  if (running && *running) FollowSaverRunning(true);
   if (!why.empty()) ShowError(why.c_str());
 }
 

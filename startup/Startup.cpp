@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 
 #include "moviehost/TForm_Saver_Main.h"
@@ -89,6 +90,10 @@ int RunSaver(int& argc, char** argv) {
       if (auto* dialog = dynamic_cast<QDialog*>(main.data()))
         QObject::connect(dialog, &QDialog::finished, &app, &QCoreApplication::quit);
       main->show();
+      // Without a window manager nobody else gives the new window the keys.
+      if (gRunMode == rmSettings) QTimer::singleShot(100, main.data(), [&main] {
+        if (main) main->activateWindow();
+      });
       app.exec();
     }
     delete main.data();

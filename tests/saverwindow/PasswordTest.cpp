@@ -83,6 +83,10 @@ TEST(PamCheck, RightAndWrongPasswordThroughAService) {
     if (!c) GTEST_SKIP() << "cannot install a service in /etc/pam.d";
     c << "auth required pam_exec.so expose_authtok quiet " << script << "\n";
   }
+  struct RemoveService {
+    std::string path;
+    ~RemoveService() { std::filesystem::remove(path); }
+  } removeService{conf};
   const std::string user = CurrentUserName();
   ASSERT_FALSE(user.empty());
   std::string why;
@@ -96,6 +100,5 @@ TEST(PamCheck, RightAndWrongPasswordThroughAService) {
   }
   const PamResult broken = CheckLoginPassword(service, user, "right horse", why);
   EXPECT_EQ(broken, PamResult::Unavailable) << why;
-  std::filesystem::remove(conf);
   std::filesystem::remove(script);
 }

@@ -1,0 +1,305 @@
+// The swfsaver executable on a real X server (Xvfb, started here), driven
+#include <cstring>
+// with xdotool. Skipped where either is missing.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "SaverFixture.h"
+#include "package/cPakMovie.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 480;
+
+pid_t gXvfb = 0;
+std::string gDisplay;
+
+bool Executable(const char* path) { return ::access(path, X_OK) == 0; }
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return pid;
+}
+
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return -1;
+}
+
+void Xdo(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = Spawn(all);
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(WaitFor(pid, 10s), 0);
+}
+
+// A connection of the test's own to the server.
+struct X {
+  xcb_connection_t* c = nullptr;
+  xcb_screen_t* screen = nullptr;
+  X() {
+    c = xcb_connect(gDisplay.c_str(), nullptr);
+    screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  }
+  ~X() { xcb_disconnect(c); }
+  // 0x00RRGGBB of one pixel of a drawable.
+  std::uint32_t Pixel(xcb_drawable_t d, int x, int y) {
+    auto* r = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d, static_cast<std::int16_t>(x),
+                         static_cast<std::int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    if (!r) return 0xFFFFFFFF;
+    std::uint32_t v = 0;
+    std::memcpy(&v, xcb_get_image_data(r), 4);
+    std::free(r);
+    return v & 0xFFFFFF;
+  }
+  // Share of sampled screen pixels below the error line that are black.
+  double BlackShare() {
+    int black = 0, all = 0;
+    for (int y = 40; y < kScreenH; y += 37)
+      for (int x = 3; x < kScreenW; x += 41, ++all)
+        if (Pixel(screen->root, x, y) == 0) ++black;
+    return static_cast<double>(black) / all;
+  }
+};
+
+class OnX : public SaverFixture {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Executable("/usr/bin/Xvfb") || !Executable("/usr/bin/xdotool")) return;
+    // The server picks a free display itself and tells us its number.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+    std::vector<std::string> args{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", size,
+                                  "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+      ::close(fds[0]);
+      return;
+    }
+    gXvfb = pid;
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) {
+      TearDownTestSuite();
+      return;
+    }
+    gDisplay = ":" + number;
+  }
+  static void TearDownTestSuite() {
+    if (gXvfb) {
+      kill(gXvfb, SIGTERM);
+      waitpid(gXvfb, nullptr, 0);
+      gXvfb = 0;
+    }
+  }
+  void SetUp() override {
+    if (!gXvfb) GTEST_SKIP() << "needs Xvfb and xdotool";
+    SaverFixture::SetUp();
+    setenv("DISPLAY", gDisplay.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    Xdo({"mousemove", "100", "100"});
+  }
+  void TearDown() override {
+    for (pid_t pid : started)
+      if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    unsetenv("DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("SWFSAVER_PAM_SERVICE");
+    if (gXvfb) SaverFixture::TearDown();
+  }
+  // Waits until a visible top-level window of the saver is on the screen.
+  static void WaitShown(const char* option = "--class", const char* name = "swfsaver") {
+    const pid_t search = Spawn({"xdotool", "search", "--sync", "--onlyvisible", option, name});
+    ASSERT_EQ(WaitFor(search, 20s), 0) << name;
+    std::this_thread::sleep_for(500ms);
+  }
+  pid_t Saver(const std::vector<std::string>& args) {
+    std::vector<std::string> all{SWFSAVER_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(all);
+    started.push_back(pid);
+    return pid;
+  }
+  void MakeOneMovie() {
+    MakePackage([](cPakFile_Saver& pak) {
+      cPakMovie movie(pak, 1, cPakMovie::Mode::Build);
+      movie.StoreText(pak::kMovieFileNameRef, "m1.swf");
+      movie.SetDataId(pak.Put(kTagMovieData, PakNewId, "FWS", 3));
+      movie.Save(1);
+    });
+  }
+  std::vector<pid_t> started;
+};
+
+}  // namespace
+
+TEST_F(OnX, FullScreenStaysThroughEightPixelsAndEndsOnNine) {
+  MakeOneMovie();
+  X x;
+  // A white window of another program over the whole screen.
+  const xcb_window_t other = xcb_generate_id(x.c);
+  const std::uint32_t white = x.screen->white_pixel;
+  xcb_create_window(x.c, XCB_COPY_FROM_PARENT, other, x.screen->root, 0, 0, kScreenW, kScreenH, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, XCB_CW_BACK_PIXEL,
+                    &white);
+  xcb_map_window(x.c, other);
+  xcb_flush(x.c);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LT(x.BlackShare(), 0.01);
+  const pid_t saver = Saver({"/s"});
+  WaitShown();
+  EXPECT_GT(x.BlackShare(), 0.99);  // covered
+  Xdo({"mousemove", "108", "108"});
+  EXPECT_EQ(WaitFor(saver, 1s), -1);
+  Xdo({"mousemove", "92", "92"});
+  EXPECT_EQ(WaitFor(saver, 1s), -1);
+  Xdo({"mousemove", "109", "100"});
+  EXPECT_EQ(WaitFor(saver, 10s), 0);
+}
+
+TEST_F(OnX, KeyAndButtonEnd) {
+  MakeOneMovie();
+  for (const std::vector<std::string>& input :
+       {std::vector<std::string>{"key", "a"}, {"key", "alt+x"}, {"click", "1"}, {"click", "3"}}) {
+    const pid_t saver = Saver({"/s"});
+    WaitShown();
+    ASSERT_EQ(WaitFor(saver, 0ms), -1);
+    Xdo(input);
+    EXPECT_EQ(WaitFor(saver, 10s), 0) << input[1];
+  }
+}
+
+TEST_F(OnX, SecondIdenticalStartBringsTheFirstForwardAndEnds) {
+  MakeOneMovie();
+  const pid_t first = Saver({"/s"});
+  WaitShown();
+  EXPECT_EQ(WaitFor(Saver({"/s"}), 10s), 0);
+  EXPECT_EQ(WaitFor(first, 1s), -1);
+  X x;
+  EXPECT_GT(x.BlackShare(), 0.99);
+  Xdo({"key", "space"});
+  EXPECT_EQ(WaitFor(first, 10s), 0);
+}
+
+TEST_F(OnX, PreviewDrawsInsideAWindowOfTheTest) {
+  const auto picture = SolidBitmapFile(60, 40, 30, 60, 240);
+  MakePackage([&](cPakFile_Saver& pak) {
+    pak.SaverInfo().SetPreviewImageId(PutImage(pak, picture));
+    pak.SaverInfo().Save();
+  });
+  X x;
+  const xcb_window_t preview = xcb_generate_id(x.c);
+  const std::uint32_t white = x.screen->white_pixel;
+  xcb_create_window(x.c, XCB_COPY_FROM_PARENT, preview, x.screen->root, 300, 200, 152, 112, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, XCB_CW_BACK_PIXEL,
+                    &white);
+  xcb_map_window(x.c, preview);
+  xcb_flush(x.c);
+  std::this_thread::sleep_for(200ms);
+  const pid_t saver = Saver({"/p", std::to_string(preview)});
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(x.Pixel(preview, 10, 10), 0x1E3CF0u);   // the picture, at the top left
+  EXPECT_EQ(x.Pixel(preview, 120, 90), 0x000000u);  // black beyond it, to the window's size
+  EXPECT_EQ(x.Pixel(preview, 151, 111), 0x000000u);
+  // Input to the preview ends nothing.
+  Xdo({"mousemove", "350", "250"});
+  Xdo({"click", "1"});
+  EXPECT_EQ(WaitFor(saver, 500ms), -1);
+  // The preview's end ends the run.
+  xcb_destroy_window(x.c, preview);
+  xcb_flush(x.c);
+  EXPECT_EQ(WaitFor(saver, 10s), 0);
+}
+
+TEST_F(OnX, SettingsDialogStoresOnEnter) {
+  MakePackage([](cPakFile_Saver& pak) {
+    cPakSettingsBRX s(pak, cPakSettingsBRX::Mode::Build);
+    s.StoreText(pak::kSettingsTitleRef, "Waves Options");
+    s.SetSoundOptions(2);
+    s.Save();
+  });
+  WriteUserNumber("Sound", 5);
+  WriteUserNumber("Music", 0);
+  const pid_t dialog = Saver({"/c"});
+  WaitShown("--name", "^Waves Options$");  // the package's title
+  Xdo({"key", "Return"});
+  EXPECT_EQ(WaitFor(dialog, 10s), 0);
+  EXPECT_EQ(UserNumber("Sound"), 1);
+  EXPECT_EQ(UserNumber("Music"), 0);
+  EXPECT_EQ(UserNumber("Sound3"), 0);
+}
+
+TEST_F(OnX, PasswordRefusesWrongAndAcceptsRight) {
+  const std::string service = "swfsaver-e2e-" + std::to_string(getpid());
+  const std::string conf = "/etc/pam.d/" + service;
+  const std::string script = dir + "/check.sh";
+  std::ofstream(script) << "#!/bin/sh\nread -r pw\n[ \"$pw\" = \"open sesame\" ]\n";
+  ::chmod(script.c_str(), 0755);
+  ::chmod(dir.c_str(), 0755);
+  {
+    std::ofstream c(conf);
+    if (!c) GTEST_SKIP() << "cannot install a service in /etc/pam.d";
+    c << "auth required pam_exec.so expose_authtok quiet " << script << "\n";
+  }
+  struct RemoveService {
+    std::string path;
+    ~RemoveService() { std::filesystem::remove(path); }
+  } removeService{conf};
+  setenv("SWFSAVER_PAM_SERVICE", service.c_str(), 1);
+  MakeOneMovie();
+  {
+    cRegistry key;
+    ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, "Control Panel\\Desktop"));
+    key.WriteNumber("ScreenSaveUsePassword", 1);
+  }
+  const pid_t saver = Saver({"/s"});
+  WaitShown();
+  Xdo({"key", "a"});
+  WaitShown("--name", "^Password$");
+  Xdo({"type", "wrong"});
+  Xdo({"key", "Return"});
+  EXPECT_EQ(WaitFor(saver, 1500ms), -1);  // refused: the saver runs on
+
+  Xdo({"key", "b"});
+  WaitShown("--name", "^Password$");
+  Xdo({"type", "open sesame"});
+  Xdo({"key", "Return"});
+  EXPECT_EQ(WaitFor(saver, 10s), 0);
+}
