@@ -9,6 +9,7 @@
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
+#include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
 
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     player::display::Player player(movie);
     player::render::DisplayRenderer renderer(movie);
+    renderer.setImageDecoder(player::render::decodeWithQt);
     player::render::QPainterRenderer target(64, 48);
     for (int frame = 0; frame < 3; ++frame) {
         player.tick();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,21 @@ class BitmapCache : public BitmapSource {
 public:
     explicit BitmapCache(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
 
+    // Decodes image formats other than JPEG (PNG, GIF) found in JPEG tags;
+    // returns nullopt for data it cannot read.
+    using ImageDecoder = std::function<std::optional<Bitmap>(std::span<const std::uint8_t>)>;
+    void setImageDecoder(ImageDecoder decoder) { imageDecoder_ = std::move(decoder); }
+
     const Bitmap* bitmap(std::uint16_t id) override;
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
+    Bitmap decodeOther(const swf::DefineBitsJpeg& def) const;
+
     std::shared_ptr<const swf::Movie> movie_;
     std::map<std::uint16_t, std::optional<Bitmap>> decoded_;
     std::vector<std::string> problems_;
+    ImageDecoder imageDecoder_;
 };
 
 }  // namespace player::bitmap

@@ -26,6 +26,11 @@ public:
     static swf::Matrix stageTransform(const swf::Rect& stage, int width, int height);
 
     const std::vector<std::string>& bitmapProblems() const { return bitmaps_.problems(); }
+    // For PNG and GIF data in bitmap tags, which only the backend can read.
+    void setImageDecoder(bitmap::BitmapCache::ImageDecoder decoder)
+    {
+        bitmaps_.setImageDecoder(std::move(decoder));
+    }
 
 private:
     void drawList(const display::MovieClip& clip, const swf::Matrix& matrix,

@@ -19,6 +19,7 @@
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
+#include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
 
@@ -117,6 +118,7 @@ Outcome runTest(const fs::path& dir)
     bool ignoreQuality = std::getenv("SWF_CORPUS_IGNORE_QUALITY") != nullptr;
     target.setAntialiasing(!lowQuality || ignoreQuality);
     render::DisplayRenderer renderer(movie);
+    renderer.setImageDecoder(render::decodeWithQt);
     renderer.render(player, target);
     if (const char* out = std::getenv("SWF_CORPUS_OUT"))
         target.image().save(QString::fromStdString(std::string(out) + "/" + dir.filename().string() + ".png"));

@@ -2,12 +2,14 @@
 // the answer is certain (inside areas, away from anti-aliased edges).
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <zlib.h>
 
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
+#include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/MovieWriter.h"
 
@@ -60,6 +62,7 @@ QImage draw(const swf::TagWriter& tags, int width = 100, int height = 100, bool 
     render::QPainterRenderer target(width, height);
     target.setAntialiasing(antialias);
     render::DisplayRenderer renderer(movie);
+    renderer.setImageDecoder(render::decodeWithQt);
     renderer.render(player, target);
     return target.image().convertToFormat(QImage::Format_ARGB32);
 }
@@ -287,4 +290,30 @@ TEST(QPainterRenderer, BlendModesMixWithWhatLiesBelow)
         EXPECT_TRUE(near(image.pixel(40, 40), c.expected)) << static_cast<int>(c.mode);
         EXPECT_TRUE(near(image.pixel(80, 80), below)) << static_cast<int>(c.mode);
     }
+}
+
+TEST(QPainterRenderer, PngDataInBitmapTagsDecodes)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    swf::DefineBitsJpeg bitmap;
+    bitmap.id = 5;
+    bitmap.version = 2;
+    bitmap.imageData.assign(png.begin(), png.end());
+    swf::FillStyle fill;
+    fill.type = swf::FillType::RepeatingBitmap;
+    fill.bitmapId = 5;
+    fill.matrix = {kTwips, 0, 0, kTwips, 0, 0};
+    swf::TagWriter tags;
+    tags.defineBitsJpeg(bitmap);
+    tags.defineShape(rectangle(1, 0, 0, 50, 50, fill));
+    tags.placeObject(place(1, 1));
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(25, 25), {10, 200, 30, 255}));
+    EXPECT_TRUE(near(image.pixel(75, 75), kWhite));
 }

@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "player/render/qt/QPainterRenderer.h"
+#include "player/render/qt/QtImageDecoder.h"
 
 namespace swfplay {
 
 PlayerWindow::PlayerWindow(std::shared_ptr<const player::swf::Movie> movie)
     : player_(movie), renderer_(movie)
 {
+    renderer_.setImageDecoder(player::render::decodeWithQt);
     const auto& stage = movie->header.stage;
     resize(std::clamp(static_cast<int>(stage.width() / 20), 64, 1920),
            std::clamp(static_cast<int>(stage.height() / 20), 64, 1080));

@@ -15,6 +15,7 @@
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
+#include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
 #include "tools/swfplay/PlayOptions.h"
@@ -72,6 +73,7 @@ int runHeadless(const swfplay::PlayOptions& options,
     auto [width, height] = options.size.value_or(stageSize(*movie));
     player::render::QPainterRenderer target(width, height);
     player::render::DisplayRenderer renderer(movie);
+    renderer.setImageDecoder(player::render::decodeWithQt);
     renderer.render(player, target);
     for (const auto& problem : renderer.bitmapProblems())
         std::cerr << "swfplay: warning: " << problem << '\n';

@@ -1,0 +1,36 @@
+#include "player/avm1/builtins/Builtins.h"
+
+#include "player/avm1/Vm.h"
+
+namespace player::avm1 {
+
+void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProperty> table)
+{
+    for (const NativeProperty& p : table) {
+        if (p.fn)
+            target->put(p.name, Value(static_cast<Object*>(vm.newNative(p.fn))), p.flags);
+        else
+            target->put(p.name, p.constant, p.flags);
+    }
+}
+
+void Vm::installBuiltins()
+{
+    // The two root prototypes refer to each other, so they come first.
+    protos.object = heap_.make<Object>(nullptr);
+    protos.function = heap_.make<Object>(protos.object);
+    global_ = heap_.make<Object>(protos.object);
+    installObject(*this);
+    installFunction(*this);
+    installArray(*this);
+    installString(*this);
+    installNumber(*this);
+    installBoolean(*this);
+    installMath(*this);
+    installDate(*this);
+    installGlobals(*this);
+    installMovieClip(*this);
+    installBroadcaster(*this);
+}
+
+}  // namespace player::avm1
