@@ -18,7 +18,7 @@ void doubleFrames(PcmBuffer& pcm)
             doubled.insert(doubled.end(), pcm.samples.begin() + static_cast<std::ptrdiff_t>(i),
                            pcm.samples.begin() + static_cast<std::ptrdiff_t>(i + channels));
     pcm.samples = std::move(doubled);
-    pcm.rate *= 2;
+    pcm.rate = 11025;
 }
 
 namespace {

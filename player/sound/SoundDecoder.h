@@ -14,8 +14,8 @@ namespace player::sound {
 std::optional<PcmBuffer> decodeSound(const DefineSoundTag& tag, const DecodeLimits& limits,
                                      std::string& error);
 
-// Doubles every frame: the 5.5 kHz rate is really 5512.5 Hz, which becomes an
-// exact 11025 Hz this way.
+// Turns a 5.5 kHz sound into 11025 Hz by doubling every frame: the 5.5 kHz
+// rate is really 5512.5 Hz, which no whole-number rate holds.
 void doubleFrames(PcmBuffer& pcm);
 
 }  // namespace player::sound

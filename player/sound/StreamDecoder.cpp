@@ -15,7 +15,7 @@ StreamDecoder::StreamDecoder(const StreamHeadTag& head, const DecodeLimits& limi
     if (head.stream.codec == Codec::Mp3)
         mp3_ = std::make_unique<Mp3Decoder>(limits.maxFrames);
     else if (head.stream.rateCode == 0)
-        rate_ *= 2;
+        rate_ = 11025;
     if (head.stream.codec == Codec::G711ALaw || head.stream.codec == Codec::G711MuLaw)
         rate_ = 8000;
 }
@@ -81,7 +81,6 @@ std::size_t StreamDecoder::decodeBlock(std::span<const std::uint8_t> body, PcmBu
     firstBlock_ = false;
     if (head_.stream.codec != Codec::Mp3 && head_.stream.rateCode == 0 &&
         head_.stream.codec != Codec::G711ALaw && head_.stream.codec != Codec::G711MuLaw) {
-        block.rate /= 2;
         doubleFrames(block);
     }
     if (out.samples.empty()) {

@@ -43,7 +43,7 @@ void StreamVoice::render(float* acc, std::size_t frames, const GainMatrix& gains
         acc[2 * n] += gains.ll * left + gains.rl * right;
         acc[2 * n + 1] += gains.lr * left + gains.rr * right;
         pos_ += step_;
-        ++played44_;
+        ++*played44_;
     }
     // Forget the frames played; keep the one still needed for interpolation.
     auto done = static_cast<std::size_t>(pos_ >> 32);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
 #include "player/sound/PcmBuffer.h"
 #include "player/sound/Voice.h"
@@ -22,7 +23,9 @@ public:
     void render(float* acc, std::size_t frames, const GainMatrix& gains) override;
     bool finished() const override { return ended_ && bufferedFrames() == 0; }
 
-    std::uint64_t played44() const { return played44_; }
+    std::uint64_t played44() const { return *played44_; }
+    // Shared with the stream's record, which outlives the voice.
+    std::shared_ptr<const std::uint64_t> playedCounter() const { return played44_; }
     // Source frames fed but not yet played.
     std::size_t bufferedFrames() const;
     int rate() const { return rate_; }
@@ -34,7 +37,7 @@ private:
     int channels_;
     std::uint64_t pos_ = 0;  // 32.32, relative to the front of buffer_
     std::uint64_t step_;
-    std::uint64_t played44_ = 0;
+    std::shared_ptr<std::uint64_t> played44_ = std::make_shared<std::uint64_t>(0);
     bool ended_ = false;
 };
 
