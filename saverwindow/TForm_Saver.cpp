@@ -46,6 +46,9 @@ TForm_Saver::TForm_Saver(QWidget* owner) : QWidget(owner) {
   if (FMode == rmSaver) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     SetScreenSaverRunningListener([this](bool running) { FollowSaverRunning(running); });
+    PowerEvents = new cPowerEvents();
+    PowerEvents->setParent(this);
+    PowerEvents->OnSuspend = [this] { Perform(WM_POWERBROADCAST, PBT_APMSUSPEND); };
   }
 }
 

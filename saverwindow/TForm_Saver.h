@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/ui/PowerEvents.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/WinUser.h"
 #include "saverwindow/RunMode.h"
@@ -79,6 +80,8 @@ class TForm_Saver : public QWidget {
 
   cPaintBox* PaintBox_Main = nullptr;
   QTimer* ErrorTimer = nullptr;
+  // Suspension of the system reaches the rules as a power message.
+  win::cPowerEvents* PowerEvents = nullptr;
 
   RunMode FMode = rmSaver;
   bool FPasswordProtected = false;

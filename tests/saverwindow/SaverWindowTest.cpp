@@ -104,6 +104,16 @@ TEST_F(SaverWindow, SystemCommandsAndPowerEvents) {
   EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(SaverWindow, SystemGoingToSleepEndsTheSaver) {
+  auto w = Shown();
+  ASSERT_NE(w->PowerEvents, nullptr);
+  w->PowerEvents->PrepareForSleep(false);  // waking up
+  EXPECT_EQ(w->closes, 0);
+  w->PowerEvents->PrepareForSleep(true);
+  EXPECT_EQ(w->closes, 1);
+  EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(SaverWindow, CursorHiddenWhileWatching) {
   auto w = Shown();
   EXPECT_TRUE(w->Perform(WM_SETCURSOR));

@@ -28,6 +28,7 @@ class TestSaver : public TForm_Saver {
 
   using TForm_Saver::FSaverName;
   using TForm_Saver::FMouseOrigin;
+  using TForm_Saver::PowerEvents;
 
  protected:
   bool ConsumeMouse(win::UINT) override { return consumeMouse; }
