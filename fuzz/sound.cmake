@@ -1,0 +1,5 @@
+# Sound data: DefineSound bodies with their play settings, and stream heads
+# with their blocks, decoded and mixed. Seeds: python3 fuzz/sound/make_seeds.py DIR
+swf_add_fuzzer(fuzz_sound
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound/SoundFuzzer.cpp
+  LIBS swf_player_sound)
