@@ -30,7 +30,7 @@ constexpr std::uint16_t PreloadGlobal = 0x100;
 }  // namespace FnFlag
 
 using CodeBuffer = std::shared_ptr<const std::vector<std::uint8_t>>;
-using ConstantPool = std::shared_ptr<const std::vector<std::string>>;
+using ConstantList = std::shared_ptr<const std::vector<std::string>>;
 
 // What DefineFunction / DefineFunction2 recorded, plus the closure state.
 struct ScriptFunction {
@@ -46,15 +46,15 @@ struct ScriptFunction {
     bool function2 = false;
     std::uint8_t registerCount = 0;
     std::uint16_t flags = 0;
-    ConstantPool constants;
+    ConstantList constants;
     ScopeChain scope;
     ClipObject* target = nullptr;  // the clip whose timeline defined it
 };
 
 class FunctionObject : public Object {
 public:
-    FunctionObject(Heap& heap, Object* proto, NativeFn native, NativeFn constructor = nullptr)
-        : Object(heap, proto, ObjectKind::Function), native_(native), constructor_(constructor)
+    FunctionObject(Heap& heap, Object* proto, NativeFn nativeFn, NativeFn constructorFn = nullptr)
+        : Object(heap, proto, ObjectKind::Function), native_(nativeFn), constructor_(constructorFn)
     {
     }
     FunctionObject(Heap& heap, Object* proto, std::unique_ptr<ScriptFunction> script)

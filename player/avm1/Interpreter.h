@@ -16,7 +16,7 @@ class ClipObject;
 // The state of one running action block or function body.
 struct Frame {
     CodeBuffer code;
-    ConstantPool constants;
+    ConstantList constants;
     ScopeChain scope;
     Value thisValue;
     ClipObject* target = nullptr;          // timeline actions go here (SetTarget moves it)

@@ -1,6 +1,8 @@
 #include "player/render/DisplayRenderer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "player/render/MorphInterpolation.h"
@@ -107,11 +109,14 @@ void DisplayRenderer::drawEditText(const swf::DefineEditText& edit, const swf::M
 {
     if (edit.border)
         target.drawShape(editFrame(edit), matrix, color);
-    if (!edit.initialText || edit.initialText->empty() || !edit.fontId)
+    if (!edit.initialText || edit.initialText->empty())
         return;
-    const auto* font = std::get_if<swf::DefineFont>(movie_->character(*edit.fontId));
-    if (font == nullptr || font->codes.empty())
+    const auto* font =
+        edit.fontId ? std::get_if<swf::DefineFont>(movie_->character(*edit.fontId)) : nullptr;
+    if (font == nullptr || font->codes.empty() || !edit.useOutlines) {
+        drawDeviceText(edit, font, matrix, color, target);
         return;
+    }
     // Embedded outlines, one line, laid out by the font's advances. The
     // first line's baseline sits one ascent below the top margin.
     const double emUnits = font->version == 3 ? 1024.0 * 20.0 : 1024.0;
@@ -132,6 +137,90 @@ void DisplayRenderer::drawEditText(const swf::DefineEditText& edit, const swf::M
         else
             x += edit.fontHeight * 0.6;
     }
+}
+
+void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const swf::DefineFont* font,
+                                     const swf::Matrix& matrix, const swf::ColorTransform& color,
+                                     Renderer& target)
+{
+    DeviceText text;
+    text.text = edit.html ? plainTextOfHtml(*edit.initialText) : *edit.initialText;
+    if (movie_->header.version < 6)
+        text.text = latin1ToUtf8(text.text);
+    if (font != nullptr) {
+        text.fontName = font->name;
+        text.bold = font->bold;
+        text.italic = font->italic;
+    } else if (edit.fontClass) {
+        text.fontName = *edit.fontClass;
+    }
+    text.height = edit.fontHeight > 0 ? edit.fontHeight : 240.0;
+    text.color = edit.textColor.value_or(swf::Rgba{0, 0, 0, 255});
+    // A 2-pixel gutter inside the field, and the margins inside that.
+    text.box = {edit.bounds.xMin + 40 + edit.leftMargin, edit.bounds.xMax - 40 - edit.rightMargin,
+                edit.bounds.yMin + 40, edit.bounds.yMax - 40};
+    text.align = edit.align;
+    text.wrap = edit.wordWrap;
+    target.drawDeviceText(text, matrix, color);
+}
+
+std::string DisplayRenderer::plainTextOfHtml(const std::string& html)
+{
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    std::string out;
+    bool inTag = false;
+    std::string tag;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        char c = html[i];
+        if (inTag) {
+            if (c == '>') {
+                inTag = false;
+                // Paragraph ends and breaks start new lines.
+                if ((tag == "/p" || tag == "br" || tag == "br/") && !out.empty())
+                    out += '\n';
+            } else {
+                tag += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            continue;
+        }
+        if (c == '<') {
+            inTag = true;
+            tag.clear();
+            continue;
+        }
+        if (c == '&') {
+            bool replaced = false;
+            for (const auto& [name, value] : entities) {
+                if (html.compare(i, std::strlen(name), name) == 0) {
+                    out += value;
+                    i += std::strlen(name) - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced)
+                continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::string DisplayRenderer::latin1ToUtf8(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 const ShapeGeometry& DisplayRenderer::editFrame(const swf::DefineEditText& edit)

@@ -41,7 +41,19 @@ private:
                   const swf::ColorTransform& color, Renderer& target);
     void drawEditText(const swf::DefineEditText& edit, const swf::Matrix& matrix,
                       const swf::ColorTransform& color, Renderer& target);
+    void drawDeviceText(const swf::DefineEditText& edit, const swf::DefineFont* font,
+                        const swf::Matrix& matrix, const swf::ColorTransform& color,
+                        Renderer& target);
     const ShapeGeometry& editFrame(const swf::DefineEditText& edit);
+
+public:
+    // Field text marked up as HTML, with the tags taken out and the common
+    // entities replaced; paragraph ends and breaks become line breaks.
+    static std::string plainTextOfHtml(const std::string& html);
+    // Movies before version 6 store text in Latin-1.
+    static std::string latin1ToUtf8(const std::string& text);
+
+private:
 
     const ShapeGeometry& shapeGeometry(const swf::DefineShape& shape);
     const ShapeGeometry& morphGeometry(const swf::DefineMorphShape& morph, std::uint16_t ratio);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "player/render/ShapeGeometry.h"
+#include "player/swf/CharacterTypes.h"
 #include "player/swf/PlaceTypes.h"
 #include "player/swf/Types.h"
 
@@ -9,6 +12,20 @@ class BitmapSource;
 }
 
 namespace player::render {
+
+// Text a backend lays out with a font of the system, in a box (twips of
+// the field's own space).
+struct DeviceText {
+    std::string text;  // UTF-8, tags already taken out
+    std::string fontName;
+    bool bold = false;
+    bool italic = false;
+    double height = 240.0;  // twips
+    swf::Rgba color{0, 0, 0, 255};
+    swf::Rect box;
+    swf::TextAlign align = swf::TextAlign::Left;
+    bool wrap = false;
+};
 
 // What the display walker asks of a drawing backend. Matrices map shape
 // twips to device pixels; masks nest: shapes drawn between beginMask and
@@ -23,6 +40,8 @@ public:
     virtual void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) = 0;
     virtual void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
                            const swf::ColorTransform& color) = 0;
+    virtual void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
+                                const swf::ColorTransform& color) = 0;
     virtual void beginMask() = 0;
     virtual void endMask() = 0;
     virtual void popMask() = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <zlib.h>
 
@@ -16,6 +17,26 @@
 using namespace player;
 
 namespace {
+
+// Text needs the application object; no screen is involved.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "render";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+[[maybe_unused]] auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr int kTwips = 20;
 
@@ -316,4 +337,44 @@ TEST(QPainterRenderer, PngDataInBitmapTagsDecodes)
     QImage image = draw(tags);
     EXPECT_TRUE(near(image.pixel(25, 25), {10, 200, 30, 255}));
     EXPECT_TRUE(near(image.pixel(75, 75), kWhite));
+}
+
+TEST(QPainterRenderer, EditTextWithASystemFontDrawsInsideItsBox)
+{
+    swf::DefineEditText edit;
+    edit.id = 1;
+    edit.bounds = {10 * kTwips, 90 * kTwips, 10 * kTwips, 50 * kTwips};
+    edit.fontClass = "_sans";
+    edit.fontHeight = 30 * kTwips;
+    edit.textColor = swf::Rgba{0, 0, 255, 255};
+    edit.html = true;
+    edit.initialText = "<p align=\"left\"><b>HH&amp;</b></p>";
+    swf::TagWriter tags;
+    tags.defineEditText(edit);
+    tags.placeObject(place(1, 1));
+    tags.showFrame();
+    QImage image = draw(tags);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            bool ink = qBlue(image.pixel(x, y)) > 150 && qRed(image.pixel(x, y)) < 100;
+            bool inBox = x >= 10 && x < 90 && y >= 10 && y < 50;
+            (inBox ? inside : outside) += ink ? 1 : 0;
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(DisplayRenderer, HtmlFieldTextLosesItsTags)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<p align=\"left\"><font face=\"Arial\">Hello</font></p>", "Hello"},
+        {"<p>one</p><p>two</p>", "one\ntwo"},
+        {"a<br>b &lt;c&gt; &amp; &quot;d&quot;", "a\nb <c> & \"d\""},
+        {"broken <tag", "broken "},
+    };
+    for (const auto& [html, plain] : cases)
+        EXPECT_EQ(render::DisplayRenderer::plainTextOfHtml(html), plain) << html;
+    EXPECT_EQ(render::DisplayRenderer::latin1ToUtf8("caf\xe9"), "caf\xc3\xa9");
 }

@@ -1,5 +1,6 @@
 #include "player/render/qt/QPainterRenderer.h"
 
+#include <QFont>
 #include <QLinearGradient>
 #include <QRadialGradient>
 
@@ -246,6 +247,42 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
         fillPath(derived.fills[i], shape.fills[i].style, color);
     for (std::size_t i = 0; i < shape.strokes.size(); ++i)
         strokePath(derived.strokes[i], shape.strokes[i].style, color, toDevice);
+}
+
+void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
+                                      const swf::ColorTransform& color)
+{
+    if (!painter_ || buildingMask_ > 0 || text.text.empty())
+        return;
+    // The player's generic names stand for the system's usual faces.
+    static const std::pair<const char*, const char*> generic[] = {
+        {"_sans", "Sans Serif"}, {"_serif", "Serif"}, {"_typewriter", "Monospace"}};
+    QString family = QString::fromStdString(text.fontName);
+    for (const auto& [name, face] : generic)
+        if (text.fontName == name)
+            family = QString::fromLatin1(face);
+    if (family.isEmpty())
+        family = QStringLiteral("Serif");
+    QFont font(family);
+    // Sizes are in twips here; the transform takes them to pixels.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(text.height))));
+    font.setBold(text.bold);
+    font.setItalic(text.italic);
+    static constexpr Qt::AlignmentFlag aligns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                                    Qt::AlignJustify};
+    int flags = aligns[std::min<int>(static_cast<int>(text.align), 3)] | Qt::AlignTop;
+    if (text.wrap)
+        flags |= Qt::TextWordWrap;
+    QRectF box(text.box.xMin, text.box.yMin, std::max(0, text.box.width()),
+               std::max(0, text.box.height()));
+    QTransform transform = toQt(toDevice);
+    if (!layers_.empty())
+        drawnBounds_ |= transform.mapRect(box);
+    painter_->setTransform(transform);
+    painter_->setFont(font);
+    painter_->setPen(toQt(color.apply(text.color)));
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawText(box, flags, QString::fromUtf8(text.text.data(), static_cast<qsizetype>(text.text.size())));
 }
 
 void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& fill,

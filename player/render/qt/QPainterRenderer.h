@@ -28,6 +28,8 @@ public:
     void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) override;
     void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
                    const swf::ColorTransform& color) override;
+    void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
+                        const swf::ColorTransform& color) override;
     void beginMask() override;
     void endMask() override;
     void popMask() override;

@@ -1,0 +1,108 @@
+#include <cmath>
+#include <limits>
+
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+template <double (*F)(double)>
+Value unary(Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.empty()) return Value(kNaN);
+    return Value(F(vm.toNumber(args[0])));
+}
+
+double absOf(double x) { return std::fabs(x); }
+double acosOf(double x) { return std::acos(x); }
+double asinOf(double x) { return std::asin(x); }
+double atanOf(double x) { return std::atan(x); }
+double ceilOf(double x) { return std::ceil(x); }
+double cosOf(double x) { return std::cos(x); }
+double expOf(double x) { return std::exp(x); }
+double floorOf(double x) { return std::floor(x); }
+double logOf(double x) { return std::log(x); }
+double sinOf(double x) { return std::sin(x); }
+double sqrtOf(double x) { return std::sqrt(x); }
+double tanOf(double x) { return std::tan(x); }
+// Halves round up, toward positive infinity.
+double roundOf(double x) { return std::floor(x + 0.5); }
+
+Value atan2(Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.size() < 2) return Value(kNaN);
+    return Value(std::atan2(vm.toNumber(args[0]), vm.toNumber(args[1])));
+}
+
+Value pow(Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.size() < 2) return Value(kNaN);
+    return Value(std::pow(vm.toNumber(args[0]), vm.toNumber(args[1])));
+}
+
+Value max(Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.empty()) return Value(-std::numeric_limits<double>::infinity());
+    if (args.size() < 2) return Value(kNaN);
+    double a = vm.toNumber(args[0]), b = vm.toNumber(args[1]);
+    if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
+    return Value(a > b ? a : b);
+}
+
+Value min(Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.empty()) return Value(std::numeric_limits<double>::infinity());
+    if (args.size() < 2) return Value(kNaN);
+    double a = vm.toNumber(args[0]), b = vm.toNumber(args[1]);
+    if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
+    return Value(a < b ? a : b);
+}
+
+Value random(Vm& vm, const Value&, std::span<const Value>)
+{
+    return Value(vm.random01());
+}
+
+}  // namespace
+
+void installMath(Vm& vm)
+{
+    Object* math = vm.newObject();
+    constexpr std::uint32_t constant = PropFlag::DontEnum | PropFlag::DontDelete | PropFlag::ReadOnly;
+    defineProperties(vm, math,
+        {
+            {"abs", unary<absOf>},
+            {"acos", unary<acosOf>},
+            {"asin", unary<asinOf>},
+            {"atan", unary<atanOf>},
+            {"atan2", atan2},
+            {"ceil", unary<ceilOf>},
+            {"cos", unary<cosOf>},
+            {"exp", unary<expOf>},
+            {"floor", unary<floorOf>},
+            {"log", unary<logOf>},
+            {"max", max},
+            {"min", min},
+            {"pow", pow},
+            {"random", random},
+            {"round", unary<roundOf>},
+            {"sin", unary<sinOf>},
+            {"sqrt", unary<sqrtOf>},
+            {"tan", unary<tanOf>},
+            {"E", nullptr, Value(2.718281828459045), constant},
+            {"LN10", nullptr, Value(2.302585092994046), constant},
+            {"LN2", nullptr, Value(0.6931471805599453), constant},
+            {"LOG10E", nullptr, Value(0.4342944819032518), constant},
+            {"LOG2E", nullptr, Value(1.4426950408889634), constant},
+            {"PI", nullptr, Value(3.141592653589793), constant},
+            {"SQRT1_2", nullptr, Value(0.7071067811865476), constant},
+            {"SQRT2", nullptr, Value(1.4142135623730951), constant},
+        });
+    vm.global()->put("Math", Value(math), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1
