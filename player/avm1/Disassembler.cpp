@@ -24,7 +24,14 @@ std::string quoted(const std::string& s)
     return out + "\"";
 }
 
-std::string operandText(const Instruction& ins)
+// Blocks that claim more bytes than the action block has left.
+void checkBody(const Instruction& ins, std::size_t size, std::size_t codeSize)
+{
+    if (ins.next + size > codeSize)
+        throw ScriptError("body of the action at " + std::to_string(ins.offset) + " runs past the end of its block");
+}
+
+std::string operandText(const Instruction& ins, std::size_t codeSize)
 {
     auto in = ins.operands();
     std::string out;
@@ -44,7 +51,12 @@ std::string operandText(const Instruction& ins)
         out = std::to_string(frame) + " skip " + std::to_string(in.u8());
         break;
     }
-    case Operands::BlockSize: out = "size " + std::to_string(in.u16()); break;
+    case Operands::BlockSize: {
+        std::uint16_t size = in.u16();
+        checkBody(ins, size, codeSize);
+        out = "size " + std::to_string(size);
+        break;
+    }
     case Operands::Branch: {
         int offset = in.s16();
         out = std::to_string(static_cast<long long>(ins.next) + offset);
@@ -64,6 +76,7 @@ std::string operandText(const Instruction& ins)
     case Operands::Function:
     case Operands::Function2: {
         FunctionHeader h = readFunctionHeader(in, ins.info->operands == Operands::Function2);
+        checkBody(ins, h.codeSize, codeSize);
         out = quoted(h.name) + " (";
         for (std::size_t i = 0; i < h.params.size(); ++i) {
             if (i) out += ", ";
@@ -80,6 +93,7 @@ std::string operandText(const Instruction& ins)
     }
     case Operands::Try: {
         TryHeader h = readTryHeader(in);
+        checkBody(ins, std::size_t{h.trySize} + h.catchSize + h.finallySize, codeSize);
         out = "try " + std::to_string(h.trySize) + " catch " + std::to_string(h.catchSize) + " finally " +
               std::to_string(h.finallySize);
         if (h.hasCatch) out += h.catchInRegister ? " into r" + std::to_string(h.catchRegister) : " into " + h.catchName;
@@ -127,7 +141,7 @@ std::string disassemble(std::span<const std::uint8_t> code)
                 out += head;
             } else {
                 out += ins.info->name;
-                std::string ops = operandText(ins);
+                std::string ops = operandText(ins, code.size());
                 if (!ops.empty()) out += " " + ops;
             }
             out += "\n";

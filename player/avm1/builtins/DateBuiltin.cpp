@@ -26,7 +26,7 @@ double daysFromCivil(double y, double m, double d)
     double yy = m < 2 ? y - 1 : y;
     double era = std::floor(yy / 400);
     double yoe = yy - era * 400;
-    double mp = m < 2 ? m + 9 : m - 3;
+    double mp = m < 2 ? m + 10 : m - 2;
     double doy = std::floor((153 * mp + 2) / 5);
     double doe = yoe * 365 + std::floor(yoe / 4) - std::floor(yoe / 100) + doy;
     return era * 146097 + doe - 719468 + d - 1;

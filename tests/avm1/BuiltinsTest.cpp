@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "Avm1TestSupport.h"
+#include "player/avm1/builtins/Builtins.h"
+
+using namespace avm1test;
+using namespace player::avm1;
+
+namespace {
+
+class Builtins : public ::testing::Test {
+protected:
+    void SetUp() override { vm = &host.start(8); }
+
+    Value global(const char* name) { return vm->getMember(Value(vm->global()), name); }
+    Value method(const Value& self, const char* name, std::initializer_list<Value> args = {})
+    {
+        std::vector<Value> list(args);
+        return vm->callMethod(self, name, list);
+    }
+    Value array(std::initializer_list<Value> items)
+    {
+        std::vector<Value> list(items);
+        return Value(static_cast<Object*>(vm->newArray(list)));
+    }
+    std::string str(const Value& v) { return vm->toString(v); }
+
+    FakeHost host;
+    Vm* vm = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Builtins, ArraySortFlagsAndSortOn)
+{
+    Value a = array({Value("b"), Value("C"), Value("a"), Value(10), Value(9)});
+    method(a, "sort");
+    EXPECT_EQ(str(a), "10,9,C,a,b");
+    method(a, "sort", {Value(1 | 2)});  // case-insensitive, descending
+    EXPECT_EQ(str(a), "C,b,a,9,10");
+
+    Value n = array({Value(10), Value(9), Value(100)});
+    method(n, "sort", {Value(16)});
+    EXPECT_EQ(str(n), "9,10,100");
+    Value indexed = method(n, "sort", {Value(16 | 2 | 8)});
+    EXPECT_EQ(str(indexed), "2,1,0");
+    EXPECT_EQ(str(n), "9,10,100");  // RETURNINDEXEDARRAY leaves the array alone
+    Value dup = array({Value(1), Value(1)});
+    EXPECT_EQ(str(method(dup, "sort", {Value(4)})), "0");
+
+    auto record = [&](const char* name, double age) {
+        Object* o = vm->newObject();
+        o->put("name", Value(name));
+        o->put("age", Value(age));
+        return Value(o);
+    };
+    Value people = array({record("bob", 30), record("al", 25), record("cy", 30)});
+    method(people, "sortOn", {array({Value("age"), Value("name")}), array({Value(16 | 2), Value(0)})});
+    std::string order;
+    for (int i = 0; i < 3; ++i) order += str(vm->getMember(vm->getMember(people, std::to_string(i)), "name")) + " ";
+    EXPECT_EQ(order, "bob cy al ");
+}
+
+TEST_F(Builtins, ArrayEditingMethods)
+{
+    Value a = array({Value(1), Value(2), Value(3), Value(4), Value(5)});
+    EXPECT_EQ(str(method(a, "splice", {Value(1), Value(2), Value("x")})), "2,3");
+    EXPECT_EQ(str(a), "1,x,4,5");
+    EXPECT_EQ(str(method(a, "slice", {Value(-2)})), "4,5");
+    EXPECT_EQ(vm->toNumber(method(a, "push", {Value(6)})), 5);
+    EXPECT_EQ(str(method(a, "shift")), "1");
+    method(a, "unshift", {Value(0)});
+    method(a, "reverse");
+    EXPECT_EQ(str(method(a, "join", {Value("-")})), "6-5-4-x-0");
+    EXPECT_EQ(str(method(a, "concat", {array({Value(7)}), Value(8)})), "6,5,4,x,0,7,8");
+    Value sparse = vm->construct(global("Array"), std::vector<Value>{Value(3)});
+    EXPECT_EQ(str(sparse), "undefined,undefined,undefined");  // holes print as undefined from version 7
+}
+
+TEST_F(Builtins, StringMethods)
+{
+    Value s("Hello, World");
+    EXPECT_EQ(str(method(s, "substr", {Value(-5), Value(3)})), "Wor");
+    EXPECT_EQ(str(method(s, "substring", {Value(5), Value(0)})), "Hello");
+    EXPECT_EQ(str(method(s, "slice", {Value(-5), Value(-1)})), "Worl");
+    EXPECT_EQ(vm->toNumber(method(s, "indexOf", {Value("o"), Value(5)})), 8);
+    EXPECT_EQ(vm->toNumber(method(s, "lastIndexOf", {Value("o")})), 8);
+    EXPECT_EQ(str(method(s, "split", {Value(", ")})), "Hello,World");
+    EXPECT_EQ(str(method(s, "split", {Value(""), Value(3)})), "H,e,l");
+    EXPECT_EQ(str(method(s, "toUpperCase")), "HELLO, WORLD");
+    EXPECT_EQ(vm->toNumber(method(s, "charCodeAt", {Value(1)})), 101);
+    EXPECT_EQ(str(method(global("String"), "fromCharCode", {Value(104), Value(105)})), "hi");
+    EXPECT_EQ(vm->toNumber(vm->getMember(Value("h\xc3\xa9llo"), "length")), 5);
+    Value wrapped = vm->construct(global("String"), std::vector<Value>{Value("abc")});
+    EXPECT_EQ(vm->typeOf(wrapped), "object");
+    EXPECT_EQ(str(method(wrapped, "charAt", {Value(2)})), "c");
+}
+
+TEST_F(Builtins, NumberMathAndGlobals)
+{
+    EXPECT_EQ(str(method(Value(255), "toString", {Value(16)})), "ff");
+    EXPECT_EQ(str(method(Value(-255), "toString", {Value(2)})), "-11111111");
+    EXPECT_EQ(str(vm->getMember(global("Number"), "MAX_VALUE")), "1.79769313486232e+308");
+    Value math = global("Math");
+    EXPECT_EQ(vm->toNumber(method(math, "round", {Value(-2.5)})), -2);
+    EXPECT_EQ(vm->toNumber(method(math, "max", {Value(3), Value(7)})), 7);
+    EXPECT_TRUE(std::isnan(vm->toNumber(method(math, "max", {Value(3)}))));
+    EXPECT_EQ(vm->toNumber(method(math, "pow", {Value(2), Value(10)})), 1024);
+    EXPECT_EQ(str(vm->call(global("escape"), Value(), std::vector<Value>{Value("a b/\xc3\xa9")})), "a%20b%2F%C3%A9");
+    EXPECT_EQ(str(vm->call(global("unescape"), Value(), std::vector<Value>{Value("a%20b%2f")})), "a b/");
+    EXPECT_EQ(vm->toNumber(vm->call(global("parseInt"), Value(), std::vector<Value>{Value("0x1A")})), 26);
+    EXPECT_TRUE(vm->toBoolean(vm->call(global("isNaN"), Value(), std::vector<Value>{Value("x")})));
+    EXPECT_FALSE(vm->toBoolean(vm->call(global("isFinite"), Value(), std::vector<Value>{Value(1.0 / 0.0)})));
+}
+
+TEST_F(Builtins, FunctionCallAndApplySetThis)
+{
+    auto code = assemble(R"(
+DefineFunction show a b {
+  Push "this"
+  GetVariable
+  Push "id"
+  GetMember
+  Push "a"
+  GetVariable
+  Add2
+  Push "b"
+  GetVariable
+  Add2
+  Return
+}
+)");
+    vm->runActions(code, host.root().object);
+    Value show = vm->getMember(Value(static_cast<Object*>(host.root().object)), "show");
+    Object* self = vm->newObject();
+    self->put("id", Value("O"));
+    EXPECT_EQ(str(method(show, "call", {Value(self), Value(1), Value(2)})), "O12");
+    EXPECT_EQ(str(method(show, "apply", {Value(self), array({Value("x"), Value("y")})})), "Oxy");
+}
+
+TEST_F(Builtins, DateUsesTheHostClockAndOffset)
+{
+    host.date = 981173106000.0;  // 2001-02-03T04:05:06Z
+    host.utcOffset = 345;        // +05:45
+    Value d = vm->construct(global("Date"), {});
+    EXPECT_EQ(str(d), "Sat Feb 3 09:50:06 GMT+0545 2001");
+    EXPECT_EQ(vm->toNumber(method(d, "getHours")), 9);
+    EXPECT_EQ(vm->toNumber(method(d, "getUTCHours")), 4);
+    EXPECT_EQ(vm->toNumber(method(d, "getTimezoneOffset")), -345);
+    method(d, "setMonth", {Value(13)});  // rolls into the next year
+    EXPECT_EQ(vm->toNumber(method(d, "getFullYear")), 2002);
+    EXPECT_EQ(vm->toNumber(method(d, "getMonth")), 1);
+    Value utc = method(global("Date"), "UTC", {Value(2000), Value(0), Value(1)});
+    EXPECT_EQ(vm->toNumber(utc), 946684800000.0);
+    Value built = vm->construct(global("Date"), std::vector<Value>{Value(99), Value(11), Value(31)});
+    EXPECT_EQ(vm->toNumber(method(built, "getFullYear")), 1999);
+    EXPECT_EQ(vm->toNumber(method(built, "getDay")), 5);
+}
+
+TEST_F(Builtins, IntervalsRunOnTheVirtualClock)
+{
+    auto code = assemble(R"(
+Push "n", 0
+SetVariable
+DefineFunction tick {
+  Push "n", "n"
+  GetVariable
+  Increment
+  SetVariable
+  Push "n"
+  GetVariable
+  Trace
+}
+Push "id", 100, "tick"
+GetVariable
+Push 2, "setInterval"
+CallFunction
+SetVariable
+)");
+    vm->runActions(code, host.root().object);
+    host.timer = 50;
+    vm->runTimers();
+    EXPECT_EQ(host.output(), "");
+    host.timer = 100;
+    vm->runTimers();
+    host.timer = 200;
+    vm->runTimers();
+    EXPECT_EQ(host.output(), "1\n2\n");
+    vm->runActions(assemble("Push \"id\"\nGetVariable\nPush 1, \"clearInterval\"\nCallFunction"), host.root().object);
+    host.timer = 1000;
+    vm->runTimers();
+    EXPECT_EQ(host.output(), "1\n2\n");
+}
+
+TEST_F(Builtins, BroadcasterTellsEveryListener)
+{
+    Object* source = vm->newObject();
+    method(global("AsBroadcaster"), "initialize", {Value(source)});
+    auto code = assemble(R"(
+Push "listener", 0, "Object"
+NewObject
+SetVariable
+Push "listener"
+GetVariable
+Push "onPing"
+DefineFunction - arg {
+  Push "ping "
+  Push "arg"
+  GetVariable
+  Add2
+  Trace
+}
+SetMember
+)");
+    vm->runActions(code, host.root().object);
+    Value listener = vm->getMember(Value(static_cast<Object*>(host.root().object)), "listener");
+    method(Value(source), "addListener", {listener});
+    method(Value(source), "addListener", {listener});  // added once only
+    method(Value(source), "broadcastMessage", {Value("onPing"), Value(1)});
+    method(Value(source), "removeListener", {listener});
+    method(Value(source), "broadcastMessage", {Value("onPing"), Value(2)});
+    EXPECT_EQ(host.output(), "ping 1\n");
+}

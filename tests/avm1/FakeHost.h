@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/avm1/Host.h"
+#include "player/avm1/Vm.h"
+
+namespace avm1test {
+
+// A display list of named clips with plain timelines: enough of a player
+// for scripts to address clips, read and write their properties and move
+// their playheads. Output is collected line by line.
+class FakeHost : public player::avm1::Host {
+public:
+    struct Clip {
+        std::string name;
+        Clip* parent = nullptr;
+        std::vector<std::unique_ptr<Clip>> children;
+        player::avm1::ClipObject* object = nullptr;
+        std::array<double, 4> geometry{0, 0, 100, 100};  // _x _y _xscale _yscale
+        double alpha = 100;
+        double rotation = 0;
+        bool visible = true;
+        int currentFrame = 1;
+        int totalFrames = 1;
+        bool playing = true;
+        int pendingFrame = 0;  // a goto waiting for the timeline to apply it
+        std::map<std::string, int> labels;
+        int depth = 0;
+    };
+
+    FakeHost() = default;
+    // Creates the VM and _level0; call once.
+    player::avm1::Vm& start(int swfVersion, player::avm1::VmLimits limits = {});
+    player::avm1::Vm& vm() { return *vm_; }
+    Clip& root() { return *root_; }
+    Clip& addChild(Clip& parent, const std::string& name);
+
+    std::string output() const { return output_; }
+    void clearOutput() { output_.clear(); }
+    std::vector<std::string> warnings;
+    std::vector<std::pair<std::string, std::string>> fscommands;
+    double timer = 0;
+    double date = 981173106000.0;  // 2001-02-03T04:05:06Z
+    int utcOffset = 0;
+    // ActionCall: frame scripts by (clip, frame).
+    std::function<void(Clip&, int)> onCallFrame;
+
+    // Host
+    void trace(const std::string& line) override { output_ += line + "\n"; }
+    void warning(const std::string& message) override { warnings.push_back(message); }
+    void fscommand(const std::string& command, const std::string& args) override
+    {
+        fscommands.emplace_back(command, args);
+    }
+    double timerMs() override { return timer; }
+    double dateMs() override { return date; }
+    int utcOffsetMinutes() override { return utcOffset; }
+    player::avm1::ClipObject* level(int number) override;
+    player::avm1::ClipObject* parent(player::avm1::ClipObject* clip) override;
+    player::avm1::ClipObject* child(player::avm1::ClipObject* clip, std::string_view name) override;
+    std::string name(player::avm1::ClipObject* clip) override;
+    int levelOf(player::avm1::ClipObject* clip) override;
+    player::avm1::Value getProperty(player::avm1::Vm& vm, player::avm1::ClipObject* clip,
+                                    player::avm1::ClipProperty property) override;
+    void setProperty(player::avm1::Vm& vm, player::avm1::ClipObject* clip, player::avm1::ClipProperty property,
+                     const player::avm1::Value& value) override;
+    void gotoFrame(player::avm1::ClipObject* clip, int frame, bool play) override;
+    int frameOfLabel(player::avm1::ClipObject* clip, std::string_view label) override;
+    void play(player::avm1::ClipObject* clip) override { of(clip).playing = true; }
+    void stop(player::avm1::ClipObject* clip) override { of(clip).playing = false; }
+    void nextFrame(player::avm1::ClipObject* clip) override;
+    void prevFrame(player::avm1::ClipObject* clip) override;
+    void callFrame(player::avm1::ClipObject* clip, int frame) override
+    {
+        if (onCallFrame) onCallFrame(of(clip), frame);
+    }
+
+    Clip& of(player::avm1::ClipObject* clip) { return *reinterpret_cast<Clip*>(clip->handle()); }
+    // Every clip object, as collection roots.
+    std::vector<player::avm1::Object*> clipObjects();
+
+private:
+    std::unique_ptr<player::avm1::Vm> vm_;
+    std::unique_ptr<Clip> root_;
+    std::string output_;
+};
+
+}  // namespace avm1test

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "player/avm1/NumberText.h"
+
+using namespace player::avm1;
+
+TEST(NumberText, NumberToStringUsesFifteenDigitsAndExponentForms)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1e+15"},
+        {1e21, "1e+21"},
+        {-2.2222222222222222e16, "-2.22222222222222e+16"},
+        {0.0001, "0.0001"},
+        {3.45e-5, "3.45e-5"},
+        {1.2345678901234567e-6, "1.23456789012346e-6"},
+        {4.94065645841247e-324, "4.94065645841247e-324"},
+        {std::nan(""), "NaN"},
+        {inf, "Infinity"},
+        {-inf, "-Infinity"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::numberToString(c.value), c.text) << c.text;
+}
+
+TEST(NumberText, StringToNumberFollowsTheFileVersion)
+{
+    EXPECT_TRUE(std::isnan(text::stringToNumber("", 5)));
+    EXPECT_EQ(text::stringToNumber("", 4), 0.0);
+    EXPECT_EQ(text::stringToNumber("  12.5 ", 7), 12.5);
+    EXPECT_EQ(text::stringToNumber("0x1F", 7), 31.0);
+    EXPECT_EQ(text::stringToNumber("-0x10", 7), -16.0);
+    EXPECT_EQ(text::stringToNumber("1e3", 7), 1000.0);
+    EXPECT_TRUE(std::isnan(text::stringToNumber("12abc", 7)));
+    EXPECT_TRUE(std::isnan(text::stringToNumber("0x1G", 7)));
+    EXPECT_EQ(text::stringToNumber("-Infinity", 7), -std::numeric_limits<double>::infinity());
+}
+
+TEST(NumberText, ParseIntAndParseFloatTakeTheLongestPrefix)
+{
+    struct Case {
+        const char* text;
+        int radix;
+        double expected;  // NaN written as the nan flag
+        bool nan;
+    } ints[] = {
+        {"42px", 0, 42, false},   {"  -17", 0, -17, false}, {"0x1f", 0, 31, false}, {"010", 0, 8, false},
+        {"010", 10, 10, false},   {"ff", 16, 255, false},   {"z", 36, 35, false},   {"", 0, 0, true},
+        {"hello", 0, 0, true},    {"12", 1, 0, true},
+    };
+    for (const auto& c : ints) {
+        double r = text::parseInt(c.text, c.radix);
+        if (c.nan)
+            EXPECT_TRUE(std::isnan(r)) << c.text;
+        else
+            EXPECT_EQ(r, c.expected) << c.text << " radix " << c.radix;
+    }
+    EXPECT_EQ(text::parseFloat("3.5e2xyz"), 350.0);
+    EXPECT_EQ(text::parseFloat("  .5"), 0.5);
+    EXPECT_EQ(text::parseFloat("1e"), 1.0);
+    EXPECT_TRUE(std::isnan(text::parseFloat("e5")));
+    EXPECT_TRUE(std::isnan(text::parseFloat("0x10")) == false);  // reads the leading 0
+    EXPECT_EQ(text::parseFloat("0x10"), 0.0);
+}
+
+TEST(NumberText, ToInt32WrapsModulo2To32)
+{
+    EXPECT_EQ(text::toInt32(4294967295.0), -1);
+    EXPECT_EQ(text::toInt32(2147483648.0), -2147483647 - 1);
+    EXPECT_EQ(text::toInt32(-1.9), -1);
+    EXPECT_EQ(text::toInt32(std::nan("")), 0);
+    EXPECT_EQ(text::toUint32(-1.0), 4294967295u);
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "Avm1TestSupport.h"
+#include "player/avm1/Disassembler.h"
+
+using namespace avm1test;
+using namespace player::avm1;
+
+TEST(Robustness, EndlessLoopIsStoppedByTheBudgetAndTheMoviePlaysOn)
+{
+    FakeHost host;
+    host.start(7, VmLimits{.instructionBudget = 10000});
+    EXPECT_FALSE(host.vm().runActions(assemble("top:\nJump top"), host.root().object));
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("too long"), std::string::npos);
+    // The next script gets a fresh budget.
+    EXPECT_TRUE(host.vm().runActions(assemble("Push \"alive\"\nTrace"), host.root().object));
+    EXPECT_EQ(host.output(), "alive\n");
+}
+
+TEST(Robustness, RunawayRecursionStopsAtTheDepthLimit)
+{
+    FakeHost host;
+    host.start(7);
+    auto code = assemble(R"(
+DefineFunction f {
+  Push 0, "f"
+  CallFunction
+  Return
+}
+Push 0, "f"
+CallFunction
+Pop
+Push "not reached"
+Trace
+)");
+    EXPECT_FALSE(host.vm().runActions(code, host.root().object));
+    EXPECT_EQ(host.output(), "");
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("256 levels"), std::string::npos);
+}
+
+TEST(Robustness, MalformedBlocksStopWithAnError)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> code;
+    } cases[] = {
+        {"length past end", {0x96, 0xFF, 0x00, 0x00}},
+        {"header cut off", {0x96, 0x05}},
+        {"push string without terminator", {0x96, 0x02, 0x00, 0x00, 'a'}},
+        {"unknown push type", {0x96, 0x01, 0x00, 0x42}},
+        {"function body past end", {0x9B, 0x05, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}},
+        {"with body past end", {0x94, 0x02, 0x00, 0x40, 0x00}},
+        {"try past end", {0x8F, 0x08, 0x00, 0x03, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 'e'}},
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        host.start(7);
+        EXPECT_FALSE(host.vm().runActions(c.code, host.root().object)) << c.name;
+        EXPECT_EQ(host.warnings.size(), 1u) << c.name;
+        // The disassembler reports the same break instead of reading on.
+        EXPECT_NE(disassemble(c.code).find("error"), std::string::npos) << c.name;
+    }
+}
+
+TEST(Robustness, UnknownActionsAreSkippedAndJumpsOutsideTheBlockEndIt)
+{
+    FakeHost host;
+    host.start(7);
+    // 0x70 (no operands) and 0xC0 (with a 1-byte payload) are defined by no version.
+    auto code = assemble("Raw 70\nRaw C0 01 00 FF\nPush \"ok\"\nTrace\nRaw 99 02 00 00 10\nPush \"skipped\"\nTrace");
+    EXPECT_TRUE(host.vm().runActions(code, host.root().object));
+    EXPECT_EQ(host.output(), "ok\n");
+}
+
+TEST(Robustness, PopsFromAnEmptyStackGiveUndefined)
+{
+    EXPECT_EQ(runScript(7, "Add2\nTrace\nPop\nPop\nPush 3, \"f\"\nCallFunction\nTrace"), "NaN\nundefined\n");
+}
+
+TEST(Robustness, DisassemblerListsEveryActionWithOperands)
+{
+    auto code = assemble(R"(
+ConstantPool "a" "b"
+Push c0, 1, 2.5, "s", r1, true, null, undefined
+DefineFunction2 f 3 0x5 r1:x 0:y {
+  Return
+}
+If end
+GetURL "FSCommand:quit" ""
+end:
+)");
+    std::string text = disassemble(code);
+    EXPECT_NE(text.find("ConstantPool \"a\" \"b\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Push c0, 1, 2.5, \"s\", r1, true, null, undefined"), std::string::npos) << text;
+    EXPECT_NE(text.find("DefineFunction2 \"f\" (r1:x, y) size 1 registers 3 flags 0x0005"), std::string::npos) << text;
+    EXPECT_NE(text.find("Return"), std::string::npos) << text;
+    EXPECT_NE(text.find("GetURL \"FSCommand:quit\" \"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("error"), std::string::npos) << text;
+}

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include "Avm1TestSupport.h"
+
+using namespace avm1test;
+
+namespace {
+
+struct Case {
+    int version;
+    const char* source;
+    const char* expected;
+};
+
+void runCases(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) EXPECT_EQ(runScript(c.version, c.source), c.expected) << "v" << c.version << ":\n" << c.source;
+}
+
+}  // namespace
+
+TEST(Semantics, ArithmeticAndConversionsPerVersion)
+{
+    runCases({
+        {8, "Push \"a\", 1\nAdd2\nTrace", "a1\n"},
+        {8, "Push 1, 2\nAdd2\nTrace", "3\n"},
+        {4, "Push \"2\", \"3\"\nAdd\nTrace", "5\n"},
+        {6, "Push undefined, \"x\"\nAdd2\nTrace", "x\n"},
+        {7, "Push undefined, \"x\"\nAdd2\nTrace", "undefinedx\n"},
+        {6, "Push undefined\nIncrement\nTrace", "1\n"},
+        {7, "Push undefined\nIncrement\nTrace", "NaN\n"},
+        {4, "Push 1, 0\nDivide\nTrace", "#ERROR#\n"},
+        {5, "Push 1, 0\nDivide\nTrace", "Infinity\n"},
+        {8, "Push \"0x10\"\nToNumber\nTrace", "16\n"},
+        {8, "Push 4294967295\nToInteger\nTrace", "-1\n"},
+        {8, "Push -1, 28\nBitURShift\nTrace", "15\n"},
+        {8, "Push 1, 33\nBitLShift\nTrace", "2\n"},
+        {8, "Push 7, 3\nModulo\nTrace", "1\n"},
+        {8, "Push 1e21\nTrace", "1e+21\n"},
+        {4, "Push \"hello\", 2, 3\nStringExtract\nTrace", "ell\n"},
+        {8, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "2\n"},
+        {5, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "3\n"},
+        {8, "Push 65\nAsciiToChar\nTrace", "A\n"},
+    });
+}
+
+TEST(Semantics, ComparisonsPerVersion)
+{
+    runCases({
+        {8, "Push null, undefined\nEquals2\nTrace", "true\n"},
+        {8, "Push \"1\", 1\nEquals2\nTrace", "true\n"},
+        {8, "Push true, 1\nEquals2\nTrace", "true\n"},
+        {8, "Push \"1\", 1\nStrictEquals\nTrace", "false\n"},
+        {8, "Push \"10\", \"9\"\nLess2\nTrace", "true\n"},
+        {8, "Push 10, \"9\"\nLess2\nTrace", "false\n"},
+        {8, "Push \"a\", 1\nLess2\nTrace", "undefined\n"},
+        {8, "Push 2, 1\nGreater\nTrace", "true\n"},
+        {4, "Push 2, 2\nEquals\nTrace", "1\n"},
+        {5, "Push 2, 2\nEquals\nTrace", "true\n"},
+        {6, "Push \"abc\"\nNot\nNot\nTrace", "false\n"},
+        {7, "Push \"abc\"\nNot\nNot\nTrace", "true\n"},
+        {6, "Push \"5\"\nNot\nTrace", "false\n"},
+    });
+}
+
+TEST(Semantics, IdentifiersFoldCaseBeforeVersion7)
+{
+    const char* src = "Push \"Foo\", 1\nSetVariable\nPush \"foo\"\nGetVariable\nTrace";
+    EXPECT_EQ(runScript(6, src), "1\n");
+    EXPECT_EQ(runScript(7, src), "undefined\n");
+}
+
+TEST(Semantics, TypeOfNamesEveryKind)
+{
+    runCases({{8,
+        R"(Push undefined
+TypeOf
+Trace
+Push null
+TypeOf
+Trace
+Push "s"
+TypeOf
+Trace
+Push 0, "Object"
+NewObject
+TypeOf
+Trace
+Push "Object"
+GetVariable
+TypeOf
+Trace
+Push "this"
+GetVariable
+TypeOf
+Trace)",
+        "undefined\nnull\nstring\nobject\nfunction\nmovieclip\n"}});
+}
+
+TEST(Semantics, ClosuresKeepTheirActivation)
+{
+    const char* src = R"(
+DefineFunction makeCounter {
+  Push "n", 0
+  DefineLocal
+  DefineFunction - {
+    Push "n", "n"
+    GetVariable
+    Increment
+    SetVariable
+    Push "n"
+    GetVariable
+    Return
+  }
+  Return
+}
+Push "c", 0, "makeCounter"
+CallFunction
+SetVariable
+Push 0, "c"
+CallFunction
+Trace
+Push 0, "c"
+CallFunction
+Trace
+Push "n"
+GetVariable
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "1\n2\nundefined\n");
+}
+
+TEST(Semantics, DefineFunction2RegistersAndPreloads)
+{
+    // f(a, b) with `this` preloaded into r1 and the parameters in r2, r3.
+    const char* src = R"(
+DefineFunction2 f 4 0x1 r2:a r3:b {
+  Push r1, "tag"
+  GetMember
+  Push r2, r3
+  Add2
+  Add2
+  Return
+}
+Push "o", "tag", "T", 1
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "f", "f"
+GetVariable
+SetMember
+Push "y", "x", 2, "o"
+GetVariable
+Push "f"
+CallMethod
+Trace
+Push "a"
+GetVariable
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "Txy\nundefined\n");
+}
+
+TEST(Semantics, TryCatchFinallyRunInOrder)
+{
+    const char* src = R"(
+DefineFunction thrower {
+  Push "boom"
+  Throw
+}
+Try e {
+  Push "in try"
+  Trace
+  Push 0, "thrower"
+  CallFunction
+  Push "not reached"
+  Trace
+} Catch {
+  Push "caught ", "e"
+  GetVariable
+  Add2
+  Trace
+} Finally {
+  Push "finally"
+  Trace
+}
+DefineFunction early {
+  Try r0 {
+    Push "returned"
+    Return
+  } Finally {
+    Push "finally on return"
+    Trace
+  }
+}
+Push 0, "early"
+CallFunction
+Trace
+Push "uncaught"
+Throw
+Push "not reached"
+Trace
+)";
+    FakeHost host;
+    EXPECT_EQ(runScript(7, src, &host), "in try\ncaught boom\nfinally\nfinally on return\nreturned\n");
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("uncaught"), std::string::npos);
+}
+
+TEST(Semantics, WithPutsAnObjectOnTheScopeChain)
+{
+    const char* src = R"(
+Push "o", 0, "Object"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "x", "inner"
+SetMember
+Push "x", "outer"
+SetVariable
+Push "o"
+GetVariable
+With {
+  Push "x"
+  GetVariable
+  Trace
+  Push "x", "changed"
+  SetVariable
+}
+Push "x"
+GetVariable
+Trace
+Push "o"
+GetVariable
+Push "x"
+GetMember
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "inner\nouter\nchanged\n");
+}
+
+TEST(Semantics, ExtendsSuperAndInstanceOf)
+{
+    const char* src = R"(
+Push "A"
+DefineFunction - {
+  Push "this"
+  GetVariable
+  Push "kind", "A"
+  SetMember
+}
+SetVariable
+Push "A"
+GetVariable
+Push "prototype"
+GetMember
+Push "hello"
+DefineFunction - {
+  Push "hello from ", "this"
+  GetVariable
+  Push "kind"
+  GetMember
+  Add2
+  Return
+}
+SetMember
+Push "B"
+DefineFunction - {
+  Push 0, "super"
+  GetVariable
+  Push undefined
+  CallMethod
+  Pop
+  Push "this"
+  GetVariable
+  Push "kind", "this"
+  GetVariable
+  Push "kind"
+  GetMember
+  Push "B"
+  Add2
+  SetMember
+}
+SetVariable
+Push "B"
+GetVariable
+Push "A"
+GetVariable
+Extends
+Push "B"
+GetVariable
+Push "prototype"
+GetMember
+Push "hello"
+DefineFunction - {
+  Push 0, "super"
+  GetVariable
+  Push "hello"
+  CallMethod
+  Push "!"
+  Add2
+  Return
+}
+SetMember
+Push "b", 0, "B"
+NewObject
+SetVariable
+Push 0, "b"
+GetVariable
+Push "hello"
+CallMethod
+Trace
+Push "b"
+GetVariable
+Push "A"
+GetVariable
+InstanceOf
+Trace
+Push "A"
+GetVariable
+Push "b"
+GetVariable
+CastOp
+Trace
+Push "B"
+GetVariable
+Push 0, "Object"
+NewObject
+CastOp
+Trace
+)";
+    EXPECT_EQ(runScript(8, src), "hello from AB!\ntrue\n[object Object]\nnull\n");
+}
+
+TEST(Semantics, ForInVisitsNewestPropertiesFirst)
+{
+    const char* src = R"(
+Push "o", 0, "Object"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "a", 1
+SetMember
+Push "o"
+GetVariable
+Push "b", 2
+SetMember
+Push "o"
+GetVariable
+Push "c", 3
+SetMember
+Push "o"
+Enumerate
+loop:
+StoreRegister 0
+Push null
+Equals2
+If done
+Push r0
+Trace
+Jump loop
+done:
+)";
+    EXPECT_EQ(runScript(7, src), "c\nb\na\n");
+}
+
+TEST(Semantics, ConstantPoolAndPaths)
+{
+    FakeHost host;
+    host.start(6);
+    auto& child = host.addChild(host.root(), "clip");
+    host.addChild(child, "inner");
+    auto code = assemble(R"(
+ConstantPool "clip", "v"
+Push "/clip/inner:v", 5
+SetVariable
+Push "_root.clip.inner.v"
+GetVariable
+Trace
+Push c0
+GetVariable
+Push "inner"
+GetMember
+TargetPath
+Trace
+Push "clip/inner", 13
+GetProperty
+Trace
+Push "_level0.clip", 0, 42
+SetProperty
+Push "clip", 0
+GetProperty
+Trace
+)");
+    host.vm().runActions(code, host.root().object);
+    EXPECT_EQ(host.output(), "5\n_level0.clip.inner\ninner\n42\n");
+}
+
+TEST(Semantics, TimelineActionsReachTheHost)
+{
+    FakeHost host;
+    host.start(6);
+    host.root().totalFrames = 10;
+    host.root().labels["end"] = 9;
+    auto& child = host.addChild(host.root(), "mc");
+    child.totalFrames = 5;
+    auto code = assemble(R"(
+GotoFrame 3
+Stop
+SetTarget "mc"
+GotoFrame 1
+Play
+SetTarget ""
+Push "end"
+GotoFrame2 1
+GetURL "FSCommand:quit" "now"
+Push "fscommand:trapallkeys", "true"
+GetURL2 0
+)");
+    host.vm().runActions(code, host.root().object);
+    EXPECT_EQ(host.root().currentFrame, 9);
+    EXPECT_TRUE(host.root().playing);
+    EXPECT_EQ(child.currentFrame, 2);
+    EXPECT_TRUE(child.playing);
+    ASSERT_EQ(host.fscommands.size(), 2u);
+    EXPECT_EQ(host.fscommands[0], (std::pair<std::string, std::string>{"quit", "now"}));
+    EXPECT_EQ(host.fscommands[1], (std::pair<std::string, std::string>{"trapallkeys", "true"}));
+}
