@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string error;
         if (auto info = readSoundInfo(parts[i], error))
             engine.startEventSound(sound, *info, i);
+        if (auto button = readButtonSound(parts[i], error))
+            engine.startEventSound(sound, button->infos[mode & 3], i);
     }
     engine.startSound(sound, 0.01 * mode, mode % 3);
     for (int i = 0; i < 16 && engine.activeVoices() > 0; ++i)

@@ -31,6 +31,9 @@ Mp3Decoder::Mp3Decoder(std::size_t maxFrames) : maxFrames_(maxFrames)
     // The movie says how many samples of decoder delay to drop; the library's
     // own trimming from encoder tags would drop them twice.
     mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    // Movies count an encoder's info frame among their samples: it plays as a
+    // frame of silence rather than being skipped.
+    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0.0);
     mpg123_format_none(handle_);
     const long* rates = nullptr;
     std::size_t count = 0;

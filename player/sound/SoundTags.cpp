@@ -99,6 +99,21 @@ std::optional<StartSoundTag> readStartSound2(std::span<const std::uint8_t> body,
     });
 }
 
+std::optional<ButtonSoundTag> readButtonSound(std::span<const std::uint8_t> body, std::string& error)
+{
+    return guarded(error, [&] {
+        ByteCursor in(body);
+        ButtonSoundTag tag;
+        tag.buttonId = in.u16();
+        for (std::size_t i = 0; i < 4; ++i) {
+            tag.soundIds[i] = in.u16();
+            if (tag.soundIds[i] != 0)
+                tag.infos[i] = soundInfo(in);
+        }
+        return tag;
+    });
+}
+
 std::optional<SoundInfo> readSoundInfo(std::span<const std::uint8_t> body, std::string& error)
 {
     return guarded(error, [&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,12 +50,22 @@ struct StartSoundTag {
     SoundInfo info;
 };
 
+// DefineButtonSound: a sound for each of the button's four transitions, in
+// the order over-up to idle, idle to over-up, over-up to over-down and
+// over-down to over-up. Sound id 0 means silence.
+struct ButtonSoundTag {
+    std::uint16_t buttonId = 0;
+    std::array<std::uint16_t, 4> soundIds{};
+    std::array<SoundInfo, 4> infos;
+};
+
 // Each reader returns nothing and sets `error` when the body is too short or
 // inconsistent.
 std::optional<DefineSoundTag> readDefineSound(std::span<const std::uint8_t> body, std::string& error);
 std::optional<StreamHeadTag> readStreamHead(std::span<const std::uint8_t> body, std::string& error);
 std::optional<StartSoundTag> readStartSound(std::span<const std::uint8_t> body, std::string& error);
 std::optional<StartSoundTag> readStartSound2(std::span<const std::uint8_t> body, std::string& error);
+std::optional<ButtonSoundTag> readButtonSound(std::span<const std::uint8_t> body, std::string& error);
 // SOUNDINFO on its own, e.g. inside a button's sound records.
 std::optional<SoundInfo> readSoundInfo(std::span<const std::uint8_t> body, std::string& error);
 

@@ -265,6 +265,25 @@ TEST(SoundDecode, SoundInfoAndStartTags)
     EXPECT_EQ(tag2->className, "beep");
     EXPECT_EQ(tag2->info.loops, 1);
 
+    // Button sounds: only the transitions with a sound carry a SOUNDINFO.
+    std::vector<std::uint8_t> button;
+    put16(button, 30);
+    put16(button, 0);
+    put16(button, 9);
+    button.push_back(0x04);
+    put16(button, 2);
+    put16(button, 0);
+    put16(button, 9);
+    button.push_back(0x20);
+    auto b = readButtonSound(button, error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_EQ(b->buttonId, 30);
+    EXPECT_EQ(b->soundIds, (std::array<std::uint16_t, 4>{0, 9, 0, 9}));
+    EXPECT_EQ(b->infos[1].loops, 2);
+    EXPECT_TRUE(b->infos[3].syncStop);
+    button.pop_back();
+    EXPECT_FALSE(readButtonSound(button, error));
+
     std::vector<std::uint8_t> head = {formatByte(3, 2, true, true), formatByte(2, 3, true, true), 0x40, 0x06, 0x10,
                                       0x00};
     auto h = readStreamHead(head, error);
