@@ -1,6 +1,8 @@
 // Frames per second of playing and drawing at 1920 x 1080, for three movies
 // written here: simple shapes, 500 gradient shapes under masks, and large
-// bitmaps.
+// bitmaps. CPU time counts every thread of the process (the paint engine
+// hands work to helper threads), so it is the cost on one core; "fps" is
+// derived from it.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -187,7 +189,7 @@ void BM_LargeBitmaps(benchmark::State& state) { renderMovie(state, bitmapMovie()
 
 }  // namespace
 
-BENCHMARK(BM_SimpleShapes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GradientShapesWithMasks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeBitmaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimpleShapes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GradientShapesWithMasks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LargeBitmaps)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

@@ -55,6 +55,9 @@ public:
     // uncaught throw; the reason went to Host::warning.
     bool runActions(std::span<const std::uint8_t> code, ClipObject* clip);
 
+    // Actions the last top-level run executed (for benchmarks and reports).
+    std::uint64_t actionsRun() const { return limits_.instructionBudget - budgetLeft_; }
+
     // The script object for a host clip, with MovieClip.prototype.
     ClipObject* makeClip(std::uintptr_t handle);
 

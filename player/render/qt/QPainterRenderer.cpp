@@ -16,6 +16,8 @@ namespace {
 
 // Derived paths of this many shapes are kept between frames.
 constexpr std::size_t kMaxCachedShapes = 8192;
+// Pixels of drawn shapes kept for reuse (4 bytes each).
+constexpr std::size_t kMaxCachedPixels = 16u << 20;
 // Half the side of the gradient square, in gradient space.
 constexpr double kGradientHalf = 16384.0;
 
@@ -78,8 +80,14 @@ void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bi
     drawnBounds_ = QRectF();
     startPainter(image_);
     buildingMask_ = 0;
-    if (paths_.size() > kMaxCachedShapes)
+    if (paths_.size() > kMaxCachedShapes) {
         paths_.clear();
+        rasters_.clear();
+        seen_.clear();
+        cachedPixels_ = 0;
+    }
+    if (seen_.size() > kMaxCachedShapes)
+        seen_.clear();
 }
 
 void QPainterRenderer::endFrame()
@@ -197,7 +205,7 @@ void QPainterRenderer::blendManually(QImage& below, const QImage& layer, const Q
     }
 }
 
-const QPainterRenderer::Paths& QPainterRenderer::paths(const ShapeGeometry& shape)
+QPainterRenderer::Paths& QPainterRenderer::paths(const ShapeGeometry& shape)
 {
     auto it = paths_.find(shape.id);
     if (it != paths_.end())
@@ -208,6 +216,7 @@ const QPainterRenderer::Paths& QPainterRenderer::paths(const ShapeGeometry& shap
         path.setFillRule(shape.nonZeroWinding ? Qt::WindingFill : Qt::OddEvenFill);
         built.fills.push_back(std::move(path));
     }
+    built.fillStops.resize(shape.fills.size());
     for (const auto& stroke : shape.strokes)
         built.strokes.push_back(buildPath(stroke.path, &stroke.closed));
     return paths_.emplace(shape.id, std::move(built)).first->second;
@@ -218,7 +227,7 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
 {
     if (!painter_)
         return;
-    const Paths& derived = paths(shape);
+    Paths& derived = paths(shape);
     QTransform transform = toQt(toDevice);
     if (buildingMask_ > 0) {
         // Masks take the covered area only: fills, in device space.
@@ -233,20 +242,82 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
         }
         return;
     }
-    if (!layers_.empty()) {
-        for (const auto& path : derived.fills)
-            drawnBounds_ |= transform.mapRect(path.boundingRect());
-        for (std::size_t i = 0; i < derived.strokes.size(); ++i) {
-            double margin = shape.strokes[i].style.width * std::sqrt(std::abs(transform.determinant())) + 2.0;
-            drawnBounds_ |= transform.mapRect(derived.strokes[i].boundingRect())
-                                .adjusted(-margin, -margin, margin, margin);
-        }
+    QRectF bounds;
+    for (const auto& path : derived.fills)
+        bounds |= transform.mapRect(path.boundingRect());
+    for (std::size_t i = 0; i < derived.strokes.size(); ++i) {
+        double margin = shape.strokes[i].style.width * std::sqrt(std::abs(transform.determinant())) + 2.0;
+        bounds |= transform.mapRect(derived.strokes[i].boundingRect())
+                      .adjusted(-margin, -margin, margin, margin);
     }
-    painter_->setTransform(transform);
+    if (!layers_.empty())
+        drawnBounds_ |= bounds;
+    if (caching_ && drawCached(shape, derived, toDevice, color, bounds))
+        return;
+    paint(shape, derived, toDevice, color);
+}
+
+void QPainterRenderer::paint(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
+                             const swf::ColorTransform& color)
+{
+    painter_->setTransform(toQt(toDevice));
     for (std::size_t i = 0; i < shape.fills.size(); ++i)
-        fillPath(derived.fills[i], shape.fills[i].style, color);
+        fillPath(derived.fills[i], shape.fills[i].style, color, derived.fillStops[i]);
     for (std::size_t i = 0; i < shape.strokes.size(); ++i)
         strokePath(derived.strokes[i], shape.strokes[i].style, color, toDevice);
+}
+
+bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
+                                  const swf::Matrix& toDevice, const swf::ColorTransform& color,
+                                  const QRectF& bounds)
+{
+    // Worth it for mid-sized shapes only: small ones draw fast anyway, and
+    // big ones would hold too much memory.
+    const QRect area = bounds.toAlignedRect();
+    if (area.width() < 16 || area.height() < 16 || area.width() > 1024 || area.height() > 1024)
+        return false;
+    // Whole-pixel moves reuse the picture; the fraction is kept to a
+    // quarter pixel.
+    double wholeX = std::floor(toDevice.tx);
+    double wholeY = std::floor(toDevice.ty);
+    int quarterX = static_cast<int>(std::lround((toDevice.tx - wholeX) * 4));
+    int quarterY = static_cast<int>(std::lround((toDevice.ty - wholeY) * 4));
+    RasterKey key{shape.id, toDevice.a, toDevice.b, toDevice.c, toDevice.d, quarterX, quarterY,
+                  color.rMul, color.gMul, color.bMul, color.aMul, color.rAdd, color.gAdd,
+                  color.bAdd, color.aAdd, antialiasing_};
+    auto it = rasters_.find(key);
+    if (it == rasters_.end()) {
+        // Only what is drawn a second time the same way is kept.
+        if (seen_.insert(key).second)
+            return false;
+        swf::Matrix snapped = toDevice;
+        snapped.tx = wholeX + quarterX / 4.0;
+        snapped.ty = wholeY + quarterY / 4.0;
+        QRect region = bounds.translated(snapped.tx - toDevice.tx, snapped.ty - toDevice.ty)
+                           .toAlignedRect();
+        Raster raster{QImage(region.size(), QImage::Format_ARGB32_Premultiplied),
+                      region.topLeft() - QPoint(static_cast<int>(wholeX), static_cast<int>(wholeY))};
+        raster.image.fill(Qt::transparent);
+        auto saved = std::move(painter_);
+        painter_ = std::make_unique<QPainter>(&raster.image);
+        painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        swf::Matrix local = snapped;
+        local.tx -= region.x();
+        local.ty -= region.y();
+        paint(shape, derived, local, color);
+        painter_ = std::move(saved);
+        cachedPixels_ += static_cast<std::size_t>(region.width()) * static_cast<std::size_t>(region.height());
+        if (cachedPixels_ > kMaxCachedPixels) {
+            rasters_.clear();
+            cachedPixels_ = 0;
+        }
+        it = rasters_.emplace(key, std::move(raster)).first;
+    }
+    painter_->resetTransform();
+    painter_->drawImage(QPoint(static_cast<int>(wholeX), static_cast<int>(wholeY)) + it->second.offset,
+                        it->second.image);
+    return true;
 }
 
 void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
@@ -286,7 +357,7 @@ void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix&
 }
 
 void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& fill,
-                                const swf::ColorTransform& color)
+                                const swf::ColorTransform& color, CachedStops& cache)
 {
     painter_->setPen(Qt::NoPen);
     if (swf::isBitmap(fill.type)) {
@@ -294,7 +365,7 @@ void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& 
                       fill.type == swf::FillType::ClippedBitmap;
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
-    painter_->setBrush(brush(fill, color));
+    painter_->setBrush(brush(fill, color, &cache));
     painter_->drawPath(path);
 }
 
@@ -345,7 +416,8 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     painter_->drawPath(path);
 }
 
-QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTransform& color)
+QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTransform& color,
+                               CachedStops* cache)
 {
     if (fill.type == swf::FillType::Solid)
         return QBrush(toQt(color.apply(fill.color)));
@@ -364,7 +436,16 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
         static constexpr QGradient::Spread spreads[] = {QGradient::PadSpread, QGradient::ReflectSpread,
                                                         QGradient::RepeatSpread};
         gradient.setSpread(spreads[std::min<int>(static_cast<int>(g.spread), 2)]);
-        gradient.setStops(gradientStops(g, color));
+        if (cache == nullptr) {
+            gradient.setStops(gradientStops(g, color));
+        } else {
+            if (!cache->valid || !(cache->color == color)) {
+                cache->stops = gradientStops(g, color);
+                cache->color = color;
+                cache->valid = true;
+            }
+            gradient.setStops(cache->stops);
+        }
         QBrush result(gradient);
         result.setTransform(toQt(fill.matrix));
         return result;

@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGradient>
 
 #include <map>
+#include <set>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +27,9 @@ public:
     int height() const override { return image_.height(); }
     const QImage& image() const { return image_; }
     void setAntialiasing(bool on) { antialiasing_ = on; }
+    // Keeps pictures of shapes drawn repeatedly with the same transform
+    // (up to whole-pixel moves) and colour, and blits them after that.
+    void setShapeCaching(bool on) { caching_ = on; }
 
     void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) override;
     void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
@@ -38,16 +44,35 @@ public:
     void endFrame() override;
 
 private:
+    // Gradient colours of a fill under the colour transform last used.
+    struct CachedStops {
+        bool valid = false;
+        swf::ColorTransform color;
+        QGradientStops stops;
+    };
     struct Paths {
         std::vector<QPainterPath> fills;
         std::vector<QPainterPath> strokes;
+        std::vector<CachedStops> fillStops;
     };
 
-    const Paths& paths(const ShapeGeometry& shape);
-    QBrush brush(const swf::FillStyle& fill, const swf::ColorTransform& color);
+    Paths& paths(const ShapeGeometry& shape);
+    using RasterKey = std::tuple<std::uint64_t, double, double, double, double, int, int, double,
+                                 double, double, double, double, double, double, double, bool>;
+    struct Raster {
+        QImage image;
+        QPoint offset;  // from the whole-pixel translation
+    };
+
+    void paint(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
+               const swf::ColorTransform& color);
+    bool drawCached(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
+                    const swf::ColorTransform& color, const QRectF& bounds);
+    QBrush brush(const swf::FillStyle& fill, const swf::ColorTransform& color,
+                 CachedStops* cache = nullptr);
     QImage bitmapImage(std::uint16_t id, const swf::ColorTransform& color);
     void fillPath(const QPainterPath& path, const swf::FillStyle& fill,
-                  const swf::ColorTransform& color);
+                  const swf::ColorTransform& color, CachedStops& cache);
     void strokePath(const QPainterPath& path, const swf::LineStyle& line,
                     const swf::ColorTransform& color, const swf::Matrix& toDevice);
     void applyClip();
@@ -73,6 +98,10 @@ private:
     QRectF drawnBounds_;
     bitmap::BitmapSource* bitmaps_ = nullptr;
     bool antialiasing_ = true;
+    bool caching_ = true;
+    std::map<RasterKey, Raster> rasters_;
+    std::set<RasterKey> seen_;
+    std::size_t cachedPixels_ = 0;
     std::unordered_map<std::uint64_t, Paths> paths_;
     std::vector<QPainterPath> masks_;
     int buildingMask_ = 0;
