@@ -13,6 +13,8 @@
 
 #include "SaverFixture.h"
 #include "package/cPakMovie.h"
+#include "platform/ui/WindowSystem.h"
+#include "startup/CommandLine.h"
 
 extern char** environ;
 
@@ -233,6 +235,12 @@ TEST_F(OnX, PreviewDrawsInsideAWindowOfTheTest) {
   xcb_map_window(x.c, preview);
   xcb_flush(x.c);
   std::this_thread::sleep_for(200ms);
+  // The command line's window number is asked of the server.
+  EXPECT_EQ(WindowFromText((" " + std::to_string(preview)).c_str()), preview);
+  win::SIZE size;
+  ASSERT_TRUE(win::GetClientSize(preview, size));
+  EXPECT_EQ(size.cx, 152);
+  EXPECT_EQ(size.cy, 112);
   const pid_t saver = Saver({"/p", std::to_string(preview)});
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(x.Pixel(preview, 10, 10), 0x1E3CF0u);   // the picture, at the top left
@@ -246,6 +254,7 @@ TEST_F(OnX, PreviewDrawsInsideAWindowOfTheTest) {
   xcb_destroy_window(x.c, preview);
   xcb_flush(x.c);
   EXPECT_EQ(WaitFor(saver, 10s), 0);
+  EXPECT_FALSE(win::IsWindow(preview));
 }
 
 TEST_F(OnX, SettingsDialogStoresOnEnter) {
