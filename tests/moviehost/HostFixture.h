@@ -3,6 +3,7 @@
 // host asks of it, and the host window in the full-screen run.
 #include <QTimer>
 #include <map>
+#include <stdexcept>
 
 #include "OffscreenApp.h"
 #include "SaverFixture.h"
@@ -27,7 +28,12 @@ struct FakeFlash : cFlashControl {
   std::uint32_t FlashVersion() override { return version; }
   void SetParent(QWidget*) override {}
   void SetBounds(int, int, int, int) override {}
-  void LoadMovie(int, const std::string& path) override { loaded.push_back(path); }
+  void LoadMovie(int, const std::string& path) override {
+    if (!refuse.empty() && path.find(refuse) != std::string::npos)
+      throw std::runtime_error("The movie cannot be loaded");
+    loaded.push_back(path);
+  }
+  std::string refuse;  // LoadMovie fails for paths holding this
   void SetVariable(const std::string& name, const std::string& value) override {
     variables.emplace_back(name, value);
   }

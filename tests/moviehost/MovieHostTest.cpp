@@ -62,6 +62,23 @@ TEST_F(MovieHost, OnlyQuitAdvancesAndNotWhileClosing) {
   EXPECT_EQ(host->RunCount(), 2u);
 }
 
+TEST_F(MovieHost, FailureDuringTheMoviesOwnCommandOutlivesTheCall) {
+  MakeMovies(2);
+  StartHost();
+  FakeFlash* flash = FakeFlash::last;
+  ASSERT_NE(flash, nullptr);
+  flash->refuse = "m2.swf";
+  // The player is still on the stack while its command is handled: it may
+  // not be destroyed under its own feet.
+  host->FlashMovieFSCommand("quit", "");
+  EXPECT_EQ(host->Flash(), nullptr);
+  EXPECT_EQ(FakeFlash::destroyed, 0);
+  EXPECT_EQ(host->ErrorText().rfind("Waves: The movie cannot be loaded. This screensaver", 0), 0u)
+      << host->ErrorText();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FakeFlash::destroyed, 1);
+}
+
 TEST_F(MovieHost, MissingPlayerShowsTheErrorAndRetries) {
   MakeMovies(1);
   SetFlashControlFactory({});
