@@ -47,7 +47,7 @@ void Mixer::mix(std::int16_t* out, std::size_t frames)
         if (!voice->finished())
             voice->render(acc_.data(), frames, gainsFor(voice->owner));
     for (const auto& voice : voices_)
-        if (voice->finished())
+        if (voice->finished() && completed_.size() < kMaxCompleted)
             completed_.push_back(voice->id);
     std::erase_if(voices_, [](const std::unique_ptr<Voice>& v) { return v->finished(); });
     for (std::size_t i = 0; i < acc_.size(); ++i)

@@ -42,6 +42,9 @@ public:
     std::vector<VoiceId> takeCompleted();
 
 private:
+    // Nobody may be asking (a run without script): keep a bounded backlog.
+    static constexpr std::size_t kMaxCompleted = 4096;
+
     GainMatrix gainsFor(OwnerId owner) const;
 
     std::vector<std::unique_ptr<Voice>> voices_;

@@ -205,7 +205,9 @@ void SoundEngine::streamBlock(StreamId id, std::span<const std::uint8_t> blockBo
         stream->played44 = created->playedCounter();
         voice = static_cast<StreamVoice*>(&mixer_.add(std::move(created)));
     }
-    voice->append(block);
+    // A timeline fed faster than anything plays it must not grow without end.
+    if (voice->bufferedFrames() < limits_.maxFrames)
+        voice->append(block);
 }
 
 void SoundEngine::endStream(StreamId id)

@@ -83,7 +83,9 @@ public:
     void streamBlock(StreamId stream, std::span<const std::uint8_t> blockBody);
     // Play out what is buffered, then finish (the timeline's last block).
     void endStream(StreamId stream);
+    // Silences the stream at once and forgets it.
     void stopStream(StreamId stream);
+    // Nothing for a stream that was stopped or never started.
     std::optional<double> streamPlayedSeconds(StreamId stream) const;
     double streamBufferedSeconds(StreamId stream) const;
 

@@ -168,13 +168,17 @@ TEST(SoundDecode, LimitsCapDecodedLength)
     DecodeLimits small{1000};
     std::vector<std::uint8_t> data = pcm16Bytes(tone(100, 44100, 5000, 1));
     std::string error;
-    auto tag = readDefineSound(defineSound(1, formatByte(3, 3, true, false), 5000, data), error);
+    // The tag points into its body, so the bodies must outlive it.
+    auto pcmBody = defineSound(1, formatByte(3, 3, true, false), 5000, data);
+    auto tag = readDefineSound(pcmBody, error);
     ASSERT_TRUE(tag);
     EXPECT_EQ(decodeSound(*tag, small, error)->frames(), 1000u);
     auto mp3 = silentMp3Frames(3);
     std::vector<std::uint8_t> mp3Data = {0, 0};
     mp3Data.insert(mp3Data.end(), mp3.begin(), mp3.end());
-    tag = readDefineSound(defineSound(1, formatByte(2, 3, true, false), 0, mp3Data), error);
+    auto mp3Body = defineSound(1, formatByte(2, 3, true, false), 0, mp3Data);
+    tag = readDefineSound(mp3Body, error);
+    ASSERT_TRUE(tag);
     EXPECT_EQ(decodeSound(*tag, small, error)->frames(), 1000u);
 }
 

@@ -114,3 +114,28 @@ TEST(StreamSound, MinuteOfStreamKeepsInStepWithTimeline)
         EXPECT_LT(std::abs(timeline - played), 0.050);
     }
 }
+
+// An event sound started while frame n runs is heard from the first output
+// frame that belongs to frame n, in a headless run.
+TEST(StreamSound, EventSoundStartsWithItsFrame)
+{
+    SoundEngine engine;
+    auto body = defineSound(1, formatByte(3, 1, true, false), 0, pcm16Bytes({1000, 1000, 1000}));
+    auto sound = engine.defineSound(body);
+    const double fps = 29.97;
+    std::vector<std::int16_t> all;
+    std::size_t frameStart = 0;
+    for (std::uint64_t k = 0; k < 10; ++k) {
+        if (k == 7) {
+            frameStart = all.size() / 2;
+            engine.startEventSound(sound, {});
+        }
+        std::vector<std::int16_t> out(SoundEngine::framesForFrame(k, fps) * 2);
+        engine.mix(out.data(), out.size() / 2);
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    auto first = std::find_if(all.begin(), all.end(), [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(first, all.end());
+    EXPECT_EQ(static_cast<std::size_t>(first - all.begin()) / 2, frameStart);
+    EXPECT_EQ(frameStart, static_cast<std::size_t>(std::floor(7 * 44100 / fps)));
+}
