@@ -450,7 +450,11 @@ Interpreter::Flow Interpreter::opEndDrag(const Instruction&)
 Interpreter::Flow Interpreter::opTrace(const Instruction&)
 {
     Value v = pop();
-    vm_.host().trace(v.isUndefined() ? "undefined" : vm_.toString(v));
+    std::string line = v.isUndefined() ? "undefined" : vm_.toString(v);
+    // A carriage return ends a line of output just as a line feed does.
+    for (char& c : line)
+        if (c == '\r') c = '\n';
+    vm_.host().trace(line);
     return Flow::Continue;
 }
 
@@ -1123,7 +1127,7 @@ Interpreter::Flow Interpreter::opTargetPath(const Instruction&)
 Interpreter::Flow Interpreter::opEnumerate(const Instruction&)
 {
     Value v = getVariable(vm_.toString(pop()));
-    push(Value::null());
+    push(Value());  // the loop's end marker
     if (Object* o = v.asObject()) {
         auto names = vm_.enumerate(o);
         for (auto it = names.rbegin(); it != names.rend(); ++it) push(Value(*it));
@@ -1134,7 +1138,7 @@ Interpreter::Flow Interpreter::opEnumerate(const Instruction&)
 Interpreter::Flow Interpreter::opEnumerate2(const Instruction&)
 {
     Value v = pop();
-    push(Value::null());
+    push(Value());  // the loop's end marker
     if (Object* o = v.asObject()) {
         auto names = vm_.enumerate(o);
         for (auto it = names.rbegin(); it != names.rend(); ++it) push(Value(*it));
@@ -1149,10 +1153,7 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     Value fn;
     Value self;
     if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
-        if (Object* holder = findVariableHolder(name)) {
-            fn = vm_.getMember(Value(holder), name);
-            if (holder->kind() != ObjectKind::Activation) self = Value(holder);
-        }
+        if (Object* holder = findVariableHolder(name)) fn = vm_.getMember(Value(holder), name);
     } else {
         fn = getVariable(name);
     }

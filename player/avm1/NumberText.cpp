@@ -107,6 +107,11 @@ std::string numberToRadix(double value, int radix)
 
 double stringToNumber(std::string_view s, int swfVersion)
 {
+    if (swfVersion < 5) {
+        // Version 4 read what it could and called the rest 0.
+        double r = stringToNumber(s, 5);
+        return std::isnan(r) ? 0.0 : r;
+    }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::size_t b = 0, e = s.size();
     while (b < e && isSpace(s[b])) ++b;

@@ -14,8 +14,8 @@ std::string numberToString(double value);
 std::string numberToRadix(double value, int radix);
 
 // Implicit conversion of text to a number (ToNumber). Accepts surrounding
-// whitespace, a sign, decimal, exponent and "0x" hexadecimal forms; the
-// empty text is NaN from version 5 on and 0 before.
+// whitespace, a sign, decimal, exponent and "0x" hexadecimal forms.
+// Version 4 reads text that is no number (the empty text too) as 0.
 double stringToNumber(std::string_view text, int swfVersion);
 
 double parseFloat(std::string_view text);

@@ -1,5 +1,7 @@
 #include "player/avm1/Utf8.h"
 
+#include <algorithm>
+
 namespace player::avm1::utf8 {
 
 namespace {
@@ -18,7 +20,11 @@ std::size_t sequenceLength(std::string_view s, std::size_t i)
 std::size_t length(std::string_view s)
 {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); i += sequenceLength(s, i)) ++n;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = sequenceLength(s, i);
+        n += len == 4 ? 2 : 1;  // characters outside the BMP count as two units
+        i += len;
+    }
     return n;
 }
 
@@ -26,8 +32,9 @@ std::size_t offsetOf(std::string_view s, std::size_t chars)
 {
     std::size_t i = 0;
     while (chars > 0 && i < s.size()) {
-        i += sequenceLength(s, i);
-        --chars;
+        std::size_t len = sequenceLength(s, i);
+        i += len;
+        chars -= std::min<std::size_t>(chars, len == 4 ? 2 : 1);
     }
     return i;
 }

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// Scripts of version 6 and later hold text as UTF-8 and count characters,
-// not bytes. Broken sequences count one byte per character.
+// Scripts of version 6 and later hold text as UTF-8 but count 16-bit
+// units, as the old player did: a character outside the basic plane counts
+// two. Broken sequences count one byte per unit.
 namespace player::avm1::utf8 {
 
 std::size_t length(std::string_view s);

@@ -7,6 +7,7 @@
 
 #include "player/avm1/Interpreter.h"
 #include "player/avm1/NumberText.h"
+#include "player/avm1/Utf8.h"
 #include "player/swf/SwfError.h"
 
 namespace player::avm1 {
@@ -176,11 +177,19 @@ Value Vm::toPrimitive(const Value& v, bool preferString)
 {
     Object* o = v.asObject();
     if (!o) return v;
-    if (o->kind() == ObjectKind::Clip) return Value(targetPath(static_cast<ClipObject*>(o)));
+    if (o->kind() == ObjectKind::Clip) return preferString ? Value(targetPath(static_cast<ClipObject*>(o))) : v;
     if (o->kind() == ObjectKind::Date) preferString = true;
-    const char* first = preferString ? "toString" : "valueOf";
-    const char* second = preferString ? "valueOf" : "toString";
-    for (const char* name : {first, second}) {
+    // A number is wanted: valueOf alone decides, and an object it returns
+    // stays an object (which then counts as NaN).
+    if (!preferString) {
+        Value fn = getMember(v, "valueOf");
+        if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
+            Value r = call(fn, v, {});
+            if (!r.isObject()) return r;
+        }
+        return v;
+    }
+    for (const char* name : {"toString", "valueOf"}) {
         Value fn = getMember(v, name);
         if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
             Value r = call(fn, v, {});
@@ -307,7 +316,9 @@ bool Vm::strictEquals(const Value& a, const Value& b)
     case ValueType::Undefined:
     case ValueType::Null: return true;
     case ValueType::Boolean: return a.asBool() == b.asBool();
-    case ValueType::Number: return a.asNumber() == b.asNumber();
+    case ValueType::Number:
+        // The old player called NaN strictly equal to itself.
+        return a.asNumber() == b.asNumber() || (std::isnan(a.asNumber()) && std::isnan(b.asNumber()));
     case ValueType::String: return a.asString() == b.asString();
     case ValueType::Object: return a.asObject() == b.asObject();
     }
@@ -347,8 +358,9 @@ Value Vm::lessThan(const Value& a, const Value& b)
 
 Value Vm::add(const Value& a, const Value& b)
 {
-    Value pa = toPrimitive(a);
+    // The right operand is converted first, as the old player did.
     Value pb = toPrimitive(b);
+    Value pa = toPrimitive(a);
     if (pa.isString() || pb.isString()) return Value(toString(pa) + toString(pb));
     return Value(toNumber(pa) + toNumber(pb));
 }
@@ -411,10 +423,7 @@ Value Vm::getMember(const Value& object, std::string_view name)
     case ValueType::String:
         if (name == "length") {
             const std::string& s = object.asString();
-            double n = 0;
-            for (unsigned char c : s)
-                if (version_ < 6 || (c & 0xC0) != 0x80) ++n;
-            return Value(n);
+            return Value(static_cast<double>(version_ < 6 ? s.size() : utf8::length(s)));
         }
         return protos.string ? getMemberOfObject(protos.string, object, name) : Value();
     case ValueType::Number: return getMemberOfObject(protos.number, object, name);
@@ -617,8 +626,9 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     frame.code = sf.code;
     frame.constants = sf.constants;
     frame.scope = std::make_shared<const Scope>(Scope{activation, sf.scope});
-    frame.thisValue = self;
     ClipObject* target = sf.target ? sf.target : currentTarget();
+    // A plain call has no `this`; the function then sees the clip it was defined on.
+    frame.thisValue = self.isNullish() && target ? Value(static_cast<Object*>(target)) : self;
     frame.target = frame.originalTarget = target;
     frame.locals = activation;
     frame.callee = fn;
@@ -646,7 +656,7 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         auto preload = [&](std::uint16_t flag, const Value& v) {
             if ((sf.flags & flag) && r < frame.registers.size()) frame.registers[r++] = v;
         };
-        if (sf.flags & FnFlag::PreloadThis) preload(FnFlag::PreloadThis, self);
+        if (sf.flags & FnFlag::PreloadThis) preload(FnFlag::PreloadThis, frame.thisValue);
         if (sf.flags & FnFlag::PreloadArguments) preload(FnFlag::PreloadArguments, Value(makeArguments()));
         if (sf.flags & FnFlag::PreloadSuper) preload(FnFlag::PreloadSuper, makeSuper());
         if (sf.flags & FnFlag::PreloadRoot) preload(FnFlag::PreloadRoot, Value(static_cast<Object*>(rootOf(target))));

@@ -257,6 +257,8 @@ Value sort(Vm& vm, const Value& self, std::span<const Value> args)
         compare = args[0];
         next = 1;
     }
+    else if (!args.empty() && !args[0].isNumber())
+        return Value();  // neither a compare function nor flags
     if (next < args.size()) flags = vm.toInt32(args[next]);
     if (compare.isObject()) {
         return sortWith(vm, self, flags, [&](const Value& a, const Value& b) {

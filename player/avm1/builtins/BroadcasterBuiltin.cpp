@@ -63,7 +63,7 @@ Value initialize(Vm& vm, const Value& self, std::span<const Value> args)
 
 void installBroadcaster(Vm& vm)
 {
-    Object* b = vm.newObject();
+    Object* b = vm.newNative([](Vm&, const Value&, std::span<const Value>) { return Value(); });
     defineProperties(vm, b,
         {
             {"initialize", initialize},

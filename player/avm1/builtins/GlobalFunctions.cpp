@@ -69,9 +69,9 @@ Value unescape(Vm& vm, const Value&, std::span<const Value> args)
 
 Value parseIntFn(Vm& vm, const Value&, std::span<const Value> args)
 {
-    if (args.empty()) return Value(kNaN);
+    if (args.empty()) return Value();
     int radix = 0;
-    if (args.size() > 1 && !args[1].isUndefined()) {
+    if (args.size() > 1) {
         radix = vm.toInt32(args[1]);
         if (radix < 2 || radix > 36) return Value(kNaN);
     }
@@ -80,7 +80,7 @@ Value parseIntFn(Vm& vm, const Value&, std::span<const Value> args)
 
 Value parseFloatFn(Vm& vm, const Value&, std::span<const Value> args)
 {
-    if (args.empty()) return Value(kNaN);
+    if (args.empty()) return Value();
     return Value(text::parseFloat(vm.toString(args[0])));
 }
 
