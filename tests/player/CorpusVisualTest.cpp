@@ -23,6 +23,13 @@
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
 
+// The system font library keeps caches for the life of the process; they
+// are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace fs = std::filesystem;
 using namespace player;
 

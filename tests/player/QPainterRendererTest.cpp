@@ -16,6 +16,13 @@
 
 using namespace player;
 
+// The system font library keeps caches for the life of the process; they
+// are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 // Text needs the application object; no screen is involved.

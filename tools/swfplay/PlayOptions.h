@@ -15,6 +15,7 @@ struct PlayOptions {
     std::string png;
     std::vector<std::pair<std::string, std::string>> variables;
     std::string date;  // as given; read by movies once scripts run
+    bool lowQuality = false;  // draw without anti-aliasing
 };
 
 // Parses "WxH" (both 1..16384); nullopt when malformed.

@@ -72,6 +72,7 @@ int runHeadless(const swfplay::PlayOptions& options,
         return 0;
     auto [width, height] = options.size.value_or(stageSize(*movie));
     player::render::QPainterRenderer target(width, height);
+    target.setAntialiasing(!options.lowQuality);
     player::render::DisplayRenderer renderer(movie);
     renderer.setImageDecoder(player::render::decodeWithQt);
     renderer.render(player, target);
@@ -96,12 +97,16 @@ int main(int argc, char** argv)
     app.add_option("--png", options.png, "Write the picture after the last frame here");
     app.add_option("--var", variables, "Movie variable NAME=VALUE (repeatable)");
     app.add_option("--date", options.date, "Clock start YYYY-MM-DDTHH:MM:SS+HH:MM");
+    std::string quality = "high";
+    app.add_option("--quality", quality, "Rendering quality: high (anti-aliased) or low")
+        ->check(CLI::IsMember({"high", "low"}));
     app.add_option("movie", options.movie, "The movie file")->required();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error);
     }
+    options.lowQuality = quality == "low";
     if (!size.empty()) {
         options.size = swfplay::parseSize(size);
         if (!options.size)
