@@ -137,6 +137,18 @@ void CopyFileRange(cFile& source, cFile& destination, std::uint32_t count) {
   }
 }
 
+void CopyFileRangeInKernel(cFile& source, cFile& destination, std::uint32_t count) {
+  std::uint32_t remaining = count;
+  while (remaining > 0) {
+    const ssize_t n = ::copy_file_range(source.Handle(), nullptr, destination.Handle(), nullptr,
+                                        remaining, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // unsupported here, or the source ended: the plain copy decides
+    remaining -= static_cast<std::uint32_t>(n);
+  }
+  CopyFileRange(source, destination, remaining);
+}
+
 std::uint32_t DeletePath(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return 0;
   win::SetLastErrorFromErrno();

@@ -42,6 +42,11 @@ class cFile {
 // destination's, through one buffer of at most 8192 bytes.
 void CopyFileRange(cFile& source, cFile& destination, std::uint32_t count);
 
+// Copies `count` bytes as CopyFileRange does, but lets the kernel move the
+// data between the files (nothing passes through this process), falling
+// back to CopyFileRange where the file system cannot.
+void CopyFileRangeInKernel(cFile& source, cFile& destination, std::uint32_t count);
+
 // Delete and move by path; 0 or an error code, never raising. MovePath fails
 // when a file exists at the new path.
 std::uint32_t DeletePath(const std::string& path);

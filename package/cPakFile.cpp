@@ -338,12 +338,12 @@ void cPakFile::Rewrite() {
     struct stat st {};
     if (::fstat(file_.Handle(), &st) == 0) ::fchmod(out.Handle(), st.st_mode & 07777);
     file_.Seek(0, win::FILE_BEGIN);
-    CopyFileRange(file_, out, header_.PackageStart);
+    CopyFileRangeInKernel(file_, out, header_.PackageStart);
     std::uint32_t running = 0;
     for (std::uint32_t i = 0; i < SlotCount(); ++i) {
       PakEntry& e = MutableSlot(i);
       file_.Seek(static_cast<std::int32_t>(header_.PackageStart + e.Offset), win::FILE_BEGIN);
-      CopyFileRange(file_, out, e.Size);
+      CopyFileRangeInKernel(file_, out, e.Size);
       e.Offset = running;
       running += e.Size;
     }
