@@ -255,7 +255,8 @@ void Interpreter::gotoLabelOrFrame(const Value& frameValue, bool play, int bias)
         if (!std::isfinite(n)) return;
         frame = static_cast<int>(n);
     }
-    if (clip) vm_.host().gotoFrame(clip, frame + bias, play);
+    // Frames before the first do not exist: such a goto does nothing.
+    if (clip && frame + bias >= 1) vm_.host().gotoFrame(clip, frame + bias, play);
 }
 
 Interpreter::Flow Interpreter::opGotoFrame2(const Instruction& ins)
@@ -306,12 +307,7 @@ Interpreter::Flow Interpreter::opSetTarget(const Instruction& ins)
 {
     auto in = ins.operands();
     std::string path = in.cstring();
-    if (path.empty()) {
-        f_.target = f_.originalTarget;
-    } else {
-        ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path);
-        f_.target = clip ? clip : f_.originalTarget;
-    }
+    retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
     return Flow::Continue;
 }
 
@@ -320,17 +316,27 @@ Interpreter::Flow Interpreter::opSetTarget2(const Instruction&)
     Value t = pop();
     Object* o = t.asObject();
     if (o && o->kind() == ObjectKind::Clip) {
-        f_.target = static_cast<ClipObject*>(o);
+        retarget(static_cast<ClipObject*>(o));
         return Flow::Continue;
     }
     std::string path = vm_.toString(t);
-    if (path.empty()) {
-        f_.target = f_.originalTarget;
-    } else {
-        ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path);
-        f_.target = clip ? clip : f_.originalTarget;
-    }
+    retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
     return Flow::Continue;
+}
+
+void Interpreter::retarget(ClipObject* clip)
+{
+    if (!f_.baseScope) f_.baseScope = f_.scope;
+    if (!clip) clip = f_.originalTarget;
+    f_.target = clip;
+    if (clip == f_.originalTarget) {
+        f_.scope = f_.baseScope;
+    } else if (!f_.callee && f_.baseScope && f_.baseScope->parent) {
+        // A frame script's clip is replaced by the target for variable lookups.
+        f_.scope = std::make_shared<const Scope>(Scope{clip, f_.baseScope->parent});
+    } else {
+        f_.scope = std::make_shared<const Scope>(Scope{clip, f_.baseScope});
+    }
 }
 
 void Interpreter::getUrl(const std::string& url, const std::string& target, int method)
@@ -1059,6 +1065,14 @@ Interpreter::Flow Interpreter::opDelete(const Instruction&)
 Interpreter::Flow Interpreter::opDelete2(const Instruction&)
 {
     std::string name = vm_.toString(pop());
+    // "o.a" and "clip:a" delete a member of what the path names.
+    std::size_t split = name.find_last_of(".:");
+    if (split != std::string::npos && split > 0 && split + 1 < name.size()) {
+        Value holder = getVariable(name.substr(0, split));
+        Object* o = holder.asObject();
+        push(Value(o ? vm_.deleteMember(o, name.substr(split + 1)) : false));
+        return Flow::Continue;
+    }
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         if (s->object && s->object->findOwn(name)) {
             push(Value(vm_.deleteMember(s->object, name)));

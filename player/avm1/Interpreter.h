@@ -26,6 +26,7 @@ struct Frame {
     std::vector<Value> registers;
     FunctionObject* callee = nullptr;
     Object* home = nullptr;  // prototype the running method was found on
+    ScopeChain baseScope;    // the chain before any SetTarget
     Value returnValue;
 };
 
@@ -61,6 +62,7 @@ private:
     void defineFunction(const Instruction& ins, bool function2);
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);
     void getUrl(const std::string& url, const std::string& target, int method);
+    void retarget(ClipObject* clip);
 
     Vm& vm_;
     Frame& f_;

@@ -137,6 +137,38 @@ bool Vm::clearInterval(int id)
     return intervals_.erase(id) > 0;
 }
 
+template <class Work>
+bool Vm::guarded(Work&& work)
+{
+    if (frames_.empty()) budgetLeft_ = limits_.instructionBudget;
+    try {
+        work();
+        return true;
+    } catch (const ScriptThrow& t) {
+        std::string text;
+        try {
+            text = toString(t.value);
+        } catch (...) {
+            text = "?";
+        }
+        host_.warning("uncaught exception: " + text);
+    } catch (const ScriptError& e) {
+        host_.warning(std::string("script stopped: ") + e.what());
+    } catch (const swf::SwfError& e) {
+        host_.warning("script stopped: malformed action: " + e.message());
+    }
+    return false;
+}
+
+bool Vm::callHandler(Object* object, std::string_view name, std::span<const Value> args)
+{
+    if (!object) return false;
+    return guarded([&] {
+        Value fn = getMember(Value(object), name);
+        if (fn.isObject()) callMethod(Value(object), name, args);
+    });
+}
+
 void Vm::runTimers()
 {
     double now = host_.timerMs();
@@ -149,20 +181,12 @@ void Vm::runTimers()
         Interval iv = it->second;
         // A zero delay would fire on every check; the old player waited at least a tick.
         it->second.due = now + std::max(iv.delay, 1.0);
-        bool outermost = frames_.empty();
-        if (outermost) budgetLeft_ = limits_.instructionBudget;
-        try {
+        guarded([&] {
             if (iv.target.isUndefined())
                 call(iv.method, Value(), iv.args);
             else
                 callMethod(iv.target, toString(iv.method), iv.args);
-        } catch (const ScriptThrow&) {
-            host_.warning("uncaught exception in interval");
-        } catch (const ScriptError& e) {
-            host_.warning(std::string("script stopped: ") + e.what());
-        } catch (const swf::SwfError& e) {
-            host_.warning("script stopped: malformed action: " + e.message());
-        }
+        });
     }
 }
 
@@ -395,7 +419,8 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
             std::string lower(name);
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!heap_.caseSensitive())
+                for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (lower == "_root") return Value(static_cast<Object*>(rootOf(clip)));
             if (lower == "_parent") {
                 ClipObject* parent = host_.parent(clip);
@@ -628,7 +653,8 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     frame.scope = std::make_shared<const Scope>(Scope{activation, sf.scope});
     ClipObject* target = sf.target ? sf.target : currentTarget();
     // A plain call has no `this`; the function then sees the clip it was defined on.
-    frame.thisValue = self.isNullish() && target ? Value(static_cast<Object*>(target)) : self;
+    bool fallback = self.isNullish() && target && version_ >= 6;
+    frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
     frame.target = frame.originalTarget = target;
     frame.locals = activation;
     frame.callee = fn;

@@ -63,6 +63,9 @@ public:
 
     // Runs the setInterval callbacks that are due at Host::timerMs().
     void runTimers();
+    // Calls object[name](args) if it is a function (onEnterFrame, onLoad...),
+    // with the same limits and error reporting as runActions.
+    bool callHandler(Object* object, std::string_view name, std::span<const Value> args = {});
     // Frees unreachable objects; the host names the clips it still holds.
     void collectGarbage(std::span<Object* const> hostRoots);
 
@@ -147,6 +150,9 @@ private:
     };
 
     void installBuiltins();
+    // Runs work as an outermost script: fresh budget, errors reported to the host.
+    template <class Work>
+    bool guarded(Work&& work);
     Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     Value readProperty(Property* p, const Value& self);

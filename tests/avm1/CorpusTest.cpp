@@ -99,6 +99,8 @@ private:
     {
         // Children first: they were placed before the parent's frame moved on.
         for (auto& child : clip.children) advance(*child);
+        // onEnterFrame runs every frame, before the frame's own scripts.
+        host_.vm().callHandler(clip.object, "onEnterFrame");
         if (!clip.playing || clip.totalFrames <= 1) return;
         int next = clip.currentFrame + 1;
         if (next > clip.totalFrames) next = 1;

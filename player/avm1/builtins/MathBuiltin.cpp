@@ -47,8 +47,9 @@ Value pow(Vm& vm, const Value&, std::span<const Value> args)
 Value max(Vm& vm, const Value&, std::span<const Value> args)
 {
     if (args.empty()) return Value(-std::numeric_limits<double>::infinity());
+    double a = vm.toNumber(args[0]);
     if (args.size() < 2) return Value(kNaN);
-    double a = vm.toNumber(args[0]), b = vm.toNumber(args[1]);
+    double b = vm.toNumber(args[1]);
     if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
     return Value(a > b ? a : b);
 }
@@ -56,8 +57,9 @@ Value max(Vm& vm, const Value&, std::span<const Value> args)
 Value min(Vm& vm, const Value&, std::span<const Value> args)
 {
     if (args.empty()) return Value(std::numeric_limits<double>::infinity());
+    double a = vm.toNumber(args[0]);
     if (args.size() < 2) return Value(kNaN);
-    double a = vm.toNumber(args[0]), b = vm.toNumber(args[1]);
+    double b = vm.toNumber(args[1]);
     if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
     return Value(a < b ? a : b);
 }
