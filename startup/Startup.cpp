@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "moviehost/TForm_Saver_Main.h"
+#include "moviehost/cEngineFlashControl.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ScreenSaverState.h"
 #include "saverwindow/PreviewPassword.h"
@@ -51,6 +52,7 @@ int RunSaver(int& argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the main window's end ends the run
   win::InstallErrorBox();
+  InstallEngineFlashControl();
 
   try {
     AppMan = new cAppMan();
