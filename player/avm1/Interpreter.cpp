@@ -1004,7 +1004,7 @@ void Interpreter::defineFunction(const Instruction& ins, bool function2)
     auto* fn = vm_.heap().make<FunctionObject>(vm_.protos.function, std::move(sf));
     Object* proto = vm_.newObject();
     proto->put("constructor", Value(static_cast<Object*>(fn)), PropFlag::DontEnum);
-    fn->put("prototype", Value(proto), PropFlag::DontEnum);
+    fn->put("prototype", Value(proto), PropFlag::DontEnum | PropFlag::DontDelete);
     next_ = end;
     if (h.name.empty())
         push(Value(static_cast<Object*>(fn)));

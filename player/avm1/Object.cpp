@@ -119,6 +119,7 @@ void Object::trace(Marker& m)
 {
     m.mark(proto_);
     m.mark(primitive);
+    m.mark(protoValue);
     for (auto& p : props_) {
         if (!p.live) continue;
         m.mark(p.value);

@@ -50,6 +50,9 @@ public:
     std::vector<Property*> allOwn();
     std::size_t propertyCount() const { return index_.size(); }
 
+    // What a script stored in __proto__ when that was no object (it reads
+    // back, but the chain ends).
+    Value protoValue;
     // Wrapper objects (new Number(5)) and Date keep their primitive here.
     Value primitive;
     // Interfaces a prototype declares through `implements`.

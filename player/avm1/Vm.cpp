@@ -400,7 +400,7 @@ Value Vm::readProperty(Property* p, const Value& self)
 
 Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
 {
-    if (name == "__proto__") return o->proto() ? Value(o->proto()) : Value();
+    if (name == "__proto__") return o->proto() ? Value(o->proto()) : o->protoValue;
     switch (o->kind()) {
     case ObjectKind::Array:
         if (name == "length") return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
@@ -475,6 +475,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     if (!o) return;
     if (name == "__proto__") {
         o->setProto(value.asObject());
+        o->protoValue = value.isObject() ? Value() : value;
         return;
     }
     if (o->kind() == ObjectKind::Super) o = static_cast<SuperObject*>(o)->thisObject();
