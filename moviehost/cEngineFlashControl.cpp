@@ -1,5 +1,6 @@
 #include "moviehost/cEngineFlashControl.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -232,6 +233,9 @@ void cEngineFlashControl::resizeEvent(QResizeEvent* event) {
 void InstallEngineFlashControl() {
   SetFlashControlFactory(
       [](QWidget* owner) -> std::unique_ptr<cFlashControl> {
+        // Widgets cannot exist without the window system's application.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+          throw cError("The movie player cannot start without the window system");
         return std::make_unique<cEngineFlashControl>(owner);
       });
 }
