@@ -157,7 +157,8 @@ TEST_F(DemoSaver, PlaysMovingPicturesMovesOnAtQuitAndEndsOnAKey) {
 
   // The first movie fills the screen with colour.
   std::vector<std::uint32_t> first;
-  const auto until = std::chrono::steady_clock::now() + 20s;
+  // Generous limits: sanitizer builds draw far more slowly.
+  const auto until = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < until) {
     first = Screenshot(display_);
     if (LitShare(first) > 0.9) break;
@@ -175,7 +176,7 @@ TEST_F(DemoSaver, PlaysMovingPicturesMovesOnAtQuitAndEndsOnAKey) {
   // After about fifteen seconds the movie says "quit": its file goes and
   // movie 2 or 3 plays.
   std::vector<std::string> now;
-  const auto quitBy = std::chrono::steady_clock::now() + 25s;
+  const auto quitBy = std::chrono::steady_clock::now() + 120s;
   while (std::chrono::steady_clock::now() < quitBy) {
     now = Extracted(dir_ / "run");
     if (now != std::vector<std::string>{"demo1.swf"}) break;
