@@ -67,7 +67,7 @@ cEngineFlashControl::cEngineFlashControl(QWidget* owner) : QWidget(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
-  setEnabled(false);
+  SetEnabled(false);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
 }
@@ -163,7 +163,12 @@ void cEngineFlashControl::Rewind() {
 
 bool cEngineFlashControl::IsPlaying() { return player_ && player_->root().isPlaying(); }
 
-void cEngineFlashControl::SetEnabled(bool enabled) { setEnabled(enabled); }
+void cEngineFlashControl::SetEnabled(bool enabled) {
+  setEnabled(enabled);
+  // Switched off, the pointer goes straight through to the host window,
+  // whose rules decide what a movement or a click means.
+  setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
 
 void cEngineFlashControl::SetFocus() { setFocus(Qt::OtherFocusReason); }
 

@@ -141,6 +141,23 @@ class DemoSaver : public testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
+  // Starts the saver and waits until its movie covers the screen.
+  std::vector<std::uint32_t> StartAndWaitForColour() {
+    const pid_t mouse = Spawn({"xdotool", "mousemove", "100", "100"});
+    EXPECT_EQ(WaitFor(mouse, 10s), 0);
+    saver_ = Spawn({SWFSAVER_DEMO, "/s"});
+    EXPECT_NE(saver_, 0);
+    std::vector<std::uint32_t> shot;
+    // Generous: sanitizer builds draw far more slowly.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+      shot = Screenshot(display_);
+      if (LitShare(shot) > 0.9) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    return shot;
+  }
+
   fs::path dir_;
   std::string display_;
   pid_t xvfb_ = 0;
@@ -150,20 +167,8 @@ class DemoSaver : public testing::Test {
 }  // namespace
 
 TEST_F(DemoSaver, PlaysMovingPicturesMovesOnAtQuitAndEndsOnAKey) {
-  const pid_t mouse = Spawn({"xdotool", "mousemove", "100", "100"});
-  ASSERT_EQ(WaitFor(mouse, 10s), 0);
-  saver_ = Spawn({SWFSAVER_DEMO, "/s"});
-  ASSERT_NE(saver_, 0);
-
   // The first movie fills the screen with colour.
-  std::vector<std::uint32_t> first;
-  // Generous limits: sanitizer builds draw far more slowly.
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < until) {
-    first = Screenshot(display_);
-    if (LitShare(first) > 0.9) break;
-    std::this_thread::sleep_for(100ms);
-  }
+  const auto first = StartAndWaitForColour();
   ASSERT_GT(LitShare(first), 0.9) << "no movie on the screen";
   EXPECT_EQ(Extracted(dir_ / "run"), std::vector<std::string>{"demo1.swf"});
 
@@ -188,6 +193,15 @@ TEST_F(DemoSaver, PlaysMovingPicturesMovesOnAtQuitAndEndsOnAKey) {
 
   const pid_t key = Spawn({"xdotool", "key", "space"});
   ASSERT_EQ(WaitFor(key, 10s), 0);
+  EXPECT_EQ(WaitFor(saver_, 10s), 0);
+  saver_ = 0;
+  EXPECT_TRUE(Extracted(dir_ / "run").empty());
+}
+
+TEST_F(DemoSaver, AClickOnTheMovieEndsIt) {
+  ASSERT_GT(LitShare(StartAndWaitForColour()), 0.9) << "no movie on the screen";
+  const pid_t click = Spawn({"xdotool", "click", "1"});
+  ASSERT_EQ(WaitFor(click, 10s), 0);
   EXPECT_EQ(WaitFor(saver_, 10s), 0);
   saver_ = 0;
   EXPECT_TRUE(Extracted(dir_ / "run").empty());
