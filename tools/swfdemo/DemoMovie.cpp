@@ -45,8 +45,9 @@ swf::DefineShape Disc(double radius, const cDemoTheme& theme) {
   start.moveX = Tw(radius);
   start.moveY = 0;
   start.fill1 = 1;
-  def.shape.records.push_back(start);
   constexpr int kArcs = 8;
+  def.shape.records.reserve(kArcs + 1);
+  def.shape.records.emplace_back(start);
   const double control = radius / std::cos(kPi / kArcs);
   std::int32_t x = Tw(radius), y = 0;
   for (int i = 0; i < kArcs; ++i) {
@@ -56,7 +57,7 @@ swf::DefineShape Disc(double radius, const cDemoTheme& theme) {
     // The last arc closes exactly where the first began.
     const std::int32_t ex = i + 1 == kArcs ? Tw(radius) : Tw(radius * std::cos(end));
     const std::int32_t ey = i + 1 == kArcs ? 0 : Tw(radius * std::sin(end));
-    def.shape.records.push_back(swf::CurvedEdge{cx - x, cy - y, ex - cx, ey - cy});
+    def.shape.records.emplace_back(swf::CurvedEdge{cx - x, cy - y, ex - cx, ey - cy});
     x = ex;
     y = ey;
   }
