@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "common/ChildProcess.h"
+
 
 namespace {
 
@@ -25,27 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
-
-pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions = nullptr) {
-  std::vector<std::string> all = args;
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return 0;
-  return pid;
-}
-
-// The exit status, 128 for a signal, -1 when still running after `limit`.
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return -1;
-}
 
 // The screen's pixels, 0x00RRGGBB, read through a connection of our own.
 std::vector<std::uint32_t> Screenshot(const std::string& display) {
@@ -104,24 +84,10 @@ class DemoSaver : public testing::Test {
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all);
 
-    // The server picks a free display and writes its number to fd 3.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    xvfb_ = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-                   std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten",
-                   "tcp", "-noreset"},
-                  &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string number;
-    char ch = 0;
-    while (xvfb_ && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    const XvfbServer xvfb = StartXvfb(kScreenW, kScreenH);
+    xvfb_ = xvfb.pid;
+    ASSERT_NE(xvfb_, 0) << "Xvfb did not start";
+    display_ = xvfb.display;
 
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -131,10 +97,7 @@ class DemoSaver : public testing::Test {
   }
   void TearDown() override {
     if (saver_ && kill(saver_, SIGKILL) == 0) waitpid(saver_, nullptr, 0);
-    if (xvfb_) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    StopXvfb(xvfb_);
     for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "SWFSAVER_HKCU",
                              "SWFSAVER_HKLM"})
       unsetenv(name);

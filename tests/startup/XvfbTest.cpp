@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "SaverFixture.h"
+#include "common/ChildProcess.h"
 #include "package/cPakMovie.h"
 #include "platform/ui/WindowSystem.h"
 #include "startup/CommandLine.h"
 
-extern char** environ;
 
 namespace {
 
@@ -29,26 +29,6 @@ pid_t gXvfb = 0;
 std::string gDisplay;
 
 bool Executable(const char* path) { return ::access(path, X_OK) == 0; }
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<std::string> all = args;
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  return pid;
-}
-
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(50ms);
-  } while (std::chrono::steady_clock::now() < end);
-  return -1;
-}
 
 void Xdo(const std::vector<std::string>& args) {
   std::vector<std::string> all{"xdotool"};
@@ -93,43 +73,13 @@ class OnX : public SaverFixture {
  protected:
   static void SetUpTestSuite() {
     if (!Executable("/usr/bin/Xvfb") || !Executable("/usr/bin/xdotool")) return;
-    // The server picks a free display itself and tells us its number.
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-    std::vector<std::string> args{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", size,
-                                  "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-      ::close(fds[0]);
-      return;
-    }
-    gXvfb = pid;
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) {
-      TearDownTestSuite();
-      return;
-    }
-    gDisplay = ":" + number;
+    const XvfbServer xvfb = StartXvfb(kScreenW, kScreenH);
+    gXvfb = xvfb.pid;
+    gDisplay = xvfb.display;
   }
   static void TearDownTestSuite() {
-    if (gXvfb) {
-      kill(gXvfb, SIGTERM);
-      waitpid(gXvfb, nullptr, 0);
-      gXvfb = 0;
-    }
+    StopXvfb(gXvfb);
+    gXvfb = 0;
   }
   void SetUp() override {
     if (!gXvfb) GTEST_SKIP() << "needs Xvfb and xdotool";
