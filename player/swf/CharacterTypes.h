@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "player/swf/PlaceTypes.h"
 #include "player/swf/ShapeTypes.h"
 #include "player/swf/Timeline.h"
 #include "player/swf/Types.h"
@@ -127,7 +128,67 @@ struct DefineEditText {
     bool operator==(const DefineEditText&) const = default;
 };
 
+// Button state bits of a button record.
+enum ButtonState : std::uint8_t {
+    kButtonUp = 0x01,
+    kButtonOver = 0x02,
+    kButtonDown = 0x04,
+    kButtonHitTest = 0x08,
+};
+
+struct ButtonRecord {
+    std::uint8_t states = 0;  // ButtonState bits
+    std::uint16_t characterId = 0;
+    std::uint16_t depth = 0;
+    Matrix matrix;
+    ColorTransform colorTransform;  // identity for DefineButton (1)
+    std::vector<Filter> filters;
+    BlendMode blendMode = BlendMode::Normal;
+    bool operator==(const ButtonRecord&) const = default;
+};
+
+// Transition bits of a button action, as stored in the file (low byte first).
+enum ButtonCondition : std::uint16_t {
+    kIdleToOverUp = 0x0001,
+    kOverUpToIdle = 0x0002,
+    kOverUpToOverDown = 0x0004,
+    kOverDownToOverUp = 0x0008,
+    kOverDownToOutDown = 0x0010,
+    kOutDownToOverDown = 0x0020,
+    kOutDownToIdle = 0x0040,
+    kIdleToOverDown = 0x0080,
+    kOverDownToIdle = 0x0100,
+};
+
+struct ButtonAction {
+    std::uint16_t conditions = 0;  // ButtonCondition bits
+    std::uint8_t keyCode = 0;      // key press condition, 0 for none
+    std::vector<std::uint8_t> actions;
+    bool operator==(const ButtonAction&) const = default;
+};
+
+// DefineButton (version 1: one action block run on release) and
+// DefineButton2; DefineButtonCxform and DefineButtonSound are folded in.
+struct DefineButton {
+    std::uint16_t id = 0;
+    int version = 2;
+    bool trackAsMenu = false;
+    std::vector<ButtonRecord> records;
+    std::vector<ButtonAction> actions;
+    std::optional<ColorTransform> colorTransform;  // DefineButtonCxform
+    std::vector<std::uint8_t> soundBody;           // DefineButtonSound body, empty for none
+    bool operator==(const DefineButton&) const = default;
+};
+
+// DefineSound keeps its whole raw body (id included) for the sound system.
+struct DefineSound {
+    std::uint16_t id = 0;
+    std::vector<std::uint8_t> body;
+    bool operator==(const DefineSound&) const = default;
+};
+
 using Character = std::variant<DefineShape, DefineMorphShape, DefineSprite, DefineBitsJpeg,
-                               DefineBitsLossless, DefineFont, DefineText, DefineEditText>;
+                               DefineBitsLossless, DefineFont, DefineText, DefineEditText,
+                               DefineButton, DefineSound>;
 
 }  // namespace player::swf

@@ -35,6 +35,8 @@ struct Movie {
     std::map<std::uint16_t, std::shared_ptr<const Character>> characters;
     std::vector<std::uint8_t> jpegTables;
     Timeline timeline;
+    // ExportAssets: linkage names (as written) and their character ids.
+    std::map<std::string, std::uint16_t> exports;
     std::vector<std::string> problems;
 
     const Character* character(std::uint16_t id) const

@@ -158,9 +158,85 @@ private:
             if (topLevel_)
                 defineSprite(body);
             break;
+        case TagCode::DefineButton:
+        case TagCode::DefineButton2: {
+            auto def = parse::defineButton(code, body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::DefineButtonCxform: {
+            std::uint16_t id = body.u16();
+            auto cxform = read::colorTransform(body, false);
+            amend<DefineButton>(id, [&](DefineButton& button) { button.colorTransform = cxform; });
+            break;
+        }
+        case TagCode::DefineButtonSound: {
+            auto bytes = body.rest();
+            ByteCursor idReader(bytes);
+            std::uint16_t id = idReader.u16();
+            amend<DefineButton>(id, [&](DefineButton& button) { button.soundBody.assign(bytes.begin(), bytes.end()); });
+            break;
+        }
+        case TagCode::DefineFontInfo:
+        case TagCode::DefineFontInfo2: {
+            ByteCursor peek = body;
+            std::uint16_t id = peek.u16();
+            amend<DefineFont>(id, [&](DefineFont& font) { parse::defineFontInfo(code, body, font); });
+            break;
+        }
+        case TagCode::DefineSound: {
+            auto bytes = body.rest();
+            DefineSound sound;
+            ByteCursor idReader(bytes);
+            sound.id = idReader.u16();
+            sound.body.assign(bytes.begin(), bytes.end());
+            define(sound.id, std::move(sound));
+            break;
+        }
+        case TagCode::ExportAssets:
+            if (topLevel_)
+                for (auto& [id, name] : parse::exportAssets(body))
+                    movie_.exports.try_emplace(std::move(name), id);
+            break;
+        case TagCode::StartSound:
+        case TagCode::StartSound2:
+            pending_.tags.emplace_back(StartSound{code == TagCode::StartSound2, copyRest(body)});
+            break;
+        case TagCode::SoundStreamHead:
+        case TagCode::SoundStreamHead2:
+            pending_.tags.emplace_back(SoundStreamHead{copyRest(body)});
+            break;
+        case TagCode::SoundStreamBlock:
+            pending_.tags.emplace_back(SoundStreamBlock{copyRest(body)});
+            break;
         default:
             break;  // tags this engine does not use yet
         }
+    }
+
+    static std::vector<std::uint8_t> copyRest(ByteCursor& body)
+    {
+        auto bytes = body.rest();
+        return {bytes.begin(), bytes.end()};
+    }
+
+    // Tags that add to an earlier definition (button colours and sounds, font
+    // info) replace it with an amended copy; an unknown id or a character of
+    // another kind is ignored.
+    template <class Kind, class Change>
+    void amend(std::uint16_t id, Change&& change)
+    {
+        if (!topLevel_)
+            return;
+        auto it = movie_.characters.find(id);
+        if (it == movie_.characters.end())
+            return;
+        const auto* existing = std::get_if<Kind>(it->second.get());
+        if (existing == nullptr)
+            return;
+        Kind amended = *existing;
+        change(amended);
+        it->second = std::make_shared<const Character>(std::move(amended));
     }
 
     void defineSprite(ByteCursor& body)

@@ -368,4 +368,113 @@ SetBackgroundColor setBackgroundColor(ByteCursor& body) { return {read::rgb(body
 
 std::string frameLabel(ByteCursor& body) { return body.cstring(); }
 
+namespace {
+
+ButtonRecord buttonRecord(std::uint8_t flags, int version, ByteCursor& body)
+{
+    ButtonRecord record;
+    record.states = flags & 0x0F;
+    record.characterId = body.u16();
+    record.depth = body.u16();
+    record.matrix = read::matrix(body);
+    if (version == 2) {
+        record.colorTransform = read::colorTransform(body, true);
+        if (flags & 0x10)
+            record.filters = read::filterList(body);
+        if (flags & 0x20) {
+            std::uint8_t mode = body.u8();
+            record.blendMode = mode <= 1 || mode > 14 ? BlendMode::Normal : static_cast<BlendMode>(mode);
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+DefineButton defineButton(TagCode code, ByteCursor& body)
+{
+    DefineButton button;
+    button.version = code == TagCode::DefineButton2 ? 2 : 1;
+    button.id = body.u16();
+    std::uint16_t actionOffset = 0;
+    std::size_t actionStart = 0;
+    if (button.version == 2) {
+        button.trackAsMenu = (body.u8() & 0x01) != 0;
+        actionStart = body.position();
+        actionOffset = body.u16();
+    }
+    for (;;) {
+        std::uint8_t flags = body.u8();
+        if (flags == 0)
+            break;
+        button.records.push_back(buttonRecord(flags, button.version, body));
+    }
+    if (button.version == 1) {
+        ButtonAction release;
+        release.conditions = kOverDownToOverUp;
+        release.actions = copy(body.rest());
+        button.actions.push_back(std::move(release));
+        return button;
+    }
+    if (actionOffset == 0)
+        return button;
+    // The offset counts from the offset field itself; it must land after the records.
+    std::size_t first = actionStart + actionOffset;
+    if (first < body.position() || first > body.size())
+        body.fail("button action offset outside the tag");
+    body.skip(first - body.position());
+    for (;;) {
+        std::uint16_t size = body.u16();
+        std::uint16_t conditions = body.u16();
+        ButtonAction action;
+        action.conditions = conditions & 0x01FF;
+        action.keyCode = static_cast<std::uint8_t>(conditions >> 9);
+        if (size == 0) {
+            action.actions = copy(body.rest());
+            button.actions.push_back(std::move(action));
+            break;
+        }
+        if (size < 4 || size - 4u > body.remaining())
+            body.fail("button action record size outside the tag");
+        action.actions = copy(body.bytes(size - 4u));
+        button.actions.push_back(std::move(action));
+    }
+    return button;
+}
+
+void defineFontInfo(TagCode code, ByteCursor& body, DefineFont& font)
+{
+    body.u16();  // font id, already matched by the caller
+    auto nameBytes = body.bytes(body.u8());
+    font.name.assign(nameBytes.begin(), nameBytes.end());
+    while (!font.name.empty() && font.name.back() == '\0')
+        font.name.pop_back();
+    std::uint8_t flags = body.u8();
+    font.smallText = (flags & 0x20) != 0;
+    font.shiftJis = (flags & 0x10) != 0;
+    font.ansi = (flags & 0x08) != 0;
+    font.italic = (flags & 0x04) != 0;
+    font.bold = (flags & 0x02) != 0;
+    bool wideCodes = (flags & 0x01) != 0;
+    if (code == TagCode::DefineFontInfo2) {
+        font.language = body.u8();
+        wideCodes = true;
+    }
+    font.codes.clear();
+    for (std::size_t i = 0; i < font.glyphs.size() && !body.atEnd(); ++i)
+        font.codes.push_back(wideCodes ? body.u16() : body.u8());
+}
+
+std::vector<std::pair<std::uint16_t, std::string>> exportAssets(ByteCursor& body)
+{
+    std::vector<std::pair<std::uint16_t, std::string>> result;
+    std::uint16_t count = body.u16();
+    // Each entry takes at least three bytes, so the count cannot outgrow the tag.
+    for (std::uint16_t i = 0; i < count && !body.atEnd(); ++i) {
+        std::uint16_t id = body.u16();
+        result.emplace_back(id, body.cstring());
+    }
+    return result;
+}
+
 }  // namespace player::swf::parse

@@ -24,5 +24,11 @@ DoAction doAction(ByteCursor& body);
 DoInitAction doInitAction(ByteCursor& body);
 SetBackgroundColor setBackgroundColor(ByteCursor& body);
 std::string frameLabel(ByteCursor& body);
+DefineButton defineButton(TagCode code, ByteCursor& body);
+// DefineFontInfo / DefineFontInfo2: the name, style and character codes of
+// an earlier DefineFont (version 1), written into that font.
+void defineFontInfo(TagCode code, ByteCursor& body, DefineFont& font);
+// ExportAssets: (character id, linkage name) pairs.
+std::vector<std::pair<std::uint16_t, std::string>> exportAssets(ByteCursor& body);
 
 }  // namespace player::swf::parse

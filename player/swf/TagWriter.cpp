@@ -370,4 +370,83 @@ void TagWriter::doInitAction(const DoInitAction& action)
     raw(TagCode::DoInitAction, body.data());
 }
 
+void TagWriter::defineButton(const DefineButton& button)
+{
+    if (button.version != 1 && button.version != 2)
+        throw std::invalid_argument("button version must be 1 or 2");
+    ByteWriter body;
+    body.u16(button.id);
+    std::size_t offsetAt = 0;
+    if (button.version == 2) {
+        body.u8(button.trackAsMenu ? 1 : 0);
+        offsetAt = body.data().size();
+        body.u16(0);  // patched below once the records are written
+    }
+    for (const auto& record : button.records) {
+        std::uint8_t flags = record.states & 0x0F;
+        if (button.version == 2) {
+            if (!record.filters.empty())
+                flags |= 0x10;
+            if (record.blendMode != BlendMode::Normal)
+                flags |= 0x20;
+        }
+        body.u8(flags);
+        body.u16(record.characterId);
+        body.u16(record.depth);
+        write::matrix(body, record.matrix);
+        if (button.version == 2) {
+            write::colorTransform(body, record.colorTransform, true);
+            if (!record.filters.empty())
+                write::filterList(body, record.filters);
+            if (record.blendMode != BlendMode::Normal)
+                body.u8(static_cast<std::uint8_t>(record.blendMode));
+        }
+    }
+    body.u8(0);
+    if (button.version == 1) {
+        if (!button.actions.empty())
+            body.bytes(button.actions.front().actions);
+        raw(TagCode::DefineButton, body.data());
+    } else {
+        if (!button.actions.empty()) {
+            std::size_t first = body.data().size();
+            std::vector<std::uint8_t> bytes = body.data();
+            auto offset = static_cast<std::uint16_t>(first - offsetAt);
+            bytes[offsetAt] = static_cast<std::uint8_t>(offset & 0xFF);
+            bytes[offsetAt + 1] = static_cast<std::uint8_t>(offset >> 8);
+            ByteWriter actions;
+            for (std::size_t i = 0; i < button.actions.size(); ++i) {
+                const auto& action = button.actions[i];
+                bool last = i + 1 == button.actions.size();
+                actions.u16(last ? 0 : static_cast<std::uint16_t>(action.actions.size() + 4));
+                actions.u16(static_cast<std::uint16_t>((action.conditions & 0x01FF) | (action.keyCode << 9)));
+                actions.bytes(action.actions);
+            }
+            bytes.insert(bytes.end(), actions.data().begin(), actions.data().end());
+            raw(TagCode::DefineButton2, bytes);
+        } else {
+            raw(TagCode::DefineButton2, body.data());
+        }
+    }
+    if (button.colorTransform) {
+        ByteWriter cx;
+        cx.u16(button.id);
+        write::colorTransform(cx, *button.colorTransform, false);
+        raw(TagCode::DefineButtonCxform, cx.data());
+    }
+    if (!button.soundBody.empty())
+        raw(TagCode::DefineButtonSound, button.soundBody);
+}
+
+void TagWriter::exportAssets(const std::vector<std::pair<std::uint16_t, std::string>>& names)
+{
+    ByteWriter body;
+    body.u16(static_cast<std::uint16_t>(names.size()));
+    for (const auto& [id, name] : names) {
+        body.u16(id);
+        body.cstring(name);
+    }
+    raw(TagCode::ExportAssets, body.data());
+}
+
 }  // namespace player::swf

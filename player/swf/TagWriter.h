@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "player/swf/ByteWriter.h"
@@ -44,6 +46,11 @@ public:
     void defineEditText(const DefineEditText& edit);
     void doAction(const DoAction& action);
     void doInitAction(const DoInitAction& action);
+    // DefineButton (version 1: the first action's code is the release
+    // handler) or DefineButton2; a colour transform or sound body adds
+    // DefineButtonCxform / DefineButtonSound after it.
+    void defineButton(const DefineButton& button);
+    void exportAssets(const std::vector<std::pair<std::uint16_t, std::string>>& names);
 
     std::uint16_t frames() const { return frames_; }
     const std::vector<std::uint8_t>& bytes() const { return out_.data(); }

@@ -26,8 +26,25 @@ struct SetBackgroundColor {
     bool operator==(const SetBackgroundColor&) const = default;
 };
 
-using ControlTag =
-    std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, SetBackgroundColor>;
+// Sound tags stay as their raw bodies; the sound system reads them.
+struct StartSound {
+    bool byClassName = false;  // StartSound2 names the sound instead of giving its id
+    std::vector<std::uint8_t> body;
+    bool operator==(const StartSound&) const = default;
+};
+
+struct SoundStreamHead {
+    std::vector<std::uint8_t> body;
+    bool operator==(const SoundStreamHead&) const = default;
+};
+
+struct SoundStreamBlock {
+    std::vector<std::uint8_t> body;
+    bool operator==(const SoundStreamBlock&) const = default;
+};
+
+using ControlTag = std::variant<PlaceObject, RemoveObject, DoAction, DoInitAction, SetBackgroundColor,
+                                StartSound, SoundStreamHead, SoundStreamBlock>;
 
 struct Frame {
     std::vector<ControlTag> tags;

@@ -1,0 +1,72 @@
+#include "player/swf/ClipActions.h"
+
+#include "player/swf/ByteCursor.h"
+#include "player/swf/ByteWriter.h"
+
+namespace player::swf {
+
+namespace {
+
+bool wideEvents(int swfVersion) { return swfVersion >= 6; }
+
+std::uint32_t readEvents(ByteCursor& in, int swfVersion)
+{
+    return wideEvents(swfVersion) ? in.u32() : in.u16();
+}
+
+void writeEvents(ByteWriter& out, std::uint32_t events, int swfVersion)
+{
+    if (wideEvents(swfVersion))
+        out.u32(events);
+    else
+        out.u16(static_cast<std::uint16_t>(events));
+}
+
+}  // namespace
+
+std::vector<ClipAction> decodeClipActions(std::span<const std::uint8_t> bytes, int swfVersion)
+{
+    ByteCursor in(bytes);
+    std::vector<ClipAction> result;
+    in.u16();  // reserved
+    readEvents(in, swfVersion);  // the union of all events; each record names its own
+    // Every record takes at least its event field and size, so the loop ends
+    // with the data even when the end marker is missing.
+    while (!in.atEnd()) {
+        std::uint32_t events = readEvents(in, swfVersion);
+        if (events == 0)
+            break;
+        std::uint32_t size = in.u32();
+        ByteCursor record = in.sub(size);
+        ClipAction action;
+        action.events = events;
+        if ((events & kEventKeyPress) != 0 && !record.atEnd())
+            action.keyCode = record.u8();
+        auto code = record.rest();
+        action.actions.assign(code.begin(), code.end());
+        result.push_back(std::move(action));
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> encodeClipActions(const std::vector<ClipAction>& actions, int swfVersion)
+{
+    ByteWriter out;
+    out.u16(0);
+    std::uint32_t all = 0;
+    for (const auto& action : actions)
+        all |= action.events;
+    writeEvents(out, all, swfVersion);
+    for (const auto& action : actions) {
+        writeEvents(out, action.events, swfVersion);
+        bool key = (action.events & kEventKeyPress) != 0;
+        out.u32(static_cast<std::uint32_t>(action.actions.size() + (key ? 1 : 0)));
+        if (key)
+            out.u8(action.keyCode);
+        out.bytes(action.actions);
+    }
+    writeEvents(out, 0, swfVersion);
+    return out.data();
+}
+
+}  // namespace player::swf
