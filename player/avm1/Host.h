@@ -77,6 +77,48 @@ public:
     virtual void removeClip(ClipObject* clip) { (void)clip; }
     virtual void startDrag(ClipObject* clip, bool lockCenter) { (void)clip, (void)lockCenter; }
     virtual void stopDrag() {}
+
+    // ---- services of the player around the scripts ----
+    // The player reports its events back through Vm::broadcast ("Key",
+    // "onKeyDown"; "Mouse", "onMouseMove"; "Stage", "onResize").
+
+    // Keyboard state for the Key object, in the player's key codes (8
+    // backspace, 13 enter, 16 shift, 20 caps lock, 32 space, 37-40 arrows,
+    // 48-57 digits, 65-90 letters, 112-126 F1-F15).
+    virtual bool keyIsDown(int keyCode) { return (void)keyCode, false; }
+    // Lock keys (20 caps, 144 num, 145 scroll): whether the lock is on.
+    virtual bool keyIsToggled(int keyCode) { return (void)keyCode, false; }
+    // The most recent key pressed: its code and its character (0: none yet).
+    virtual int lastKeyCode() { return 0; }
+    virtual int lastKeyAscii() { return 0; }
+
+    // Mouse.show() / Mouse.hide().
+    virtual void setMouseVisible(bool visible) { (void)visible; }
+
+    // The stage size scripts see: the movie's own size while it is scaled,
+    // the window's size in "noScale" mode.
+    virtual double stageWidth() { return 550; }
+    virtual double stageHeight() { return 400; }
+    // Stage.scaleMode ("showAll", "exactFit", "noBorder" or "noScale") and
+    // Stage.align (some of the letters "LTRB" in that order, "" centred)
+    // after a script changed either.
+    virtual void setStageLayout(const std::string& scaleMode, const std::string& align)
+    {
+        (void)scaleMode, (void)align;
+    }
+
+    // A clip's colour transform as the Color object reads and writes it:
+    // per channel (red, green, blue, alpha) a multiplier (1 unchanged) and
+    // an offset added afterwards (in 0-255 units).
+    struct ColorTransform {
+        double multiply[4] = {1, 1, 1, 1};
+        double add[4] = {0, 0, 0, 0};
+    };
+    virtual ColorTransform colorTransform(ClipObject* clip) { return (void)clip, ColorTransform{}; }
+    virtual void setColorTransform(ClipObject* clip, const ColorTransform& transform)
+    {
+        (void)clip, (void)transform;
+    }
 };
 
 }  // namespace player::avm1
