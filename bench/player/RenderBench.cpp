@@ -3,9 +3,17 @@
 // bitmaps. CPU time counts every thread of the process (the paint engine
 // hands work to helper threads), so it is the cost on one core; "fps" is
 // derived from it.
+//
+// BM_PlainQPainterGradientMasks is the peer for the masked gradients: the
+// same circles, gradients and clips drawn with QPainter calls directly and
+// nothing of ours in between, so results can be read as a ratio against it
+// measured in the same run on the same machine.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
 #include <zlib.h>
 
 #include <cmath>
@@ -161,17 +169,23 @@ swf::TagWriter bitmapMovie()
     return tags;
 }
 
-void renderMovie(benchmark::State& state, const swf::TagWriter& tags)
+void startQt()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QGuiApplication app(argc, argv);
+}
+
+void renderMovie(benchmark::State& state, const swf::TagWriter& tags, int width = 1920,
+                 int height = 1080)
+{
+    startQt();
     auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie({}, tags)));
     display::Player player(movie);
     render::DisplayRenderer renderer(movie);
-    render::QPainterRenderer target(1920, 1080);
+    render::QPainterRenderer target(width, height);
     player.tick();
     renderer.render(player, target);  // first frame builds caches and decodes bitmaps
     for (auto _ : state) {
@@ -183,13 +197,84 @@ void renderMovie(benchmark::State& state, const swf::TagWriter& tags)
                                                benchmark::Counter::kIsRate);
 }
 
+QPainterPath circlePath(double radius)
+{
+    QPainterPath path;
+    double r = radius;
+    path.moveTo(r, 0);
+    path.quadTo(r, r, 0, r);
+    path.quadTo(-r, r, -r, 0);
+    path.quadTo(-r, -r, 0, -r);
+    path.quadTo(r, -r, r, 0);
+    path.closeSubpath();
+    return path;
+}
+
+// The masked gradient movie's picture drawn straight with QPainter.
+void plainQPainterGradientMasks(benchmark::State& state, int width, int height)
+{
+    startQt();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const swf::Matrix m = render::DisplayRenderer::stageTransform({0, 550 * kTwips, 0, 400 * kTwips},
+                                                                   image.width(), image.height());
+    const QTransform stage(m.a, m.b, m.c, m.d, m.tx, m.ty);
+    const QPainterPath disc = circlePath(60 * kTwips);
+    const QPainterPath maskDisc = circlePath(50 * kTwips);
+    QRadialGradient gradient(QPointF(0, 0), 16384.0);
+    gradient.setStops({{0.0, QColor(255, 255, 0, 255)}, {128 / 255.0, QColor(255, 0, 128, 200)},
+                       {1.0, QColor(0, 0, 255, 255)}});
+    QBrush brush(gradient);
+    brush.setTransform(QTransform(0.004, 0, 0, 0.004, 0, 0));
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(brush);
+        for (int mask = 0; mask < 50; ++mask) {
+            double mx = 30 + (mask % 10) * 52;
+            double my = 40 + (mask / 10) * 80;
+            painter.resetTransform();
+            painter.setClipPath((QTransform::fromTranslate(mx * kTwips, my * kTwips) * stage).map(maskDisc));
+            for (int s = 0; s < 10; ++s) {
+                double scale = 0.5 + s * 0.05;
+                painter.setTransform(QTransform(scale, 0, 0, scale, (mx + std::cos(s) * 20) * kTwips,
+                                                (my + std::sin(s) * 20) * kTwips) *
+                                     stage);
+                painter.drawPath(disc);
+            }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+void BM_PlainQPainterGradientMasks(benchmark::State& state)
+{
+    plainQPainterGradientMasks(state, 1920, 1080);
+}
+void BM_PlainQPainterGradientMasksAtStageSize(benchmark::State& state)
+{
+    plainQPainterGradientMasks(state, 550, 400);
+}
+
 void BM_SimpleShapes(benchmark::State& state) { renderMovie(state, simpleMovie()); }
 void BM_GradientShapesWithMasks(benchmark::State& state) { renderMovie(state, gradientMaskMovie()); }
+// At the movie's own stage size, 550 x 400.
+void BM_GradientShapesWithMasksAtStageSize(benchmark::State& state)
+{
+    renderMovie(state, gradientMaskMovie(), 550, 400);
+}
 void BM_LargeBitmaps(benchmark::State& state) { renderMovie(state, bitmapMovie()); }
 
 }  // namespace
 
 BENCHMARK(BM_SimpleShapes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_GradientShapesWithMasks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainQPainterGradientMasks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GradientShapesWithMasksAtStageSize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainQPainterGradientMasksAtStageSize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_LargeBitmaps)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

@@ -151,6 +151,44 @@ TEST(QPainterRenderer, ClipDepthMasksTheLayersAboveIt)
     EXPECT_TRUE(near(image.pixel(80, 80), kBlue));
 }
 
+TEST(QPainterRenderer, MasksNestInsideSpritesAndBlendedLayers)
+{
+    // The stage's mask keeps x < 60; a sprite inside it, drawn on a blended
+    // layer, has its own mask keeping y >= 30, over a red square. Red shows
+    // only where both masks cover; a mask that covers nothing hides all.
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 0, 0, 60, 100, solid(kBlue)));
+    tags.defineShape(rectangle(2, 0, 30, 100, 70, solid(kBlue)));
+    tags.defineShape(rectangle(3, 10, 10, 80, 80, solid(kRed)));
+    swf::DefineShape nothing = rectangle(4, 0, 0, 1, 1, solid(kBlue));
+    nothing.shape.records.resize(1);  // a move and no edges: covers nothing
+    tags.defineShape(nothing);
+    swf::TagWriter inner;
+    swf::PlaceObject innerMask = place(1, 2);
+    innerMask.clipDepth = 2;
+    inner.placeObject(innerMask);
+    inner.placeObject(place(2, 3));
+    inner.showFrame();
+    tags.defineSprite(5, 1, inner);
+    swf::PlaceObject outerMask = place(1, 1);
+    outerMask.clipDepth = 2;
+    tags.placeObject(outerMask);
+    swf::PlaceObject sprite = place(2, 5);
+    sprite.version = 3;
+    sprite.blendMode = swf::BlendMode::Multiply;
+    tags.placeObject(sprite);
+    swf::PlaceObject empty = place(3, 4);
+    empty.clipDepth = 4;
+    tags.placeObject(empty);
+    tags.placeObject(place(4, 3));  // hidden by the empty mask
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(40, 50), kRed));    // inside both masks
+    EXPECT_TRUE(near(image.pixel(70, 50), kWhite));  // outside the stage's mask
+    EXPECT_TRUE(near(image.pixel(40, 20), kWhite));  // outside the sprite's mask
+    EXPECT_TRUE(near(image.pixel(5, 5), kWhite));    // masks themselves never draw
+}
+
 TEST(QPainterRenderer, ColourTransformsNestThroughSprites)
 {
     swf::TagWriter tags;

@@ -16,6 +16,8 @@ namespace {
 
 // Derived paths of this many shapes are kept between frames.
 constexpr std::size_t kMaxCachedShapes = 8192;
+// Images of finished layers kept for reuse.
+constexpr std::size_t kMaxSpareImages = 64;
 // Pixels of drawn shapes kept for reuse (4 bytes each).
 constexpr std::size_t kMaxCachedPixels = 16u << 20;
 // Half the side of the gradient square, in gradient space.
@@ -75,10 +77,9 @@ void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bi
 {
     bitmaps_ = bitmaps;
     image_.fill(toQt(swf::Rgba{background.r, background.g, background.b, 255}));
-    layers_.clear();
-    masks_.clear();
+    surfaces_.clear();
     drawnBounds_ = QRectF();
-    startPainter(image_);
+    startPainter(image_, QPoint());
     buildingMask_ = 0;
     if (paths_.size() > kMaxCachedShapes) {
         paths_.clear();
@@ -88,53 +89,98 @@ void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bi
     }
     if (seen_.size() > kMaxCachedShapes)
         seen_.clear();
+    if (spareImages_.size() > kMaxSpareImages)
+        spareImages_.clear();
 }
 
 void QPainterRenderer::endFrame()
 {
-    while (!layers_.empty())
-        endLayer(swf::BlendMode::Normal);
+    while (!surfaces_.empty())
+        endSurface();
     painter_.reset();
     bitmaps_ = nullptr;
 }
 
-void QPainterRenderer::startPainter(QImage& surface)
+void QPainterRenderer::startPainter(QImage& surface, QPoint origin)
 {
     surface_ = &surface;
+    origin_ = origin;
     painter_ = std::make_unique<QPainter>(&surface);
     painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    applyClip();
+}
+
+QTransform QPainterRenderer::surfaceOffset() const
+{
+    return QTransform::fromTranslate(-origin_.x(), -origin_.y());
+}
+
+QTransform QPainterRenderer::onSurface(const swf::Matrix& toDevice) const
+{
+    return toQt(toDevice) * surfaceOffset();
+}
+
+std::unique_ptr<QImage> QPainterRenderer::takeImage(QSize size)
+{
+    auto it = spareImages_.find({size.width(), size.height()});
+    std::unique_ptr<QImage> image;
+    if (it != spareImages_.end()) {
+        image = std::move(it->second);
+        spareImages_.erase(it);
+    } else {
+        image = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    image->fill(Qt::transparent);
+    return image;
 }
 
 void QPainterRenderer::beginLayer()
 {
     if (!painter_ || buildingMask_ > 0)
         return;
-    Layer layer{std::make_unique<QImage>(image_.size(), QImage::Format_ARGB32_Premultiplied),
-                std::move(painter_), drawnBounds_};
+    Surface layer;
+    layer.image = takeImage(surface_->size());
+    layer.origin = origin_;
+    layer.painterBelow = std::move(painter_);
+    layer.below = surface_;
+    layer.originBelow = origin_;
+    layer.boundsBelow = drawnBounds_;
     drawnBounds_ = QRectF();
-    layer.image->fill(Qt::transparent);
-    layers_.push_back(std::move(layer));
-    startPainter(*layers_.back().image);
+    surfaces_.push_back(std::move(layer));
+    startPainter(*surfaces_.back().image, surfaces_.back().origin);
+}
+
+void QPainterRenderer::endSurface()
+{
+    Surface& top = surfaces_.back();
+    if (top.mask) {
+        popMask();
+        return;
+    }
+    endLayer(swf::BlendMode::Normal);
 }
 
 void QPainterRenderer::endLayer(swf::BlendMode mode)
 {
-    if (layers_.empty() || buildingMask_ > 0)
+    if (surfaces_.empty() || surfaces_.back().mask || buildingMask_ > 0)
         return;
     painter_.reset();
-    Layer top = std::move(layers_.back());
-    layers_.pop_back();
-    painter_ = std::move(top.painter);
-    surface_ = layers_.empty() ? &image_ : layers_.back().image.get();
-    const QRect area = drawnBounds_.toAlignedRect().intersected(top.image->rect());
+    Surface top = std::move(surfaces_.back());
+    surfaces_.pop_back();
+    painter_ = std::move(top.painterBelow);
+    surface_ = top.below;
+    origin_ = top.originBelow;
+    const QRect area = drawnBounds_.toAlignedRect()
+                           .translated(-top.origin)
+                           .intersected(top.image->rect());
     drawnBounds_ = top.boundsBelow | drawnBounds_;
-    // Alpha and erase act on the layer below only when that is a layer of
-    // its own; without one there is nothing for them to act on, and the
-    // object leaves no trace.
-    bool insideLayer = !layers_.empty();
+    // Alpha and erase act on the layer below only when that is a blended
+    // layer of its own; without one there is nothing for them to act on,
+    // and the object leaves no trace.
+    bool insideLayer = std::any_of(surfaces_.begin(), surfaces_.end(),
+                                   [](const Surface& s) { return !s.mask; });
     QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    bool skip = false;
     switch (mode) {
     case swf::BlendMode::Multiply: composition = QPainter::CompositionMode_Multiply; break;
     case swf::BlendMode::Screen: composition = QPainter::CompositionMode_Screen; break;
@@ -145,31 +191,34 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
     case swf::BlendMode::Overlay: composition = QPainter::CompositionMode_Overlay; break;
     case swf::BlendMode::HardLight: composition = QPainter::CompositionMode_HardLight; break;
     case swf::BlendMode::Alpha:
-        if (!insideLayer)
-            return;
+        skip = !insideLayer;
         composition = QPainter::CompositionMode_DestinationIn;
         break;
     case swf::BlendMode::Erase:
-        if (!insideLayer)
-            return;
+        skip = !insideLayer;
         composition = QPainter::CompositionMode_DestinationOut;
         break;
     case swf::BlendMode::Subtract:
     case swf::BlendMode::Invert:
+        // The layer has the size and place of the surface below.
         painter_->end();
         blendManually(*surface_, *top.image, area, mode);
         painter_->begin(surface_);
         painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
-        applyClip();
-        return;
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        skip = true;
+        break;
     default:
         break;
     }
-    painter_->save();
-    painter_->resetTransform();
-    painter_->setCompositionMode(composition);
-    painter_->drawImage(area.topLeft(), *top.image, area);
-    painter_->restore();
+    if (!skip) {
+        painter_->save();
+        painter_->resetTransform();
+        painter_->setCompositionMode(composition);
+        painter_->drawImage(area.topLeft(), *top.image, area);
+        painter_->restore();
+    }
+    spareImages_.emplace(std::make_pair(top.image->width(), top.image->height()), std::move(top.image));
 }
 
 void QPainterRenderer::blendManually(QImage& below, const QImage& layer, const QRect& area,
@@ -228,7 +277,7 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
     if (!painter_)
         return;
     Paths& derived = paths(shape);
-    QTransform transform = toQt(toDevice);
+    const QTransform transform = toQt(toDevice);
     if (buildingMask_ > 0) {
         // Masks take the covered area only: fills, in device space.
         for (const auto& path : derived.fills) {
@@ -250,21 +299,23 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
         bounds |= transform.mapRect(derived.strokes[i].boundingRect())
                       .adjusted(-margin, -margin, margin, margin);
     }
-    if (!layers_.empty())
+    if (!surfaces_.empty())
         drawnBounds_ |= bounds;
+    if (!bounds.intersects(QRectF(origin_, surface_->size())))
+        return;
     if (caching_ && drawCached(shape, derived, toDevice, color, bounds))
         return;
-    paint(shape, derived, toDevice, color);
+    paint(shape, derived, onSurface(toDevice), color);
 }
 
-void QPainterRenderer::paint(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
+void QPainterRenderer::paint(const ShapeGeometry& shape, Paths& derived, const QTransform& transform,
                              const swf::ColorTransform& color)
 {
-    painter_->setTransform(toQt(toDevice));
+    painter_->setTransform(transform);
     for (std::size_t i = 0; i < shape.fills.size(); ++i)
         fillPath(derived.fills[i], shape.fills[i].style, color, derived.fillStops[i]);
     for (std::size_t i = 0; i < shape.strokes.size(); ++i)
-        strokePath(derived.strokes[i], shape.strokes[i].style, color, toDevice);
+        strokePath(derived.strokes[i], shape.strokes[i].style, color, transform);
 }
 
 bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
@@ -305,7 +356,7 @@ bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
         swf::Matrix local = snapped;
         local.tx -= region.x();
         local.ty -= region.y();
-        paint(shape, derived, local, color);
+        paint(shape, derived, toQt(local), color);
         painter_ = std::move(saved);
         cachedPixels_ += static_cast<std::size_t>(region.width()) * static_cast<std::size_t>(region.height());
         if (cachedPixels_ > kMaxCachedPixels) {
@@ -314,7 +365,7 @@ bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
         }
         it = rasters_.emplace(key, std::move(raster)).first;
     }
-    painter_->resetTransform();
+    painter_->setTransform(surfaceOffset());
     painter_->drawImage(QPoint(static_cast<int>(wholeX), static_cast<int>(wholeY)) + it->second.offset,
                         it->second.image);
     return true;
@@ -346,10 +397,9 @@ void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix&
         flags |= Qt::TextWordWrap;
     QRectF box(text.box.xMin, text.box.yMin, std::max(0, text.box.width()),
                std::max(0, text.box.height()));
-    QTransform transform = toQt(toDevice);
-    if (!layers_.empty())
-        drawnBounds_ |= transform.mapRect(box);
-    painter_->setTransform(transform);
+    if (!surfaces_.empty())
+        drawnBounds_ |= toQt(toDevice).mapRect(box);
+    painter_->setTransform(onSurface(toDevice));
     painter_->setFont(font);
     painter_->setPen(toQt(color.apply(text.color)));
     painter_->setBrush(Qt::NoBrush);
@@ -370,8 +420,7 @@ void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& 
 }
 
 void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle& line,
-                                  const swf::ColorTransform& color,
-                                  const swf::Matrix& toDevice)
+                                  const swf::ColorTransform& color, const QTransform& transform)
 {
     QPen pen;
     if (line.fill)
@@ -379,7 +428,7 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     else
         pen.setColor(toQt(color.apply(line.color)));
     // Lines never get thinner than one device pixel.
-    double scale = std::sqrt(std::abs(toDevice.a * toDevice.d - toDevice.b * toDevice.c));
+    double scale = std::sqrt(std::abs(transform.determinant()));
     bool fixedWidth = line.noHScale && line.noVScale;
     double devicePixels = fixedWidth ? line.width / swf::kTwipsPerPixel : line.width * scale;
     if (devicePixels < 1.0 || fixedWidth) {
@@ -400,7 +449,7 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     // nearest below its own position, so it fills one pixel row or column
     // instead of straddling two.
     if (std::max(1.0, devicePixels) < 1.5) {
-        QPainterPath snapped = toQt(toDevice).map(path);
+        QPainterPath snapped = transform.map(path);
         for (int i = 0; i < snapped.elementCount(); ++i) {
             const auto& e = snapped.elementAt(i);
             snapped.setElementPositionAt(i, std::ceil(e.x) - 0.5, std::ceil(e.y) - 0.5);
@@ -410,7 +459,7 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
         painter_->setPen(pen);
         painter_->resetTransform();
         painter_->drawPath(snapped);
-        painter_->setTransform(toQt(toDevice));
+        painter_->setTransform(transform);
         return;
     }
     painter_->drawPath(path);
@@ -492,30 +541,44 @@ void QPainterRenderer::endMask()
 {
     if (buildingMask_ == 0 || --buildingMask_ > 0)
         return;  // a mask inside a mask's content adds nothing of its own
-    masks_.push_back(pendingMask_);
-    applyClip();
+    Surface layer;
+    layer.mask = true;
+    layer.outline = pendingMask_;
+    layer.painterBelow = std::move(painter_);
+    layer.below = surface_;
+    layer.originBelow = origin_;
+    // Content shows only inside the mask's bounds and what is visible below.
+    const QRect area = pendingMask_.boundingRect().toAlignedRect().intersected(
+        QRect(origin_, surface_->size()));
+    // Under an empty mask nothing shows, and so nothing of a mask inside it.
+    if (layer.painterBelow && !pendingEmpty_ && !area.isEmpty()) {
+        layer.image = takeImage(area.size());
+        layer.origin = area.topLeft();
+    }
+    surfaces_.push_back(std::move(layer));
+    Surface& top = surfaces_.back();
+    if (top.image)
+        startPainter(*top.image, top.origin);
 }
 
 void QPainterRenderer::popMask()
 {
-    if (buildingMask_ > 0 || masks_.empty())
+    if (buildingMask_ > 0 || surfaces_.empty() || !surfaces_.back().mask)
         return;
-    masks_.pop_back();
-    applyClip();
-}
-
-void QPainterRenderer::applyClip()
-{
-    if (!painter_ || !painter_->isActive())
+    painter_.reset();
+    Surface top = std::move(surfaces_.back());
+    surfaces_.pop_back();
+    painter_ = std::move(top.painterBelow);
+    surface_ = top.below;
+    origin_ = top.originBelow;
+    if (!top.image || !painter_)
         return;
-    painter_->resetTransform();
-    if (masks_.empty()) {
-        painter_->setClipping(false);
-        return;
-    }
-    painter_->setClipPath(masks_.front(), Qt::ReplaceClip);
-    for (std::size_t i = 1; i < masks_.size(); ++i)
-        painter_->setClipPath(masks_[i], Qt::IntersectClip);
+    painter_->save();
+    painter_->setTransform(surfaceOffset());
+    painter_->setClipPath(top.outline);
+    painter_->drawImage(top.origin, *top.image);
+    painter_->restore();
+    spareImages_.emplace(std::make_pair(top.image->width(), top.image->height()), std::move(top.image));
 }
 
 }  // namespace player::render

@@ -64,7 +64,7 @@ private:
         QPoint offset;  // from the whole-pixel translation
     };
 
-    void paint(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
+    void paint(const ShapeGeometry& shape, Paths& derived, const QTransform& transform,
                const swf::ColorTransform& color);
     bool drawCached(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
                     const swf::ColorTransform& color, const QRectF& bounds);
@@ -74,27 +74,43 @@ private:
     void fillPath(const QPainterPath& path, const swf::FillStyle& fill,
                   const swf::ColorTransform& color, CachedStops& cache);
     void strokePath(const QPainterPath& path, const swf::LineStyle& line,
-                    const swf::ColorTransform& color, const swf::Matrix& toDevice);
-    void applyClip();
-    void startPainter(QImage& surface);
+                    const swf::ColorTransform& color, const QTransform& transform);
+    void startPainter(QImage& surface, QPoint origin);
+    // Maps shape twips to the pixels of the surface drawn on now.
+    QTransform onSurface(const swf::Matrix& toDevice) const;
+    QTransform surfaceOffset() const;
+    void endSurface();
+    std::unique_ptr<QImage> takeImage(QSize size);
     static void blendManually(QImage& below, const QImage& layer, const QRect& area,
                               swf::BlendMode mode);
 
-    // A layer's image stays at one address while painters point at it.
-    struct Layer {
-        std::unique_ptr<QImage> image;
-        std::unique_ptr<QPainter> painter;  // of the surface below
-        QRectF boundsBelow;                 // what had been drawn below
+    // Something drawn apart and then put onto the surface below: a blended
+    // layer (the size of the surface below), or the content under a mask,
+    // only as large as the mask's bounds and laid on below through the
+    // mask's outline as a clip. Masks work this way rather than as clips
+    // of every shape beneath them because a clipped draw goes through the
+    // paint engine's slow per-row path, one draw under a clip per mask is
+    // cheap, and shapes drawn unclipped blit fast.
+    struct Surface {
+        std::unique_ptr<QImage> image;  // null for an empty mask
+        QPoint origin;                  // device pixel of the image's corner
+        std::unique_ptr<QPainter> painterBelow;
+        QImage* below = nullptr;
+        QPoint originBelow;
+        QRectF boundsBelow;  // what had been drawn below (blended layers)
+        bool mask = false;
+        QPainterPath outline;  // device pixels, for a mask
     };
 
     QImage image_;
     std::unique_ptr<QPainter> painter_;
-    // Layers below the current one, innermost last; each keeps its painter
-    // (and so its state) while a blended layer is drawn above it.
-    std::vector<Layer> layers_;
+    // Surfaces above the image, innermost last; each keeps the painter of
+    // the one below (and so its state) while it is drawn.
+    std::vector<Surface> surfaces_;
     QImage* surface_ = nullptr;
-    // Device area drawn on the current layer so far; blending covers only
-    // this area, as an object blends within its own bounds.
+    QPoint origin_;
+    // Device area drawn on the current blended layer so far; blending
+    // covers only this area, as an object blends within its own bounds.
     QRectF drawnBounds_;
     bitmap::BitmapSource* bitmaps_ = nullptr;
     bool antialiasing_ = true;
@@ -103,7 +119,8 @@ private:
     std::set<RasterKey> seen_;
     std::size_t cachedPixels_ = 0;
     std::unordered_map<std::uint64_t, Paths> paths_;
-    std::vector<QPainterPath> masks_;
+    // Images of finished surfaces, by size, for the next ones.
+    std::multimap<std::pair<int, int>, std::unique_ptr<QImage>> spareImages_;
     int buildingMask_ = 0;
     QPainterPath pendingMask_;
     bool pendingEmpty_ = true;
