@@ -127,6 +127,7 @@ void Object::trace(Marker& m)
         m.mark(p.setter);
     }
     for (Object* i : interfaces) m.mark(i);
+    if (nativeState) nativeState->trace(m);
     if (watchers)
         for (auto& [name, w] : *watchers) {
             m.mark(w.callback);

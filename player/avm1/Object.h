@@ -15,6 +15,14 @@ namespace player::avm1 {
 class Heap;
 class Marker;
 
+// State a built-in keeps on its instances beyond script properties (an XML
+// node's tree links, a colour's target). Lives on whatever object the
+// constructor ran on, so script subclasses inherit it.
+struct NativeData {
+    virtual ~NativeData() = default;
+    virtual void trace(Marker& marker) { (void)marker; }
+};
+
 enum class ObjectKind : std::uint8_t {
     Plain, Function, Array, Clip, Super, Boolean, Number, String, Date, Activation, Arguments
 };
@@ -63,6 +71,7 @@ public:
         Value userData;
     };
     std::unique_ptr<std::unordered_map<std::string, Watcher>> watchers;
+    std::unique_ptr<NativeData> nativeState;
 
     virtual void trace(Marker& marker);
 

@@ -121,6 +121,10 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
         values.push_back(iv.method);
         for (auto& a : iv.args) values.push_back(a);
     }
+    for (auto& d : deferred_) {
+        values.push_back(d.object);
+        for (auto& a : d.args) values.push_back(a);
+    }
     heap_.collect(roots, values);
 }
 
@@ -171,6 +175,10 @@ bool Vm::callHandler(Object* object, std::string_view name, std::span<const Valu
 
 void Vm::runTimers()
 {
+    // Calls deferred while these run wait for the next round.
+    std::vector<Deferred> ready;
+    ready.swap(deferred_);
+    for (const Deferred& d : ready) guarded([&] { callMethod(d.object, d.method, d.args); });
     double now = host_.timerMs();
     std::vector<int> due;
     for (auto& [id, iv] : intervals_)
@@ -188,6 +196,21 @@ void Vm::runTimers()
                 callMethod(iv.target, toString(iv.method), iv.args);
         });
     }
+}
+
+void Vm::defer(const Value& object, std::string method, std::vector<Value> args)
+{
+    // A script that keeps starting loads from its own onLoad would grow this forever.
+    if (deferred_.size() < 4096) deferred_.push_back(Deferred{object, std::move(method), std::move(args)});
+}
+
+void Vm::broadcast(std::string_view object, std::string_view message, std::span<const Value> args)
+{
+    Value target = getMember(Value(global_), object);
+    if (!target.isObject()) return;
+    std::vector<Value> all{Value(std::string(message))};
+    all.insert(all.end(), args.begin(), args.end());
+    guarded([&] { callMethod(target, "broadcastMessage", all); });
 }
 
 double Vm::random01()

@@ -132,6 +132,13 @@ public:
     int addInterval(const Value& target, const Value& methodOrFunction, double delayMs, std::vector<Value> args);
     bool clearInterval(int id);
 
+    // Calls object[method](args) at the next runTimers(): the way built-ins
+    // report the end of a load (onLoad, onLoadError) a frame later.
+    void defer(const Value& object, std::string method, std::vector<Value> args);
+    // Calls broadcastMessage(message, args) on a global broadcaster such as
+    // Key, Mouse or Stage; the player uses it to deliver its events.
+    void broadcast(std::string_view object, std::string_view message, std::span<const Value> args = {});
+
     double random01();
     // Dates: milliseconds since 1970 in local time offset.
     double nowDateMs() { return host_.dateMs(); }
@@ -167,6 +174,12 @@ private:
     bool constructing_ = false;
     std::vector<Frame*> frames_;
     std::map<int, Interval> intervals_;
+    struct Deferred {
+        Value object;
+        std::string method;
+        std::vector<Value> args;
+    };
+    std::vector<Deferred> deferred_;
     int nextInterval_ = 1;
     std::mt19937 rng_{0x5EED};
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
         int pendingFrame = 0;  // a goto waiting for the timeline to apply it
         std::map<std::string, int> labels;
         int depth = 0;
+        ColorTransform color;
     };
 
     FakeHost() = default;
@@ -48,6 +50,13 @@ public:
     double timer = 0;
     double date = 981173106000.0;  // 2001-02-03T04:05:06Z
     int utcOffset = 0;
+    // Player state the Key, Mouse, Stage and XML objects read.
+    std::set<int> keysDown, keysToggled;
+    int keyCode = 0, keyAscii = 0;
+    bool mouseVisible = true;
+    double movieWidth = 550, movieHeight = 400, windowWidth = 550, windowHeight = 400;
+    std::string scaleMode = "showAll", align;
+    std::map<std::string, std::string> texts;  // what loadText finds by URL
     // ActionCall: frame scripts by (clip, frame).
     std::function<void(Clip&, int)> onCallFrame;
 
@@ -79,6 +88,28 @@ public:
     void callFrame(player::avm1::ClipObject* clip, int frame) override
     {
         if (onCallFrame) onCallFrame(of(clip), frame);
+    }
+
+    bool keyIsDown(int code) override { return keysDown.count(code) > 0; }
+    bool keyIsToggled(int code) override { return keysToggled.count(code) > 0; }
+    int lastKeyCode() override { return keyCode; }
+    int lastKeyAscii() override { return keyAscii; }
+    void setMouseVisible(bool visible) override { mouseVisible = visible; }
+    double stageWidth() override { return scaleMode == "noScale" ? windowWidth : movieWidth; }
+    double stageHeight() override { return scaleMode == "noScale" ? windowHeight : movieHeight; }
+    void setStageLayout(const std::string& mode, const std::string& where) override
+    {
+        scaleMode = mode;
+        align = where;
+    }
+    ColorTransform colorTransform(player::avm1::ClipObject* clip) override { return of(clip).color; }
+    void setColorTransform(player::avm1::ClipObject* clip, const ColorTransform& t) override { of(clip).color = t; }
+    bool loadText(const std::string& url, std::string& text) override
+    {
+        auto it = texts.find(url);
+        if (it == texts.end()) return false;
+        text = it->second;
+        return true;
     }
 
     Clip& of(player::avm1::ClipObject* clip) { return *reinterpret_cast<Clip*>(clip->handle()); }

@@ -1,0 +1,157 @@
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+namespace {
+
+// URL encoding as the player writes forms: letters and digits stay, every
+// other byte becomes %XX.
+std::string urlEncode(const std::string& s)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string urlDecode(std::string_view s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 && hexDigit(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+Value loadVarsCall(Vm&, const Value&, std::span<const Value>)
+{
+    return Value();
+}
+
+// "a=1&b=two" sets a and b on the object; pieces without "=" are skipped.
+Value decode(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    if (!self.isObject() || args.empty()) return Value();
+    std::string text = vm.toString(args[0]);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t amp = text.find('&', start);
+        if (amp == std::string::npos) amp = text.size();
+        std::string_view piece = std::string_view(text).substr(start, amp - start);
+        std::size_t eq = piece.find('=');
+        if (eq != std::string_view::npos)
+            vm.setMember(self, urlDecode(piece.substr(0, eq)), Value(urlDecode(piece.substr(eq + 1))));
+        start = amp + 1;
+    }
+    return Value();
+}
+
+// The variables in for..in order as name=value pairs.
+Value toString(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Object* o = self.asObject();
+    if (!o) return Value();
+    std::string out;
+    for (const std::string& name : vm.enumerate(o)) {
+        if (!out.empty()) out += '&';
+        out += urlEncode(name) + '=' + urlEncode(vm.toString(vm.getMember(self, name)));
+    }
+    return Value(out);
+}
+
+Value load(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    return Value(startLoad(vm, self, arg(args, 0)));
+}
+
+Value sendAndLoad(Vm& vm, const Value&, std::span<const Value> args)
+{
+    return Value(startLoad(vm, arg(args, 1), arg(args, 0)));
+}
+
+// Nothing leaves the player; the movie carries on as if it had been sent.
+Value send(Vm&, const Value&, std::span<const Value> args)
+{
+    return Value(!args.empty());
+}
+
+// The default onData: decode what arrived, or report failure.
+Value onData(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    Value src = arg(args, 0);
+    if (src.isUndefined()) {
+        Value no[] = {Value(false)};
+        vm.callMethod(self, "onLoad", no);
+        return Value();
+    }
+    Value text[] = {src};
+    vm.callMethod(self, "decode", text);
+    vm.setMember(self, "loaded", Value(true));
+    Value yes[] = {Value(true)};
+    vm.callMethod(self, "onLoad", yes);
+    return Value();
+}
+
+Value getBytesLoaded(Vm& vm, const Value& self, std::span<const Value>)
+{
+    return vm.getMember(self, "_bytesLoaded");
+}
+
+Value getBytesTotal(Vm& vm, const Value& self, std::span<const Value>)
+{
+    return vm.getMember(self, "_bytesTotal");
+}
+
+Value nothing(Vm&, const Value&, std::span<const Value>)
+{
+    return Value();
+}
+
+}  // namespace
+
+void installLoadVars(Vm& vm)
+{
+    Object* proto = vm.newObject();
+    FunctionObject* ctor = vm.newClass(loadVarsCall, nullptr, proto);
+    defineProperties(vm, proto,
+        {
+            {"load", load},
+            {"send", send},
+            {"sendAndLoad", sendAndLoad},
+            {"decode", decode},
+            {"toString", toString},
+            {"getBytesLoaded", getBytesLoaded},
+            {"getBytesTotal", getBytesTotal},
+            {"addRequestHeader", nothing},
+            {"onData", onData},
+            {"onLoad", nothing},
+            {"contentType", nullptr, Value("application/x-www-form-urlencoded")},
+        });
+    vm.global()->put("LoadVars", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1

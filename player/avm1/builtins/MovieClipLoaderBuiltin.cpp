@@ -1,0 +1,103 @@
+#include <cmath>
+
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+namespace {
+
+// A loader is its own first listener.
+Value loaderCall(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Object* o = self.asObject();
+    if (!o || !vm.constructing()) return Value();
+    initializeBroadcaster(vm, o);
+    Value me[] = {self};
+    vm.callMethod(self, "addListener", me);
+    return Value();
+}
+
+// A clip, a path to one, or a level number. Levels count even when empty
+// (the load would create them); `valid` says whether the target could be named.
+ClipObject* resolve(Vm& vm, const Value& target, bool& valid)
+{
+    valid = false;
+    if (Object* o = target.asObject()) {
+        if (o->kind() != ObjectKind::Clip) return nullptr;
+        valid = true;
+        return static_cast<ClipObject*>(o);
+    }
+    if (target.isNumber()) {
+        double n = target.asNumber();
+        if (!std::isfinite(n) || n < 0) return nullptr;
+        valid = true;
+        return vm.host().level(static_cast<int>(n));
+    }
+    if (target.isString()) {
+        ClipObject* base = vm.currentTarget() ? vm.currentTarget() : vm.host().level(0);
+        ClipObject* clip = base ? vm.resolveTarget(base, target.asString()) : nullptr;
+        valid = clip != nullptr;
+        return clip;
+    }
+    return nullptr;
+}
+
+// Nothing is fetched: listeners hear that the file was not found, a frame
+// later as they would from a real failed load.
+Value loadClip(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    if (args.size() < 2) return Value();
+    if (!args[0].isString()) return Value(false);
+    bool valid = false;
+    ClipObject* clip = resolve(vm, args[1], valid);
+    if (!valid) return Value(false);
+    Value target = clip ? Value(static_cast<Object*>(clip)) : args[1];
+    vm.defer(self, "broadcastMessage", {Value("onLoadError"), target, Value("URLNotFound")});
+    return Value(true);
+}
+
+Value unloadClip(Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.empty()) return Value();
+    bool valid = false;
+    ClipObject* clip = resolve(vm, args[0], valid);
+    if (!clip) return Value(false);
+    vm.callMethod(Value(static_cast<Object*>(clip)), "unloadMovie", {});
+    return Value(true);
+}
+
+Value getProgress(Vm& vm, const Value&, std::span<const Value> args)
+{
+    Value target = arg(args, 0);
+    if (!target.isString() && !target.isNumber() && !(target.asObject() && target.asObject()->kind() == ObjectKind::Clip))
+        return Value();
+    bool valid = false;
+    ClipObject* clip = resolve(vm, target, valid);
+    Object* out = vm.newObject();
+    Value loaded, total;
+    if (clip) {
+        loaded = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesLoaded", {});
+        total = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesTotal", {});
+    }
+    out->put("bytesLoaded", loaded);
+    out->put("bytesTotal", total);
+    return Value(out);
+}
+
+}  // namespace
+
+void installMovieClipLoader(Vm& vm)
+{
+    Object* proto = vm.newObject();
+    FunctionObject* ctor = vm.newClass(loaderCall, nullptr, proto);
+    defineProperties(vm, proto,
+        {
+            {"loadClip", loadClip},
+            {"unloadClip", unloadClip},
+            {"getProgress", getProgress},
+        });
+    vm.global()->put("MovieClipLoader", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1
