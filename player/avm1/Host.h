@@ -78,6 +78,15 @@ public:
     virtual void startDrag(ClipObject* clip, bool lockCenter) { (void)clip, (void)lockCenter; }
     virtual void stopDrag() {}
 
+    // --- Sound (the script Sound object) ---
+    // The movie's sound system (player/avm1/SoundControl.h); null plays the
+    // movie with sound off.
+    virtual class SoundControl* soundControl() { return nullptr; }
+    // The owner a clip's Sound objects use: the key the player names the
+    // clip's timeline by to the sound system, so the clip's timeline sounds
+    // follow its volume. By default the clip's handle.
+    virtual std::uintptr_t soundOwner(ClipObject* clip);
+
     // ---- services of the player around the scripts ----
     // The player reports its events back through Vm::broadcast ("Key",
     // "onKeyDown"; "Mouse", "onMouseMove"; "Stage", "onResize").
@@ -118,14 +127,6 @@ public:
     virtual void setColorTransform(ClipObject* clip, const ColorTransform& transform)
     {
         (void)clip, (void)transform;
-    }
-
-    // The text at a URL for XML.load and LoadVars.load, relative to the
-    // movie; false when it cannot be had (the script then hears onLoad(false)).
-    virtual bool loadText(const std::string& url, std::string& text)
-    {
-        (void)url, (void)text;
-        return false;
     }
 };
 

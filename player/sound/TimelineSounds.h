@@ -1,7 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include "player/swf/CharacterTypes.h"
 #include "player/swf/Timeline.h"
+
+namespace player::avm1 {
+class SoundControl;
+}
 
 namespace player::sound {
 
@@ -26,6 +32,18 @@ public:
     // A button changed state; transition 0..3 in DefineButtonSound order
     // (over-up to idle, idle to over-up, over-up to over-down, over-down to over-up).
     virtual void buttonTransition(const swf::DefineButton& button, int transition) = 0;
+    // Once after each frame's scripts have run: sounds that played to their
+    // end are collected and their script callbacks run here.
+    virtual void frameDone() {}
+    // What the movie's script Sound objects use (Host::soundControl()).
+    virtual avm1::SoundControl* scriptControl() { return nullptr; }
+    // Seconds the timeline's stream sound has played since it started, for a
+    // timeline that keeps pace with its sound; nothing without a stream.
+    virtual std::optional<double> streamPlayedSeconds(const void* timeline) const
+    {
+        (void)timeline;
+        return std::nullopt;
+    }
 };
 
 }  // namespace player::sound

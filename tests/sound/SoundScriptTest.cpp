@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "../avm1/Assembler.h"
+#include "../avm1/FakeHost.h"
+#include "MovieFixtures.h"
+
+using namespace soundtest;
+using namespace player::avm1;
+
+namespace {
+
+// The fake player with the movie's sound system behind it.
+class SoundHost : public avm1test::FakeHost {
+public:
+    SoundControl* control = nullptr;
+    SoundControl* soundControl() override { return control; }
+};
+
+class ScriptSound : public ::testing::Test {
+protected:
+    // A movie of ten frames a second with `samples` of sound exported as "tone".
+    void load(const std::vector<std::int16_t>& samples, int frames = 4)
+    {
+        SoundMovie m(10);
+        m.defineSound(4, samples);
+        m.exportAs(4, "tone");
+        for (int f = 0; f < frames; ++f)
+            m.showFrame();
+        run = std::make_unique<TimelineRun>(m.movie());
+        vm = &host.start(8);
+        host.control = &run->sounds;
+    }
+
+    Value newSound(const Value& target = Value())
+    {
+        Value ctor = vm->getMember(Value(vm->global()), "Sound");
+        std::vector<Value> args;
+        if (!target.isUndefined())
+            args.push_back(target);
+        return vm->construct(ctor, args);
+    }
+    Value call(const Value& self, const char* name, std::initializer_list<Value> args = {})
+    {
+        std::vector<Value> list(args);
+        return vm->callMethod(self, name, list);
+    }
+    void script(const std::string& source) { vm->runActions(avm1test::assemble(source), host.root().object); }
+    Value root() { return Value(static_cast<Object*>(host.root().object)); }
+
+    SoundHost host;
+    Vm* vm = nullptr;
+    std::unique_ptr<TimelineRun> run;
+};
+
+}  // namespace
+
+TEST_F(ScriptSound, StartWithOffsetVolumeAndPan)
+{
+    const auto tone = ramp(8000, 1, 2);
+    load(tone);
+    auto out = run->run(3, [&](int n) {
+        if (n != 1)
+            return;
+        Value s = newSound();
+        call(s, "attachSound", {Value("tone")});
+        call(s, "setVolume", {Value(50)});
+        call(s, "setPan", {Value(50)});
+        EXPECT_EQ(vm->toNumber(call(s, "getVolume")), 50);
+        EXPECT_EQ(vm->toNumber(call(s, "getPan")), 50);
+        call(s, "start", {Value(0.01), Value(1)});  // 441 samples in
+    });
+    auto left = channel(out, 0), right = channel(out, 1);
+    const std::size_t at = frameStart(1, 10);
+    EXPECT_EQ(left[at - 1], 0);
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{1000}, std::size_t{4409}}) {
+        double source = tone[441 + i];
+        EXPECT_NEAR(left[at + i], source * 0.25, 1.0) << i;   // half volume, half pan to the right
+        EXPECT_NEAR(right[at + i], source * 0.5, 1.0) << i;
+    }
+}
+
+TEST_F(ScriptSound, ClipSoundObjectSharesItsTimelinesVolumeAndMatrix)
+{
+    load(std::vector<std::int16_t>(20000, 1000));
+    // The timeline of _level0 goes by the root clip's handle, as the player keys it.
+    run->setKey(reinterpret_cast<const void*>(host.root().object->handle()));
+    auto out = run->run(3, [&](int n) {
+        if (n == 0) {
+            Value s = newSound(root());
+            Object* m = vm->newObject();
+            for (const char* k : {"ll", "rl"})
+                m->put(k, Value(0));
+            m->put("lr", Value(100));  // left input to the right speaker; rr stays 100
+            call(s, "setTransform", {Value(m)});
+            Value read = call(s, "getTransform");
+            EXPECT_EQ(vm->toNumber(vm->getMember(read, "lr")), 100);
+            EXPECT_EQ(vm->toNumber(vm->getMember(read, "rr")), 100);  // unchanged when not given
+            EXPECT_EQ(vm->toNumber(vm->getMember(read, "ll")), 0);
+            // The timeline's own sound follows the clip's settings.
+            run->sounds.start(4, 0, 1, reinterpret_cast<std::uintptr_t>(run->key()));
+        }
+        if (n == 1) {
+            // Another Sound object on the same clip sees the same volume.
+            Value other = newSound(root());
+            EXPECT_EQ(vm->toNumber(call(other, "getVolume")), 100);
+            call(other, "setVolume", {Value(0)});
+            EXPECT_EQ(vm->toNumber(call(newSound(root()), "getVolume")), 0);
+        }
+    });
+    auto left = channel(out, 0), right = channel(out, 1);
+    EXPECT_EQ(left[10], 0);
+    EXPECT_EQ(right[10], 2000);  // mono plays in both inputs: lr + rr
+    EXPECT_EQ(right[4410 + 10], 0);
+}
+
+TEST_F(ScriptSound, PositionDurationAndCompletionEvenWhenUnreferenced)
+{
+    load(std::vector<std::int16_t>(6615, 500));  // 150 ms
+    script(R"(
+Push "s", 0, "Sound"
+NewObject
+SetVariable
+Push "s"
+GetVariable
+Push "onSoundComplete"
+DefineFunction - {
+  Push "done "
+  Push "this"
+  GetVariable
+  Push "position"
+  GetMember
+  Add2
+  Trace
+}
+SetMember
+Push "tone", 1, "s"
+GetVariable
+Push "attachSound"
+CallMethod
+Pop
+Push 0, "s"
+GetVariable
+Push "start"
+CallMethod
+Pop
+)");
+    Value s = vm->getMember(root(), "s");
+    EXPECT_EQ(vm->toNumber(vm->getMember(s, "duration")), 150);
+    EXPECT_EQ(vm->toNumber(vm->getMember(s, "position")), 0);
+    std::vector<double> positions;
+    run->run(4, [&](int n) {
+        if (n == 0) {
+            // Only the sound system still knows the object.
+            vm->deleteMember(host.root().object, "s");
+            vm->collectGarbage(host.clipObjects());
+        }
+        if (n == 1)
+            positions.push_back(vm->toNumber(vm->getMember(s, "position")));
+    });
+    EXPECT_EQ(positions, std::vector<double>{100});
+    // Played out during frame 1, reported after frame 2's scripts.
+    EXPECT_EQ(host.output(), "done 150\n");
+}
+
+TEST_F(ScriptSound, StopByNameByClipAndEverything)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Value&, Value&)> stop;  // the global and the clip's Sound object
+        std::int16_t left;                          // what plays after the stop
+    };
+    const Case cases[] = {
+        {"by name", [&](Value& g, Value&) { call(g, "stop", {Value("tone")}); }, 0},
+        {"unknown name", [&](Value& g, Value&) { call(g, "stop", {Value("none")}); }, 200},
+        {"the clip's", [&](Value&, Value& c) { call(c, "stop"); }, 100},
+        {"everything", [&](Value& g, Value&) { call(g, "stop"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(std::vector<std::int16_t>(40000, 100));
+        Value global, clip;
+        auto left = channel(run->run(2, [&](int n) {
+            if (n == 0) {
+                global = newSound();
+                clip = newSound(root());
+                call(global, "attachSound", {Value("tone")});
+                call(clip, "attachSound", {Value("tone")});
+                call(global, "start");
+                call(clip, "start");
+            }
+            if (n == 1)
+                c.stop(global, clip);
+        }), 0);
+        EXPECT_EQ(left[10], 200);
+        EXPECT_EQ(left[4410 + 10], c.left);
+    }
+}
+
+TEST_F(ScriptSound, WithoutSoundSystemSettingsStillReadBack)
+{
+    vm = &host.start(8);
+    Value s = newSound();
+    EXPECT_EQ(vm->toNumber(call(s, "getVolume")), 100);
+    EXPECT_EQ(vm->toNumber(call(s, "getPan")), 0);
+    call(s, "setVolume", {Value(30)});
+    call(s, "setPan", {Value(-250)});
+    call(s, "setVolume", {Value("loud")});  // no number: no change
+    EXPECT_EQ(vm->toNumber(call(s, "getVolume")), 30);
+    EXPECT_EQ(vm->toNumber(call(s, "getPan")), -100);
+    call(s, "attachSound", {Value("tone")});
+    call(s, "start");
+    EXPECT_TRUE(vm->getMember(s, "duration").isUndefined());
+    EXPECT_TRUE(vm->getMember(s, "position").isUndefined());
+}
