@@ -128,6 +128,14 @@ public:
     {
         (void)clip, (void)transform;
     }
+
+    // The text at a URL for XML.load and LoadVars.load, relative to the
+    // movie; false when it cannot be had (the script then hears onLoad(false)).
+    virtual bool loadText(const std::string& url, std::string& text)
+    {
+        (void)url, (void)text;
+        return false;
+    }
 };
 
 }  // namespace player::avm1

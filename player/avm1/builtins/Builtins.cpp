@@ -14,6 +14,17 @@ void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProper
     }
 }
 
+void defineAccessor(Vm& vm, Object* target, const char* name, NativeFn get, NativeFn set, std::uint32_t flags)
+{
+    target->putAccessor(name, vm.newNative(get), set ? vm.newNative(set) : nullptr, flags);
+}
+
+void initializeBroadcaster(Vm& vm, Object* target)
+{
+    Value args[] = {Value(target)};
+    vm.callMethod(vm.getMember(Value(vm.global()), "AsBroadcaster"), "initialize", args);
+}
+
 void Vm::installBuiltins()
 {
     // The two root prototypes refer to each other, so they come first.
@@ -31,6 +42,17 @@ void Vm::installBuiltins()
     installGlobals(*this);
     installMovieClip(*this);
     installBroadcaster(*this);
+    installKey(*this);
+    installMouse(*this);
+    installStage(*this);
+    installColor(*this);
+    installSystem(*this);
+    installSelection(*this);
+    installSharedObject(*this);
+    installXml(*this);
+    installLoadVars(*this);
+    installMovieClipLoader(*this);
+    installTextFormat(*this);
     installSound(*this);
 }
 

@@ -23,6 +23,22 @@ struct NativeProperty {
 };
 
 void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProperty> table);
+// A property read and written through native functions (set may be null:
+// read-only), as addProperty would make it.
+void defineAccessor(Vm& vm, Object* target, const char* name, NativeFn get, NativeFn set,
+                    std::uint32_t flags = PropFlag::DontEnum);
+// Gives target addListener/removeListener/broadcastMessage and _listeners.
+void initializeBroadcaster(Vm& vm, Object* target);
+// Starts loading url into target (an XML or LoadVars object): the text or
+// the failure reaches target.onData at the next timer round.
+bool startLoad(Vm& vm, const Value& target, const Value& url);
+// The native state T a constructor attached to self, or null.
+template <class T>
+T* nativeOf(const Value& self)
+{
+    Object* o = self.asObject();
+    return o ? dynamic_cast<T*>(o->nativeState.get()) : nullptr;
+}
 
 inline Value arg(std::span<const Value> args, std::size_t i)
 {
@@ -41,6 +57,17 @@ void installDate(Vm& vm);
 void installGlobals(Vm& vm);
 void installMovieClip(Vm& vm);
 void installBroadcaster(Vm& vm);
+void installKey(Vm& vm);
+void installMouse(Vm& vm);
+void installStage(Vm& vm);
+void installColor(Vm& vm);
+void installSystem(Vm& vm);
+void installSelection(Vm& vm);
+void installSharedObject(Vm& vm);
+void installXml(Vm& vm);
+void installLoadVars(Vm& vm);
+void installMovieClipLoader(Vm& vm);
+void installTextFormat(Vm& vm);
 void installSound(Vm& vm);
 
 }  // namespace player::avm1
