@@ -100,53 +100,65 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
     } else if (const auto* text = std::get_if<swf::DefineText>(character)) {
         drawText(*text, matrix, color, target);
     } else if (const auto* edit = std::get_if<swf::DefineEditText>(character)) {
-        drawEditText(*edit, matrix, color, target);
+        drawEditText(object, *edit, matrix, color, target);
     }
 }
 
-void DisplayRenderer::drawEditText(const swf::DefineEditText& edit, const swf::Matrix& matrix,
+void DisplayRenderer::drawEditText(const display::DisplayObject& object,
+                                   const swf::DefineEditText& edit, const swf::Matrix& matrix,
                                    const swf::ColorTransform& color, Renderer& target)
 {
     if (edit.border)
         target.drawShape(editFrame(edit), matrix, color);
-    if (!edit.initialText || edit.initialText->empty())
+    const std::string shown =
+        shownText(edit, object.text ? &*object.text : nullptr, movie_->header.version);
+    if (shown.empty())
         return;
     const auto* font =
         edit.fontId ? std::get_if<swf::DefineFont>(movie_->character(*edit.fontId)) : nullptr;
     if (font == nullptr || font->codes.empty() || !edit.useOutlines) {
-        drawDeviceText(edit, font, matrix, color, target);
+        drawDeviceText(edit, shown, font, matrix, color, target);
         return;
     }
-    // Embedded outlines, one line, laid out by the font's advances. The
-    // first line's baseline sits one ascent below the top margin.
-    const double emUnits = font->version == 3 ? 1024.0 * 20.0 : 1024.0;
-    const double scale = edit.fontHeight / emUnits;
-    const double ascent = font->hasLayout ? font->ascent * scale : edit.fontHeight * 0.8;
-    double x = edit.bounds.xMin + 40.0 + edit.leftMargin;  // 2-pixel gutter
-    const double y = edit.bounds.yMin + 40.0 + ascent;
-    const swf::ColorTransform textColor = color * tint(edit.textColor.value_or(swf::Rgba{0, 0, 0, 255}));
-    for (unsigned char c : *edit.initialText) {
-        auto it = std::find(font->codes.begin(), font->codes.end(), static_cast<std::uint16_t>(c));
-        if (it == font->codes.end())
-            continue;
-        auto index = static_cast<std::uint32_t>(it - font->codes.begin());
-        if (const ShapeGeometry* outline = glyphGeometry(*font, index))
-            target.drawShape(*outline, matrix * translateScale(x, y, scale), textColor);
-        if (index < font->advances.size())
-            x += font->advances[index] * scale;
-        else
-            x += edit.fontHeight * 0.6;
+    // Embedded outlines, placed by the font's advances and layout.
+    auto& indexes = glyphIndexes_[font];
+    if (indexes.empty())
+        for (std::size_t i = 0; i < font->codes.size(); ++i)
+            indexes.emplace(font->codes[i], static_cast<std::uint32_t>(i));
+    const double height = edit.fontHeight;
+    // Glyph outlines sit on a 1024-unit em square (20 times finer in version 3).
+    const double scale = height / (font->version == 3 ? 1024.0 * 20.0 : 1024.0);
+    FontMetrics metrics;
+    metrics.ascent = font->hasLayout ? font->ascent * scale : height * 0.8;
+    metrics.descent = font->hasLayout ? font->descent * scale : height * 0.2;
+    auto advance = [&](char32_t c) {
+        auto it = indexes.find(c);
+        if (it != indexes.end() && it->second < font->advances.size())
+            return font->advances[it->second] * scale;
+        return height * 0.6;
+    };
+    const swf::ColorTransform textColor =
+        color * tint(edit.textColor.value_or(swf::Rgba{0, 0, 0, 255}));
+    for (const auto& line : TextLayout::layout(TextLayout::decodeUtf8(shown), frameOf(edit),
+                                               metrics, advance)) {
+        double x = line.x;
+        for (std::size_t i = 0; i < line.text.size(); ++i) {
+            auto it = indexes.find(line.text[i]);
+            if (it != indexes.end())
+                if (const ShapeGeometry* outline = glyphGeometry(*font, it->second))
+                    target.drawShape(*outline, matrix * translateScale(x, line.baseline, scale),
+                                     textColor);
+            x += line.advances[i];
+        }
     }
 }
 
-void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const swf::DefineFont* font,
-                                     const swf::Matrix& matrix, const swf::ColorTransform& color,
-                                     Renderer& target)
+void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const std::string& shown,
+                                     const swf::DefineFont* font, const swf::Matrix& matrix,
+                                     const swf::ColorTransform& color, Renderer& target)
 {
     DeviceText text;
-    text.text = edit.html ? plainTextOfHtml(*edit.initialText) : *edit.initialText;
-    if (movie_->header.version < 6)
-        text.text = latin1ToUtf8(text.text);
+    text.text = shown;
     if (font != nullptr) {
         text.fontName = font->name;
         text.bold = font->bold;
@@ -156,12 +168,33 @@ void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const swf:
     }
     text.height = edit.fontHeight > 0 ? edit.fontHeight : 240.0;
     text.color = edit.textColor.value_or(swf::Rgba{0, 0, 0, 255});
-    // A 2-pixel gutter inside the field, and the margins inside that.
-    text.box = {edit.bounds.xMin + 40 + edit.leftMargin, edit.bounds.xMax - 40 - edit.rightMargin,
-                edit.bounds.yMin + 40, edit.bounds.yMax - 40};
-    text.align = edit.align;
-    text.wrap = edit.wordWrap;
+    text.frame = frameOf(edit);
     target.drawDeviceText(text, matrix, color);
+}
+
+std::string DisplayRenderer::shownText(const swf::DefineEditText& edit, const std::string* current,
+                                       int movieVersion)
+{
+    std::string text = current != nullptr ? *current : edit.initialText.value_or(std::string());
+    if (edit.html)
+        text = plainTextOfHtml(text);
+    if (movieVersion < 6)
+        text = latin1ToUtf8(text);
+    return text;
+}
+
+TextFrame DisplayRenderer::frameOf(const swf::DefineEditText& edit)
+{
+    TextFrame frame;
+    frame.bounds = edit.bounds;
+    frame.leftMargin = edit.leftMargin;
+    frame.rightMargin = edit.rightMargin;
+    frame.indent = edit.indent;
+    frame.leading = edit.leading;
+    frame.align = edit.align;
+    frame.wordWrap = edit.wordWrap;
+    frame.multiline = edit.multiline;
+    return frame;
 }
 
 std::string DisplayRenderer::plainTextOfHtml(const std::string& html)

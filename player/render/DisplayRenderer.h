@@ -39,11 +39,12 @@ private:
                     const swf::ColorTransform& color, Renderer& target);
     void drawText(const swf::DefineText& text, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, Renderer& target);
-    void drawEditText(const swf::DefineEditText& edit, const swf::Matrix& matrix,
-                      const swf::ColorTransform& color, Renderer& target);
-    void drawDeviceText(const swf::DefineEditText& edit, const swf::DefineFont* font,
-                        const swf::Matrix& matrix, const swf::ColorTransform& color,
-                        Renderer& target);
+    void drawEditText(const display::DisplayObject& object, const swf::DefineEditText& edit,
+                      const swf::Matrix& matrix, const swf::ColorTransform& color,
+                      Renderer& target);
+    void drawDeviceText(const swf::DefineEditText& edit, const std::string& shown,
+                        const swf::DefineFont* font, const swf::Matrix& matrix,
+                        const swf::ColorTransform& color, Renderer& target);
     const ShapeGeometry& editFrame(const swf::DefineEditText& edit);
 
 public:
@@ -52,6 +53,12 @@ public:
     static std::string plainTextOfHtml(const std::string& html);
     // Movies before version 6 store text in Latin-1.
     static std::string latin1ToUtf8(const std::string& text);
+    // What a field shows, as UTF-8 without markup: the text a script or a
+    // bound variable set, else the field's initial text.
+    static std::string shownText(const swf::DefineEditText& edit, const std::string* current,
+                                 int movieVersion);
+    // Where a field's text lines go, from its layout properties.
+    static TextFrame frameOf(const swf::DefineEditText& edit);
 
 private:
 
@@ -65,6 +72,8 @@ private:
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
     std::map<const void*, ShapeGeometry> editFrames_;
+    // Glyph index of each character code, per embedded font.
+    std::map<const void*, std::map<char32_t, std::uint32_t>> glyphIndexes_;
 };
 
 }  // namespace player::render

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "player/render/ShapeGeometry.h"
+#include "player/render/TextLayout.h"
 #include "player/swf/CharacterTypes.h"
 #include "player/swf/PlaceTypes.h"
 #include "player/swf/Types.h"
@@ -13,18 +14,17 @@ class BitmapSource;
 
 namespace player::render {
 
-// Text a backend lays out with a font of the system, in a box (twips of
-// the field's own space).
+// Text a backend draws with a font of the system, laid out by TextLayout
+// with the font's measures, in the field's frame (twips of its own space).
+// Text outside the field's bounds is cut off.
 struct DeviceText {
     std::string text;  // UTF-8, tags already taken out
     std::string fontName;
     bool bold = false;
     bool italic = false;
-    double height = 240.0;  // twips
+    double height = 240.0;  // twips: the font's em at the field's own scale
     swf::Rgba color{0, 0, 0, 255};
-    swf::Rect box;
-    swf::TextAlign align = swf::TextAlign::Left;
-    bool wrap = false;
+    TextFrame frame;
 };
 
 // What the display walker asks of a drawing backend. Matrices map shape

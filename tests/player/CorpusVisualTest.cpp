@@ -4,6 +4,7 @@
 // keep passing.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -124,6 +125,16 @@ Outcome runTest(const fs::path& dir)
     // SWF_CORPUS_IGNORE_QUALITY measures what the default quality scores.
     bool ignoreQuality = std::getenv("SWF_CORPUS_IGNORE_QUALITY") != nullptr;
     target.setAntialiasing(!lowQuality || ignoreQuality);
+    // A font file next to the movie was the only font the picture's player
+    // had: every system-font text was drawn with it.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".ttf")
+            continue;
+        int id = QFontDatabase::addApplicationFont(QString::fromStdString(entry.path().string()));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            target.setDeviceFontFamily(families.front());
+    }
     render::DisplayRenderer renderer(movie);
     renderer.setImageDecoder(render::decodeWithQt);
     renderer.render(player, target);

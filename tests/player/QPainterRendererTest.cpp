@@ -411,6 +411,49 @@ TEST(QPainterRenderer, EditTextWithASystemFontDrawsInsideItsBox)
     EXPECT_EQ(outside, 0);
 }
 
+TEST(QPainterRenderer, EditTextSizeFollowsFontHeightAndTransform)
+{
+    // "H" in a 36-pixel sans font stands about 26 pixels tall (its cap
+    // height); placed at twice the size, twice that. Right-aligned, its
+    // ink ends near the field's right edge less the gutter.
+    struct Case {
+        double scale;
+        swf::TextAlign align;
+    };
+    for (const Case c : {Case{1.0, swf::TextAlign::Left}, Case{2.0, swf::TextAlign::Right}}) {
+        swf::DefineEditText edit;
+        edit.id = 1;
+        edit.bounds = {0, 45 * kTwips, 0, 48 * kTwips};
+        edit.fontClass = "_sans";
+        edit.fontHeight = 36 * kTwips;
+        edit.hasLayout = true;
+        edit.align = c.align;
+        edit.initialText = "H";
+        swf::TagWriter tags;
+        tags.defineEditText(edit);
+        swf::PlaceObject p = place(1, 1);
+        p.matrix = swf::Matrix{c.scale, 0, 0, c.scale, 2 * kTwips, 2 * kTwips};
+        tags.placeObject(p);
+        tags.showFrame();
+        QImage image = draw(tags);
+        int top = 100, bottom = -1, right = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (qRed(image.pixel(x, y)) < 100) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    right = std::max(right, x);
+                }
+        const double height = bottom - top + 1;
+        EXPECT_GT(height, 22 * c.scale) << c.scale;
+        EXPECT_LT(height, 30 * c.scale) << c.scale;
+        if (c.align == swf::TextAlign::Right) {
+            EXPECT_LE(right, 2 + (45 - 2) * c.scale);
+            EXPECT_GE(right, 2 + (45 - 2) * c.scale - 8);
+        }
+    }
+}
+
 TEST(DisplayRenderer, HtmlFieldTextLosesItsTags)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -422,4 +465,14 @@ TEST(DisplayRenderer, HtmlFieldTextLosesItsTags)
     for (const auto& [html, plain] : cases)
         EXPECT_EQ(render::DisplayRenderer::plainTextOfHtml(html), plain) << html;
     EXPECT_EQ(render::DisplayRenderer::latin1ToUtf8("caf\xe9"), "caf\xc3\xa9");
+    // A field shows the text a script set, else its own; markup goes in
+    // HTML fields, and old movies' Latin-1 turns to UTF-8.
+    swf::DefineEditText field;
+    field.html = true;
+    field.initialText = "<p>first</p>";
+    const std::string set = "<b>caf\xe9</b>";
+    EXPECT_EQ(render::DisplayRenderer::shownText(field, nullptr, 8), "first");
+    EXPECT_EQ(render::DisplayRenderer::shownText(field, &set, 5), "caf\xc3\xa9");
+    field.html = false;
+    EXPECT_EQ(render::DisplayRenderer::shownText(field, &set, 8), set);
 }

@@ -1,6 +1,7 @@
 #include "player/render/qt/QPainterRenderer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QRadialGradient>
 
@@ -374,7 +375,13 @@ bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
 void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
                                       const swf::ColorTransform& color)
 {
-    if (!painter_ || buildingMask_ > 0 || text.text.empty())
+    if (text.text.empty() || (!painter_ && buildingMask_ == 0))
+        return;
+    // Device pixels per twip of the field: the font is made at the size
+    // the text has on screen, so it is hinted and measured for that size
+    // rather than scaled from another.
+    const double scale = std::sqrt(std::abs(toDevice.a * toDevice.d - toDevice.b * toDevice.c));
+    if (!(scale > 0.0) || !(text.height > 0.0))
         return;
     // The player's generic names stand for the system's usual faces.
     static const std::pair<const char*, const char*> generic[] = {
@@ -385,25 +392,65 @@ void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix&
             family = QString::fromLatin1(face);
     if (family.isEmpty())
         family = QStringLiteral("Serif");
+    if (!deviceFamily_.isEmpty())
+        family = deviceFamily_;
     QFont font(family);
-    // Sizes are in twips here; the transform takes them to pixels.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(text.height))));
+    const int pixels = std::clamp(static_cast<int>(std::lround(text.height * scale)), 1, 4096);
+    font.setPixelSize(pixels);
     font.setBold(text.bold);
     font.setItalic(text.italic);
-    static constexpr Qt::AlignmentFlag aligns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
-                                                    Qt::AlignJustify};
-    int flags = aligns[std::min<int>(static_cast<int>(text.align), 3)] | Qt::AlignTop;
-    if (text.wrap)
-        flags |= Qt::TextWordWrap;
-    QRectF box(text.box.xMin, text.box.yMin, std::max(0, text.box.width()),
-               std::max(0, text.box.height()));
+    // Font pixels per twip of the field's space.
+    const double fontScale = pixels / text.height;
+    const QFontMetricsF measures(font);
+    FontMetrics metrics{measures.ascent() / fontScale, measures.descent() / fontScale};
+    std::map<char32_t, double> widths;
+    auto advance = [&](char32_t c) {
+        auto it = widths.find(c);
+        if (it == widths.end())
+            it = widths.emplace(c, measures.horizontalAdvance(QString::fromUcs4(&c, 1)) / fontScale).first;
+        return it->second;
+    };
+    const auto lines = TextLayout::layout(TextLayout::decodeUtf8(text.text), text.frame, metrics, advance);
+    const QRectF box(text.frame.bounds.xMin, text.frame.bounds.yMin,
+                     std::max(0, text.frame.bounds.width()), std::max(0, text.frame.bounds.height()));
+    auto lineTransform = [&](const TextLine& line) {
+        return QTransform::fromScale(1.0 / fontScale, 1.0 / fontScale) *
+               QTransform::fromTranslate(line.x, line.baseline) * toQt(toDevice);
+    };
+    if (buildingMask_ > 0) {
+        // As a mask the glyphs' outlines count, cut to the field.
+        QPainterPath area;
+        for (const auto& line : lines) {
+            QPainterPath glyphs;
+            glyphs.addText(0, 0, font, QString::fromUcs4(line.text.data(), static_cast<qsizetype>(line.text.size())));
+            area.addPath(lineTransform(line).map(glyphs));
+        }
+        QPainterPath field;
+        field.addRect(box);
+        area = area.intersected(toQt(toDevice).map(field));
+        if (pendingEmpty_) {
+            pendingMask_ = area;
+            pendingEmpty_ = false;
+        } else {
+            pendingMask_ = pendingMask_.united(area);
+        }
+        return;
+    }
     if (!surfaces_.empty())
         drawnBounds_ |= toQt(toDevice).mapRect(box);
+    painter_->save();
     painter_->setTransform(onSurface(toDevice));
+    painter_->setClipRect(box, Qt::IntersectClip);
     painter_->setFont(font);
     painter_->setPen(toQt(color.apply(text.color)));
     painter_->setBrush(Qt::NoBrush);
-    painter_->drawText(box, flags, QString::fromUtf8(text.text.data(), static_cast<qsizetype>(text.text.size())));
+    for (const auto& line : lines) {
+        if (line.text.empty())
+            continue;
+        painter_->setTransform(lineTransform(line) * surfaceOffset());
+        painter_->drawText(QPointF(0, 0), QString::fromUcs4(line.text.data(), static_cast<qsizetype>(line.text.size())));
+    }
+    painter_->restore();
 }
 
 void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& fill,

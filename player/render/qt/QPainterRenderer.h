@@ -30,6 +30,10 @@ public:
     // Keeps pictures of shapes drawn repeatedly with the same transform
     // (up to whole-pixel moves) and colour, and blits them after that.
     void setShapeCaching(bool on) { caching_ = on; }
+    // Draws every system-font text with this family instead of the one the
+    // movie names (empty: as named), for pictures that must not depend on
+    // the fonts of the machine.
+    void setDeviceFontFamily(const QString& family) { deviceFamily_ = family; }
 
     void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) override;
     void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
@@ -115,6 +119,7 @@ private:
     bitmap::BitmapSource* bitmaps_ = nullptr;
     bool antialiasing_ = true;
     bool caching_ = true;
+    QString deviceFamily_;
     std::map<RasterKey, Raster> rasters_;
     std::set<RasterKey> seen_;
     std::size_t cachedPixels_ = 0;
