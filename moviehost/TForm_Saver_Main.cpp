@@ -10,6 +10,7 @@
 #include "images/BitmapTypes.h"
 #include "images/qt/cQtDrawSurface.h"
 #include "moviehost/MovieVariables.h"
+#include "moviehost/PlayerDownload.h"
 #include "moviehost/cCloseSaverDialog.h"
 #include "package/cFile.h"
 #include "package/cPakFile_Saver.h"

@@ -1,6 +1,5 @@
 #include "moviehost/cFlashControl.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "support/cError.h"
@@ -20,9 +19,3 @@ std::unique_ptr<cFlashControl> CreateFlashControl(QWidget* owner) {
 }
 
 void SetFlashControlFactory(FlashControlFactory factory) { Factory() = std::move(factory); }
-
-std::string PlayerDownloadAddress() {
-  // A deployment may point its users elsewhere.
-  if (const char* a = std::getenv("SWFSAVER_PLAYER_DOWNLOAD"); a && *a) return a;
-  return "https://swfsaver.example.org/player";
-}

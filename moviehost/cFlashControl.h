@@ -41,6 +41,3 @@ std::unique_ptr<cFlashControl> CreateFlashControl(QWidget* owner);
 // theirs). Without one, creation fails as with no player installed.
 using FlashControlFactory = std::function<std::unique_ptr<cFlashControl>(QWidget* owner)>;
 void SetFlashControlFactory(FlashControlFactory factory);
-
-// The address the "requires a player" message points to.
-std::string PlayerDownloadAddress();

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "HostFixture.h"
+#include "moviehost/PlayerDownload.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ScreenSaverState.h"
 #include "settings/cSaverSettings.h"
@@ -87,7 +88,7 @@ TEST_F(MovieHost, MissingPlayerShowsTheErrorAndRetries) {
   EXPECT_EQ(host->ErrorText(),
             "Waves: The movie player is not available. This screensaver requires Macromedia(tm) "
             "Flash Player version 5 or better. Download the Flash Player from " +
-                PlayerDownloadAddress() + ".");
+                std::string(kDefaultPlayerDownload) + ".");
   EXPECT_FALSE(host->TimerMain()->isActive());
   // One pass of the line later the same movie is tried again, 50 ms on.
   ErrorScrollX = kErrorScrollUnused;
@@ -117,6 +118,32 @@ TEST_F(MovieHost, PlayerVersionCheck) {
       EXPECT_NE(host->ErrorText().find("version 5 or better."), std::string::npos);
       EXPECT_NE(host->ErrorText().find(". Version detected=4. "), std::string::npos);
     }
+    host.reset();
+    delete AppMan;
+    AppMan = nullptr;
+  }
+}
+
+TEST_F(MovieHost, DownloadAddressIsAMachineSettingWithABuiltInDefault) {
+  struct Case {
+    const char* stored;  // null: no value
+    std::string shown;
+  } cases[] = {{nullptr, kDefaultPlayerDownload},
+               {"", kDefaultPlayerDownload},
+               {"https://intranet.example/player", "https://intranet.example/player"}};
+  for (const Case& c : cases) {
+    MakeMovies(1);
+    if (c.stored) {
+      cRegistry key;
+      ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, "Software\\Acme\\Waves"));
+      ASSERT_TRUE(key.WriteText("PlayerDownload", c.stored));
+    }
+    FakeFlash::version = 4u << 16;
+    StartHost();
+    EXPECT_EQ(host->ErrorText(),
+              "Waves: This screensaver requires Macromedia(tm) Flash Player version 5 or better. "
+              "Download the Flash Player from " +
+                  c.shown + ". Version detected=4. ");
     host.reset();
     delete AppMan;
     AppMan = nullptr;

@@ -1,126 +1,14 @@
-// The swfsaver executable on a real X server (Xvfb, started here), driven
-#include <cstring>
-// with xdotool. Skipped where either is missing.
-#include <signal.h>
-#include <spawn.h>
+// The swfsaver executable on a real X server: covering the screen, the input
+// that ends it, a second start, the preview, the settings dialog and the
+// password.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <xcb/xcb.h>
 
-#include <chrono>
+#include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "SaverFixture.h"
-#include "common/ChildProcess.h"
-#include "package/cPakMovie.h"
+#include "XvfbFixture.h"
 #include "platform/ui/WindowSystem.h"
 #include "startup/CommandLine.h"
-
-
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
-
-pid_t gXvfb = 0;
-std::string gDisplay;
-
-bool Executable(const char* path) { return ::access(path, X_OK) == 0; }
-
-void Xdo(const std::vector<std::string>& args) {
-  std::vector<std::string> all{"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = Spawn(all);
-  ASSERT_NE(pid, 0);
-  ASSERT_EQ(WaitFor(pid, 10s), 0);
-}
-
-// A connection of the test's own to the server.
-struct X {
-  xcb_connection_t* c = nullptr;
-  xcb_screen_t* screen = nullptr;
-  X() {
-    c = xcb_connect(gDisplay.c_str(), nullptr);
-    screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  }
-  ~X() { xcb_disconnect(c); }
-  // 0x00RRGGBB of one pixel of a drawable.
-  std::uint32_t Pixel(xcb_drawable_t d, int x, int y) {
-    auto* r = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d, static_cast<std::int16_t>(x),
-                         static_cast<std::int16_t>(y), 1, 1, ~0u),
-        nullptr);
-    if (!r) return 0xFFFFFFFF;
-    std::uint32_t v = 0;
-    std::memcpy(&v, xcb_get_image_data(r), 4);
-    std::free(r);
-    return v & 0xFFFFFF;
-  }
-  // Share of sampled screen pixels below the error line that are black.
-  double BlackShare() {
-    int black = 0, all = 0;
-    for (int y = 40; y < kScreenH; y += 37)
-      for (int x = 3; x < kScreenW; x += 41, ++all)
-        if (Pixel(screen->root, x, y) == 0) ++black;
-    return static_cast<double>(black) / all;
-  }
-};
-
-class OnX : public SaverFixture {
- protected:
-  static void SetUpTestSuite() {
-    if (!Executable("/usr/bin/Xvfb") || !Executable("/usr/bin/xdotool")) return;
-    const XvfbServer xvfb = StartXvfb(kScreenW, kScreenH);
-    gXvfb = xvfb.pid;
-    gDisplay = xvfb.display;
-  }
-  static void TearDownTestSuite() {
-    StopXvfb(gXvfb);
-    gXvfb = 0;
-  }
-  void SetUp() override {
-    if (!gXvfb) GTEST_SKIP() << "needs Xvfb and xdotool";
-    SaverFixture::SetUp();
-    setenv("DISPLAY", gDisplay.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    Xdo({"mousemove", "100", "100"});
-  }
-  void TearDown() override {
-    for (pid_t pid : started)
-      if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
-    unsetenv("DISPLAY");
-    unsetenv("QT_QPA_PLATFORM");
-    unsetenv("SWFSAVER_PAM_SERVICE");
-    if (gXvfb) SaverFixture::TearDown();
-  }
-  // Waits until a visible top-level window of the saver is on the screen.
-  static void WaitShown(const char* option = "--class", const char* name = "swfsaver") {
-    const pid_t search = Spawn({"xdotool", "search", "--sync", "--onlyvisible", option, name});
-    ASSERT_EQ(WaitFor(search, 20s), 0) << name;
-    std::this_thread::sleep_for(500ms);
-  }
-  pid_t Saver(const std::vector<std::string>& args) {
-    std::vector<std::string> all{SWFSAVER_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    const pid_t pid = Spawn(all);
-    started.push_back(pid);
-    return pid;
-  }
-  void MakeOneMovie() {
-    MakePackage([](cPakFile_Saver& pak) {
-      cPakMovie movie(pak, 1, cPakMovie::Mode::Build);
-      movie.StoreText(pak::kMovieFileNameRef, "m1.swf");
-      movie.SetDataId(pak.Put(kTagMovieData, PakNewId, "FWS", 3));
-      movie.Save(1);
-    });
-  }
-  std::vector<pid_t> started;
-};
-
-}  // namespace
 
 TEST_F(OnX, FullScreenStaysThroughEightPixelsAndEndsOnNine) {
   MakeOneMovie();
