@@ -2,11 +2,15 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
+#include "player/swf/ByteWriter.h"
 #include "player/swf/MovieWriter.h"
 
 namespace swf = player::swf;
@@ -18,7 +22,7 @@ constexpr double kPi = std::numbers::pi;
 // Gradients are drawn on a square 32768 twips across, centred on 0.
 constexpr double kGradientSquare = 32768.0;
 
-enum : std::uint16_t { kDisc = 1, kBar, kTileBitmap, kTile, kDayField, kMonthField, kYearField, kTitle };
+enum : std::uint16_t { kDisc = 1, kBar, kTileBitmap, kTile, kDayField, kMonthField, kYearField, kTitle, kChime };
 enum : std::uint16_t { kDepthBar = 1, kDepthTile = 2, kDepthTitle = 3, kDepthDate = 4, kDepthDisc = 10 };
 
 std::int32_t Tw(double pixels) { return static_cast<std::int32_t>(std::lround(pixels * kTwips)); }
@@ -156,6 +160,98 @@ swf::DoAction Command(const std::string& command) {
   return action;
 }
 
+// A soft bell: a tone and a faster-fading partial above it, 16-bit mono at
+// 11025 Hz, stored uncompressed with its DefineSound header.
+std::vector<std::uint8_t> ChimeSound(double hz) {
+  constexpr int kRate = 11025;
+  constexpr int kFrames = kRate * 3 / 2;
+  swf::ByteWriter body;
+  body.u16(kChime);
+  body.u8(0x36);  // uncompressed little-endian, 11 kHz, 16-bit, mono
+  body.u32(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double attack = std::min(1.0, t / 0.005);
+    const double v = attack * (std::exp(-t / 0.45) * std::sin(2 * kPi * hz * t) +
+                               0.35 * std::exp(-t / 0.15) * std::sin(2 * kPi * hz * 2.76 * t));
+    body.s16(static_cast<std::int16_t>(std::lround(9000 * v)));
+  }
+  return body.take();
+}
+
+// Action bytes, written out by hand: pushes of strings and whole numbers
+// and the few actions the sound script needs.
+class Script {
+ public:
+  Script& Push(std::initializer_list<std::variant<std::string, int>> values) {
+    swf::ByteWriter items;
+    for (const auto& v : values) {
+      if (const auto* text = std::get_if<std::string>(&v)) {
+        items.u8(0);
+        items.cstring(*text);
+      } else {
+        items.u8(7);
+        items.u32(static_cast<std::uint32_t>(std::get<int>(v)));
+      }
+    }
+    return Long(0x96, items.data());
+  }
+  Script& Op(std::uint8_t code) {
+    out_.u8(code);
+    return *this;
+  }
+  // Skips `body` unless the value on the stack is true.
+  Script& IfTrue(const Script& body) {
+    Op(0x12);  // Not
+    swf::ByteWriter offset;
+    offset.s16(static_cast<std::int16_t>(body.out_.size()));
+    Long(0x9D, offset.data());
+    out_.bytes(body.out_.data());
+    return *this;
+  }
+  swf::DoAction Done() {
+    swf::DoAction action;
+    action.actions = out_.data();
+    action.actions.push_back(0);  // End
+    return action;
+  }
+
+ private:
+  Script& Long(std::uint8_t code, const std::vector<std::uint8_t>& operands) {
+    out_.u8(code);
+    out_.u16(static_cast<std::uint16_t>(operands.size()));
+    out_.bytes(operands);
+    return *this;
+  }
+  swf::ByteWriter out_;
+};
+
+constexpr std::uint8_t kGetVariable = 0x1C, kSetVariable = 0x1D, kEquals2 = 0x49, kNewObject = 0x40,
+                       kCallMethod = 0x52, kPop = 0x17;
+
+// demoChime.start(0, 1); nothing when the chime was never made.
+void StartChime(Script& s) {
+  s.Push({1, 0, 2, "demoChime"}).Op(kGetVariable).Push({"start"}).Op(kCallMethod).Op(kPop);
+}
+
+// With the saver's sound on ("SS_Sound" is "0"; "2" is off):
+// demoChime = new Sound(); demoChime.attachSound("chime"); then the chime.
+swf::DoAction FirstChime() {
+  Script body;
+  body.Push({"demoChime", 0, "Sound"}).Op(kNewObject).Op(kSetVariable);
+  body.Push({"chime", 1, "demoChime"}).Op(kGetVariable).Push({"attachSound"}).Op(kCallMethod).Op(kPop);
+  StartChime(body);
+  Script s;
+  s.Push({"SS_Sound"}).Op(kGetVariable).Push({"0"}).Op(kEquals2).IfTrue(body);
+  return s.Done();
+}
+
+swf::DoAction Rechime() {
+  Script s;
+  StartChime(s);
+  return s.Done();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DemoMovie(const cDemoTheme& theme) {
@@ -185,6 +281,10 @@ std::vector<std::uint8_t> DemoMovie(const cDemoTheme& theme) {
   tags.defineEditText(Field(kMonthField, 320, 500, 100, 60, "SS_Month", "", text));
   tags.defineEditText(Field(kYearField, 440, 500, 160, 60, "SS_Year", "", text));
   tags.defineEditText(Field(kTitle, 150, 30, 500, 60, "", "swfsaver demo", text));
+  // A chime the script plays at the start and every five seconds when the
+  // saver's sound is on; its pitch follows the theme.
+  tags.raw(swf::TagCode::DefineSound, ChimeSound(440.0 * std::pow(2.0, theme.discs / 12.0)));
+  tags.exportAssets({{kChime, "chime"}});
   tags.placeObject(At(kDepthTitle, kTitle, {}));
   tags.placeObject(At(kDepthDate, kDayField, {}));
   tags.placeObject(At(kDepthDate + 1, kMonthField, {}));
@@ -208,6 +308,8 @@ std::vector<std::uint8_t> DemoMovie(const cDemoTheme& theme) {
       tags.placeObject(At(static_cast<std::uint16_t>(kDepthDisc + i), first(kDisc),
                           Turned(scale, 0, x, y)));
     }
+    if (frame == 0) tags.doAction(FirstChime());
+    else if (frame % 100 == 0) tags.doAction(Rechime());
     if (frame + 1 == kDemoFrames) tags.doAction(Command("quit"));
     tags.showFrame();
   }
