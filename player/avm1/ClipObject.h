@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "player/avm1/Object.h"
 
@@ -18,6 +19,8 @@ public:
     std::uintptr_t handle() const { return handle_; }
     // Cleared when the host removes the clip; scripts then see a dead clip.
     bool removed = false;
+    // The clip's target path when it was removed ("_level0.a.b").
+    std::string removedPath;
 
 private:
     std::uintptr_t handle_;

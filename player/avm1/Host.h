@@ -78,6 +78,61 @@ public:
     virtual void startDrag(ClipObject* clip, bool lockCenter) { (void)clip, (void)lockCenter; }
     virtual void stopDrag() {}
 
+    // Clips made by scripts and depths as scripts count them (a timeline
+    // depth minus 16384). Each returns the new clip, nullptr when refused.
+    virtual ClipObject* attachMovie(ClipObject* parent, const std::string& exportName, const std::string& name,
+                                    int depth)
+    {
+        (void)parent, (void)exportName, (void)name, (void)depth;
+        return nullptr;
+    }
+    virtual ClipObject* createEmptyClip(ClipObject* parent, const std::string& name, int depth)
+    {
+        (void)parent, (void)name, (void)depth;
+        return nullptr;
+    }
+    // A text field; its script object answers text and the clip properties.
+    virtual ClipObject* createTextField(ClipObject* parent, const std::string& name, int depth, double x, double y,
+                                        double width, double height)
+    {
+        (void)parent, (void)name, (void)depth, (void)x, (void)y, (void)width, (void)height;
+        return nullptr;
+    }
+    virtual int depthOf(ClipObject* clip) { (void)clip; return 0; }
+    // Swaps with whatever is at depth (or moves there when it is free).
+    virtual void swapDepths(ClipObject* clip, int depth) { (void)clip, (void)depth; }
+    virtual int nextHighestDepth(ClipObject* clip) { (void)clip; return 0; }
+    virtual ClipObject* instanceAtDepth(ClipObject* clip, int depth) { (void)clip, (void)depth; return nullptr; }
+    // Bounds in the coordinate space of `space` (pixels): xMin, xMax, yMin, yMax.
+    virtual bool bounds(ClipObject* clip, ClipObject* space, double out[4])
+    {
+        (void)clip, (void)space, (void)out;
+        return false;
+    }
+    // Stage point (pixels) to and from a clip's space.
+    virtual void localToGlobal(ClipObject* clip, double& x, double& y) { (void)clip, (void)x, (void)y; }
+    virtual void globalToLocal(ClipObject* clip, double& x, double& y) { (void)clip, (void)x, (void)y; }
+    // Point against the clip's shapes (shapeFlag) or its bounds, in stage pixels.
+    virtual bool hitTestPoint(ClipObject* clip, double x, double y, bool shapeFlag)
+    {
+        (void)clip, (void)x, (void)y, (void)shapeFlag;
+        return false;
+    }
+    // Size of the movie file in bytes (getBytesLoaded / getBytesTotal).
+    virtual double movieByteSize() { return 0; }
+    // Members a host keeps for some clips itself (a text field's text);
+    // false when the name is not one of them.
+    virtual bool getHostMember(ClipObject* clip, std::string_view name, Value& out)
+    {
+        (void)clip, (void)name, (void)out;
+        return false;
+    }
+    virtual bool setHostMember(ClipObject* clip, std::string_view name, const Value& value)
+    {
+        (void)clip, (void)name, (void)value;
+        return false;
+    }
+
     // --- Sound (the script Sound object) ---
     // The movie's sound system (player/avm1/SoundControl.h); null plays the
     // movie with sound off.

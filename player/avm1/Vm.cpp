@@ -437,7 +437,9 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         return Value();
     }
     case ObjectKind::Clip: {
-        auto* clip = static_cast<ClipObject*>(o);
+        auto* clip = liveClip(static_cast<ClipObject*>(o));
+        if (!clip) return Value();
+        o = clip;
         if (!name.empty() && name[0] == '_') {
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
@@ -454,6 +456,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
                 return level ? Value(static_cast<Object*>(level)) : Value();
             }
         }
+        if (Value hosted; host_.getHostMember(clip, name, hosted)) return hosted;
         if (Property* p = o->findOwn(name)) return readProperty(p, self);
         if (ClipObject* child = host_.child(clip, name)) return Value(static_cast<Object*>(child));
         break;
@@ -503,6 +506,8 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     }
     if (o->kind() == ObjectKind::Super) o = static_cast<SuperObject*>(o)->thisObject();
     if (!o) return;
+    if (o->kind() == ObjectKind::Clip) o = liveClip(static_cast<ClipObject*>(o));
+    if (!o) return;
     if (o->kind() == ObjectKind::Clip && !name.empty() && name[0] == '_') {
         int idx = clipPropertyIndex(name);
         if (idx >= 0) {
@@ -540,6 +545,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
             if (own && (own->flags & PropFlag::ReadOnly)) return;
         }
     }
+    if (o->kind() == ObjectKind::Clip && host_.setHostMember(static_cast<ClipObject*>(o), name, stored)) return;
     o->put(name, stored);
     if (array) {
         std::int64_t idx = arrayIndex(name);
@@ -747,6 +753,16 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
 }
 
 // ------------------------------------------------------------------ paths
+
+ClipObject* Vm::liveClip(ClipObject* clip)
+{
+    // A reference to a removed clip finds the clip now at its path, as
+    // references in the old player were paths; without one it is dead
+    // (nullptr) and has no members.
+    if (!clip->removed || clip->removedPath.empty()) return clip;
+    ClipObject* now = resolveTarget(host_.level(0), clip->removedPath);
+    return now && !now->removed ? now : nullptr;
+}
 
 ClipObject* Vm::rootOf(ClipObject* clip)
 {

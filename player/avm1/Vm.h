@@ -127,6 +127,9 @@ public:
     std::string targetPath(ClipObject* clip, bool slashSyntax = false);
     ClipObject* resolveTarget(ClipObject* base, std::string_view path);
     ClipObject* rootOf(ClipObject* clip);
+    // The clip a reference stands for: itself, or for a removed clip the
+    // one now at its old path (nullptr when there is none).
+    ClipObject* liveClip(ClipObject* clip);
 
     // Interval timers (setInterval / clearInterval).
     int addInterval(const Value& target, const Value& methodOrFunction, double delayMs, std::vector<Value> args);

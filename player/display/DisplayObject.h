@@ -1,15 +1,30 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/display/Placement.h"
 #include "player/swf/CharacterTypes.h"
+#include "player/swf/ClipActions.h"
+
+namespace player::avm1 {
+class ClipObject;
+}
 
 namespace player::display {
 
 class MovieClip;
+
+// Depths as display lists key them: timeline depths as stored in the file,
+// depths given by scripts shifted up by kScriptDepthOffset so that script
+// depth 0 sits above every timeline depth below 16384.
+constexpr int kScriptDepthOffset = 16384;
+
+// Button states as the renderer picks the records to draw.
+enum class ButtonVisual : std::uint8_t { Up, Over, Down };
 
 // One instance on a display list: its placement, its character and, for a
 // sprite, the sprite's own playing timeline.
@@ -20,6 +35,38 @@ struct DisplayObject {
     // An edit-text field's current text once a script or a bound variable
     // set it; until then the field shows its initial text.
     std::optional<std::string> text;
+
+    // Where it sits: the clip whose list holds it (nullptr for a root) and
+    // its key in that list.
+    MovieClip* parent = nullptr;
+    int depth = 0;
+    // The script face of a sprite, a text field or a button; nullptr until
+    // scripts run in the movie.
+    avm1::ClipObject* object = nullptr;
+    // Made by a script (attachMovie, duplicateMovieClip...): timeline
+    // rewinds leave it alone and removeMovieClip may take it away.
+    bool scriptCreated = false;
+    // A script set the transform or the colour: the timeline no longer
+    // moves it, as the scripted value would otherwise be lost on the next
+    // frame.
+    bool matrixByScript = false;
+    bool colorByScript = false;
+    // Scale and rotation as scripts last set them: decomposing the matrix
+    // again would lose the sign and the exact values a script reads back.
+    double xscale = 100.0;
+    double yscale = 100.0;
+    double rotation = 0.0;
+    bool transformKnown = false;
+    // onClipEvent handlers from the PlaceObject tag (or copied by
+    // duplicateMovieClip).
+    std::shared_ptr<const std::vector<swf::ClipAction>> clipActions;
+    // A button's state, for drawing and for its transitions.
+    ButtonVisual buttonVisual = ButtonVisual::Up;
+    // Fields made by createTextField have no character in the movie;
+    // `character` then points here.
+    std::shared_ptr<swf::Character> ownCharacter;
+
+    const swf::DefineEditText* editText() const { return std::get_if<swf::DefineEditText>(character); }
 };
 
 }  // namespace player::display

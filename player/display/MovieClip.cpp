@@ -1,7 +1,12 @@
 #include "player/display/MovieClip.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
+#include <vector>
+
+#include "player/display/ScriptStage.h"
+#include "player/sound/TimelineSounds.h"
 
 namespace player::display {
 
@@ -31,32 +36,81 @@ std::optional<Placement> nextPlacement(const Placement* existing, const swf::Pla
     return fresh;
 }
 
+bool sameText(const std::string& a, const std::string& b, bool caseSensitive)
+{
+    if (caseSensitive)
+        return a == b;
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A timeline update of an object a script may have taken over.
+void applyTimeline(DisplayObject& object, const Placement& next)
+{
+    swf::Matrix matrix = object.placement.matrix;
+    swf::ColorTransform color = object.placement.colorTransform;
+    std::string name = object.placement.name;
+    object.placement = next;
+    // Once a script changed the object the timeline no longer moves or
+    // tints it.
+    if (object.matrixByScript || object.colorByScript) {
+        object.placement.matrix = matrix;
+        object.placement.colorTransform = color;
+    } else {
+        object.transformKnown = false;
+    }
+    // Unnamed instances keep the name they were given.
+    if (next.name.empty())
+        object.placement.name = name;
+}
+
 }  // namespace
 
-MovieClip::MovieClip(PlayerContext& context, const swf::Timeline& timeline, int nesting)
-    : context_(context), timeline_(timeline), nesting_(nesting)
+MovieClip::MovieClip(PlayerContext& context, const swf::Timeline& timeline, int nesting, DisplayObject* owner)
+    : context_(context), timeline_(timeline), nesting_(nesting), owner_(owner)
 {
 }
 
-MovieClip::~MovieClip() { context_.instances -= list_.size(); }
+MovieClip::~MovieClip()
+{
+    context_.instances -= list_.size();
+    if (context_.sounds)
+        context_.sounds->timelineRemoved(this);
+}
 
 void MovieClip::enter()
 {
     if (current_ == 0 && !timeline_.frames.empty())
-        runFrame(0);
+        runFrame(0, FrameMode::Scripts);
 }
 
 void MovieClip::advance()
 {
-    for (auto& [depth, object] : list_)
-        if (object.clip)
-            object.clip->advance();
+    // Newest instances first, as scripts of the old player saw them.
+    std::vector<MovieClip*> children;
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+        if (it->second.clip)
+            children.push_back(it->second.clip.get());
+    for (MovieClip* child : children)
+        child->advance();
     if (!playing_ || frameCount() <= 1)
         return;
-    if (current_ < frameCount())
-        runFrame(current_);
-    else
+    if (current_ < frameCount()) {
+        runFrame(current_, FrameMode::Scripts);
+    } else {
         rebuildTo(1);
+        if (context_.stage)
+            context_.stage->queueFrameScripts(*this, timeline_.frames[0]);
+    }
+}
+
+void MovieClip::stop()
+{
+    if (playing_ && context_.sounds)
+        context_.sounds->timelineJumped(this);
+    playing_ = false;
 }
 
 void MovieClip::gotoFrame(int frame)
@@ -64,123 +118,227 @@ void MovieClip::gotoFrame(int frame)
     if (timeline_.frames.empty())
         return;
     frame = std::clamp(frame, 1, frameCount());
+    if (frame == current_)
+        return;
+    if (context_.sounds)
+        context_.sounds->timelineJumped(this);
     if (frame > current_) {
-        while (current_ < frame)
-            runFrame(current_);
-    } else if (frame < current_) {
+        while (current_ < frame - 1)
+            runFrame(current_, FrameMode::Silent);
+        runFrame(current_, FrameMode::Scripts);
+    } else {
         rebuildTo(frame);
+        if (context_.stage)
+            context_.stage->queueFrameScripts(*this, timeline_.frames[static_cast<std::size_t>(frame - 1)]);
     }
 }
 
-int MovieClip::frameOfLabel(const std::string& label) const
+int MovieClip::frameOfLabel(const std::string& label) const { return frameOfLabel(label, true); }
+
+int MovieClip::frameOfLabel(const std::string& label, bool caseSensitive) const
 {
     for (std::size_t i = 0; i < timeline_.frames.size(); ++i)
         for (const auto& name : timeline_.frames[i].labels)
-            if (name == label)
+            if (sameText(name, label, caseSensitive))
                 return static_cast<int>(i) + 1;
     return 0;
 }
 
-void MovieClip::runFrame(int index)
+void MovieClip::runFrame(int index, FrameMode mode)
 {
     const auto& frame = timeline_.frames[static_cast<std::size_t>(index)];
+    const bool scripts = mode == FrameMode::Scripts;
+    current_ = index + 1;
     for (std::size_t i = 0; i < frame.tags.size(); ++i) {
         const auto& tag = frame.tags[i];
         if (const auto* placeTag = std::get_if<swf::PlaceObject>(&tag)) {
             place(*placeTag, {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(i)});
         } else if (const auto* removeTag = std::get_if<swf::RemoveObject>(&tag)) {
-            remove(removeTag->depth);
+            auto it = list_.find(removeTag->depth);
+            if (it != list_.end() && !it->second.scriptCreated)
+                erase(it);
         } else if (const auto* background = std::get_if<swf::SetBackgroundColor>(&tag)) {
             if (nesting_ == 0)
                 context_.background = background->color;
+        } else if (const auto* action = std::get_if<swf::DoAction>(&tag)) {
+            if (scripts && context_.stage)
+                context_.stage->queueActions(*this, action->actions);
+        } else if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
+            // Init scripts run once per sprite even when their frame is skipped.
+            if (context_.stage)
+                context_.stage->queueInitActions(*this, *init);
+        } else if (scripts && context_.sounds) {
+            if (const auto* start = std::get_if<swf::StartSound>(&tag))
+                context_.sounds->startSound(*start, this);
+            else if (const auto* head = std::get_if<swf::SoundStreamHead>(&tag))
+                context_.sounds->streamHead(*head, this);
+            else if (const auto* block = std::get_if<swf::SoundStreamBlock>(&tag))
+                context_.sounds->streamBlock(*block, this, index);
         }
     }
-    current_ = index + 1;
 }
 
 void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin)
 {
     auto it = list_.find(tag.depth);
+    if (it != list_.end() && it->second.scriptCreated)
+        return;  // the depth was taken over by a script
     const Placement* existing = it != list_.end() ? &it->second.placement : nullptr;
     auto next = nextPlacement(existing, tag, origin);
     if (!next)
         return;
     if (existing != nullptr && existing->origin == next->origin &&
         existing->characterId == next->characterId) {
-        it->second.placement = std::move(*next);
+        applyTimeline(it->second, *next);
         return;
     }
-    remove(tag.depth);
+    if (it != list_.end())
+        erase(it);
     if (context_.instances >= PlayerContext::kMaxInstances)
         return;
-    list_.emplace(tag.depth, makeObject(*next));
+    emplaceObject(tag.depth, *next, &tag);
 }
 
-void MovieClip::remove(std::uint16_t depth)
+DisplayObject& MovieClip::emplaceObject(int depth, const Placement& placement, const swf::PlaceObject* tag)
 {
-    if (list_.erase(depth) != 0)
-        --context_.instances;
-}
-
-DisplayObject MovieClip::makeObject(const Placement& placement)
-{
-    DisplayObject object;
+    DisplayObject& object = list_[depth];
     object.placement = placement;
+    object.parent = this;
+    object.depth = depth;
     object.character = context_.dictionary.find(placement.characterId);
     ++context_.instances;
-    if (const auto* sprite = std::get_if<swf::DefineSprite>(object.character)) {
-        if (nesting_ + 1 < PlayerContext::kMaxNesting) {
-            object.clip = std::make_unique<MovieClip>(context_, sprite->timeline, nesting_ + 1);
-            object.clip->enter();
-        }
-    }
+    if (object.placement.name.empty() && object.character &&
+        (std::holds_alternative<swf::DefineSprite>(*object.character) ||
+                                          std::holds_alternative<swf::DefineEditText>(*object.character) ||
+                                          std::holds_alternative<swf::DefineButton>(*object.character)))
+        object.placement.name = "instance" + std::to_string(++context_.unnamedInstances);
+    const auto* sprite = object.character ? std::get_if<swf::DefineSprite>(object.character) : nullptr;
+    if (sprite && nesting_ + 1 < PlayerContext::kMaxNesting)
+        object.clip = std::make_unique<MovieClip>(context_, sprite->timeline, nesting_ + 1, &object);
+    if (context_.stage)
+        context_.stage->objectCreated(object, tag);
+    if (object.clip)
+        object.clip->enter();
+    if (context_.stage)
+        context_.stage->objectEntered(object);
     return object;
+}
+
+DisplayObject* MovieClip::addObject(int depth, const swf::Character* character, std::uint16_t characterId,
+                                    const std::string& name)
+{
+    auto it = list_.find(depth);
+    if (it != list_.end())
+        erase(it);
+    if (context_.instances >= PlayerContext::kMaxInstances)
+        return nullptr;
+    Placement placement;
+    placement.depth = static_cast<std::uint16_t>(std::clamp(depth, 0, 65535));
+    placement.characterId = characterId;
+    placement.name = name;
+    DisplayObject& object = list_[depth];
+    object.placement = placement;
+    object.parent = this;
+    object.depth = depth;
+    object.scriptCreated = true;
+    object.character = character;
+    ++context_.instances;
+    const auto* sprite = character ? std::get_if<swf::DefineSprite>(character) : nullptr;
+    static const swf::Timeline kEmpty;
+    if (nesting_ + 1 < PlayerContext::kMaxNesting && (sprite || character == nullptr))
+        object.clip = std::make_unique<MovieClip>(context_, sprite ? sprite->timeline : kEmpty, nesting_ + 1,
+                                                  &object);
+    return &object;
+}
+
+void MovieClip::removeAt(int depth)
+{
+    auto it = list_.find(depth);
+    if (it != list_.end())
+        erase(it);
+}
+
+void MovieClip::swapDepths(int from, int to)
+{
+    if (from == to)
+        return;
+    auto a = list_.extract(from);
+    if (a.empty())
+        return;
+    auto b = list_.extract(to);
+    a.key() = to;
+    a.mapped().depth = to;
+    if (!b.empty()) {
+        b.key() = from;
+        b.mapped().depth = from;
+        list_.insert(std::move(b));
+    }
+    list_.insert(std::move(a));
+}
+
+void MovieClip::erase(DisplayList::iterator it)
+{
+    if (context_.stage)
+        context_.stage->objectRemoving(it->second);
+    list_.erase(it);
+    --context_.instances;
 }
 
 void MovieClip::rebuildTo(int frame)
 {
     // Replay the timeline's placements from frame 1 without touching anything.
-    std::map<std::uint16_t, Placement> target;
+    std::map<int, Placement> target;
+    std::map<int, const swf::PlaceObject*> tags;
     std::optional<swf::Rgba> background;
     for (int f = 0; f < frame; ++f) {
-        const auto& tags = timeline_.frames[static_cast<std::size_t>(f)].tags;
-        for (std::size_t i = 0; i < tags.size(); ++i) {
-            if (const auto* placeTag = std::get_if<swf::PlaceObject>(&tags[i])) {
+        const auto& frameTags = timeline_.frames[static_cast<std::size_t>(f)].tags;
+        for (std::size_t i = 0; i < frameTags.size(); ++i) {
+            if (const auto* placeTag = std::get_if<swf::PlaceObject>(&frameTags[i])) {
                 auto it = target.find(placeTag->depth);
                 auto next = nextPlacement(it != target.end() ? &it->second : nullptr, *placeTag,
-                                          {static_cast<std::uint32_t>(f),
-                                           static_cast<std::uint32_t>(i)});
-                if (next)
+                                          {static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(i)});
+                if (next) {
+                    if (!(it != target.end() && it->second.origin == next->origin))
+                        tags[placeTag->depth] = placeTag;
                     target[placeTag->depth] = std::move(*next);
-            } else if (const auto* removeTag = std::get_if<swf::RemoveObject>(&tags[i])) {
+                }
+            } else if (const auto* removeTag = std::get_if<swf::RemoveObject>(&frameTags[i])) {
                 target.erase(removeTag->depth);
-            } else if (const auto* color = std::get_if<swf::SetBackgroundColor>(&tags[i])) {
+            } else if (const auto* color = std::get_if<swf::SetBackgroundColor>(&frameTags[i])) {
                 background = color->color;
+            } else if (const auto* init = std::get_if<swf::DoInitAction>(&frameTags[i])) {
+                if (context_.stage)
+                    context_.stage->queueInitActions(*this, *init);
             }
         }
     }
     // Instances created by the same tag survive with the timeline's
-    // properties; everything else goes.
-    for (auto it = list_.begin(); it != list_.end();) {
-        auto wanted = target.find(it->first);
-        const Placement& have = it->second.placement;
+    // properties; other timeline instances go; script-made ones stay.
+    std::vector<int> gone;
+    for (auto& [depth, object] : list_) {
+        if (object.scriptCreated)
+            continue;
+        auto wanted = target.find(depth);
+        const Placement& have = object.placement;
         if (wanted != target.end() && wanted->second.characterId == have.characterId &&
-            wanted->second.origin == have.origin) {
-            it->second.placement = wanted->second;
-            ++it;
-        } else {
-            it = list_.erase(it);
-            --context_.instances;
-        }
+            wanted->second.origin == have.origin)
+            applyTimeline(object, wanted->second);
+        else
+            gone.push_back(depth);
     }
+    for (int depth : gone) {
+        auto it = list_.find(depth);
+        if (it != list_.end())
+            erase(it);
+    }
+    current_ = frame;
     for (const auto& [depth, placement] : target) {
         if (list_.count(depth) != 0 || context_.instances >= PlayerContext::kMaxInstances)
             continue;
-        list_.emplace(depth, makeObject(placement));
+        emplaceObject(depth, placement, tags[depth]);
     }
     if (background && nesting_ == 0)
         context_.background = *background;
-    current_ = frame;
 }
 
 }  // namespace player::display

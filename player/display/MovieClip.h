@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "player/display/DisplayObject.h"
 #include "player/display/PlayerContext.h"
@@ -11,44 +12,70 @@
 namespace player::display {
 
 // A timeline being played: the main movie or one sprite instance. Owns its
-// display list (depth order) and steps through its frames.
+// display list (depth order) and steps through its frames. Frame scripts
+// and clip events go to the context's ScriptStage, which runs them later
+// in the player's order.
 class MovieClip {
 public:
-    using DisplayList = std::map<std::uint16_t, DisplayObject>;
+    using DisplayList = std::map<int, DisplayObject>;
 
-    MovieClip(PlayerContext& context, const swf::Timeline& timeline, int nesting = 0);
+    // owner: the display object holding this clip (its parent list entry,
+    // or the player's root holder); it must outlive the clip.
+    MovieClip(PlayerContext& context, const swf::Timeline& timeline, int nesting = 0,
+              DisplayObject* owner = nullptr);
     ~MovieClip();
     MovieClip(const MovieClip&) = delete;
     MovieClip& operator=(const MovieClip&) = delete;
 
     // Shows frame 1 (a new instance does this as soon as it is placed).
     void enter();
-    // One tick: children step first, then this timeline moves on if playing,
-    // looping from the last frame back to the first.
+    // One tick: children step first (the newest first), then this timeline
+    // moves on if playing, looping from the last frame back to the first.
     void advance();
     // Jumps to a frame (1-based, clamped), forwards by running the frames in
-    // between, backwards by rebuilding the list from frame 1.
+    // between, backwards by rebuilding the list from frame 1; only the
+    // frame landed on runs its scripts and sounds.
     void gotoFrame(int frame);
 
     void play() { playing_ = true; }
-    void stop() { playing_ = false; }
+    void stop();
     bool isPlaying() const { return playing_; }
     int currentFrame() const { return current_; }
     int frameCount() const { return static_cast<int>(timeline_.frames.size()); }
     const DisplayList& displayList() const { return list_; }
+    DisplayList& displayList() { return list_; }
+    const swf::Timeline& timeline() const { return timeline_; }
+    int nesting() const { return nesting_; }
     // 1-based frame carrying the label, or 0.
     int frameOfLabel(const std::string& label) const;
+    // Labels compare without regard to case below file version 7.
+    int frameOfLabel(const std::string& label, bool caseSensitive) const;
+
+    DisplayObject* owner() const { return owner_; }
+    MovieClip* parent() const { return owner_ ? owner_->parent : nullptr; }
+
+    // A new object at a list key, made by a script; the old one there goes.
+    // A sprite starts its frame 1 at once. Nothing when the instance limit
+    // is reached.
+    DisplayObject* addObject(int depth, const swf::Character* character, std::uint16_t characterId,
+                             const std::string& name);
+    // Takes the object at depth off the list (its unload events run).
+    void removeAt(int depth);
+    // Moves the object at `from` to `to`, swapping with what is there.
+    void swapDepths(int from, int to);
 
 private:
-    void runFrame(int index);
+    enum class FrameMode { Scripts, Silent };
+    void runFrame(int index, FrameMode mode);
     void place(const swf::PlaceObject& tag, PlacementOrigin origin);
-    void remove(std::uint16_t depth);
-    DisplayObject makeObject(const Placement& placement);
+    DisplayObject& emplaceObject(int depth, const Placement& placement, const swf::PlaceObject* tag);
+    void erase(DisplayList::iterator it);
     void rebuildTo(int frame);
 
     PlayerContext& context_;
     const swf::Timeline& timeline_;
     int nesting_;
+    DisplayObject* owner_;
     DisplayList list_;
     int current_ = 0;
     bool playing_ = true;

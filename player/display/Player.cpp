@@ -2,21 +2,104 @@
 
 namespace player::display {
 
-Player::Player(std::shared_ptr<const swf::Movie> movie)
-    : dictionary_(std::move(movie)),
-      context_(dictionary_),
-      root_(context_, dictionary_.movie().timeline)
+Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
+    : dictionary_(std::move(movie)), context_(dictionary_)
 {
+    rootObject_.clip = std::make_unique<MovieClip>(context_, dictionary_.movie().timeline, 0, &rootObject_);
+    avm1::VmLimits limits;
+    limits.instructionBudget = options.actionBudget;
+    stage_ = std::make_unique<ScriptStage>(context_, rootObject_, dictionary_.movie().header.version, limits);
+    context_.stage = stage_.get();
+    stage_->baseDirectory = options.baseDirectory;
+    stage_->movieBytes = dictionary_.movie().header.declaredLength;
+}
+
+Player::~Player()
+{
+    // The timelines go first and tell nobody: the scripts are going too.
+    context_.stage = nullptr;
+    context_.sounds = nullptr;
+    rootObject_.clip.reset();
+}
+
+double Player::frameMs() const
+{
+    double rate = movie().header.frameRate;
+    return rate > 0 ? 1000.0 / rate : 1000.0 / 12.0;
 }
 
 void Player::tick()
 {
     if (!started_) {
         started_ = true;
-        root_.enter();
-        return;
+        root().enter();
+        stage_->runQueue();
+    } else {
+        stage_->queueEnterFrame();
+        stage_->runQueue();
+        root().advance();
+        stage_->runQueue();
     }
-    root_.advance();
+    if (stage_->clock().isVirtual)
+        stage_->clock().timerMs += frameMs();
+    stage_->endFrame();
+    if (++ticksSinceCollect_ >= 20) {
+        ticksSinceCollect_ = 0;
+        auto roots = stage_->liveObjects();
+        stage_->vm().collectGarbage(roots);
+    }
 }
+
+void Player::setVariable(const std::string& name, const std::string& value)
+{
+    stage_->setRootVariable(name, value);
+}
+
+void Player::setTraceHandler(std::function<void(const std::string&)> handler)
+{
+    stage_->onTrace = std::move(handler);
+}
+
+void Player::setFsCommandHandler(std::function<void(const std::string&, const std::string&)> handler)
+{
+    stage_->onFsCommand = std::move(handler);
+}
+
+void Player::setWarningHandler(std::function<void(const std::string&)> handler)
+{
+    stage_->onWarning = std::move(handler);
+}
+
+void Player::useVirtualClock(double startDateMs, int utcOffsetMinutes)
+{
+    StageClock& clock = stage_->clock();
+    clock.isVirtual = true;
+    clock.timerMs = 0.0;
+    clock.startDateMs = startDateMs;
+    clock.utcOffsetMinutes = utcOffsetMinutes;
+}
+
+void Player::play() { root().play(); }
+
+void Player::stop() { root().stop(); }
+
+void Player::rewind()
+{
+    root().gotoFrame(1);
+    root().stop();
+    stage_->runQueue();
+}
+
+bool Player::isPlaying() const { return root().isPlaying(); }
+
+void Player::mouseMove(double x, double y) { stage_->mouseMove(x, y); }
+
+void Player::mouseDown() { stage_->mouseButton(true); }
+
+void Player::mouseUp() { stage_->mouseButton(false); }
+
+void Player::keyDown(int keyCode, int charCode) { stage_->key(true, keyCode, charCode); }
+
+void Player::keyUp(int keyCode, int charCode) { stage_->key(false, keyCode, charCode); }
 
 }  // namespace player::display

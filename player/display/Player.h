@@ -1,33 +1,92 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "player/avm1/Vm.h"
 #include "player/display/Dictionary.h"
+#include "player/display/DisplayObject.h"
 #include "player/display/MovieClip.h"
 #include "player/display/PlayerContext.h"
+#include "player/display/ScriptStage.h"
 #include "player/swf/Movie.h"
+
+namespace player::sound {
+class TimelineSounds;
+}
 
 namespace player::display {
 
-// A movie being played: the dictionary, the main timeline and the stage
-// state. tick() runs one frame; the first tick shows frame 1.
+struct PlayerOptions {
+    // Actions one script run may execute before it is stopped.
+    std::uint64_t actionBudget = 10'000'000;
+    // Folder that relative URLs the movie loads (XML, LoadVars) are read
+    // from, without leaving it; empty: scripts load nothing.
+    std::string baseDirectory;
+};
+
+// A movie being played: the dictionary, the main timeline, the stage state
+// and the movie's scripts. tick() runs one frame; the first tick shows
+// frame 1.
+//
+// Use from the host program:
+//  - setVariable() before the first tick: frame 1's scripts see the value;
+//    later: the next script to run sees it.
+//  - setTraceHandler / setFsCommandHandler: where trace() lines and
+//    fscommand() / getURL("FSCommand:...") calls go (the command without
+//    its "FSCommand:" prefix, then its arguments).
+//  - useVirtualClock(): getTimer starts at 0 and moves by one frame time
+//    per tick; dates start at the given time (UTC milliseconds) and read in
+//    the given offset. Without it the clock is the real one.
+//  - play / stop / rewind / isPlaying control the main timeline.
+//  - mouseMove / mouseDown / mouseUp (stage pixels) and keyDown / keyUp
+//    (key code and character) feed input; scripts they trigger run at once.
 class Player {
 public:
-    explicit Player(std::shared_ptr<const swf::Movie> movie);
+    explicit Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options = {});
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
     void tick();
-    MovieClip& root() { return root_; }
-    const MovieClip& root() const { return root_; }
+    MovieClip& root() { return *rootObject_.clip; }
+    const MovieClip& root() const { return *rootObject_.clip; }
     const swf::Movie& movie() const { return dictionary_.movie(); }
     const Dictionary& dictionary() const { return dictionary_; }
     swf::Rgba background() const { return context_.background; }
     std::size_t instanceCount() const { return context_.instances; }
 
+    // ---- for the host program
+    void setVariable(const std::string& name, const std::string& value);
+    void setTraceHandler(std::function<void(const std::string&)> handler);
+    void setFsCommandHandler(std::function<void(const std::string& command, const std::string& args)> handler);
+    // Script errors and stopped scripts; dropped unless set.
+    void setWarningHandler(std::function<void(const std::string&)> handler);
+    void useVirtualClock(double startDateMs, int utcOffsetMinutes);
+    void play();
+    void stop();
+    void rewind();
+    bool isPlaying() const;
+    void mouseMove(double x, double y);
+    void mouseDown();
+    void mouseUp();
+    void keyDown(int keyCode, int charCode);
+    void keyUp(int keyCode, int charCode);
+    // The sound system the timelines report to; nullptr for none.
+    void setSounds(sound::TimelineSounds* sounds) { context_.sounds = sounds; }
+    sound::TimelineSounds* sounds() const { return context_.sounds; }
+    ScriptStage& scripts() { return *stage_; }
+
 private:
+    double frameMs() const;
+
     Dictionary dictionary_;
     PlayerContext context_;
-    MovieClip root_;
+    DisplayObject rootObject_;
+    std::unique_ptr<ScriptStage> stage_;
     bool started_ = false;
+    int ticksSinceCollect_ = 0;
 };
 
 }  // namespace player::display

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "player/display/Dictionary.h"
 #include "player/swf/Types.h"
 
+namespace player::sound {
+class TimelineSounds;
+}
+
 namespace player::display {
+
+class ScriptStage;
 
 // State shared by all timelines of one playing movie.
 struct PlayerContext {
@@ -19,6 +26,12 @@ struct PlayerContext {
     const Dictionary& dictionary;
     swf::Rgba background{255, 255, 255, 255};
     std::size_t instances = 0;
+    // Names "instanceN" of clips placed without a name.
+    std::uint32_t unnamedInstances = 0;
+    // Scripts of the movie, when it has any to run.
+    ScriptStage* stage = nullptr;
+    // Where sound tags go; none when the player has no sound system.
+    sound::TimelineSounds* sounds = nullptr;
 };
 
 }  // namespace player::display

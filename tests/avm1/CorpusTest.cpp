@@ -1,7 +1,7 @@
-// Runs the ActionScript movies of the shared corpus on a minimal player:
-// the root timeline and the sprites placed on it, frame scripts and init
-// scripts, intervals on a virtual clock. Prints how many match the recorded
-// output and fails when a movie listed in passing.txt stops matching.
+// Runs the ActionScript movies of the shared corpus on the real player the
+// way swfplay --headless does (same clock, same date, recorded input
+// replayed). Prints how many match the recorded output and fails when a
+// movie listed in passing.txt stops matching.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,12 +10,13 @@
 #include <set>
 #include <sstream>
 
-#include "FakeHost.h"
+#include "player/display/Player.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
+#include "tools/swfplay/HeadlessRun.h"
+#include "tools/swfplay/InputScript.h"
 
 namespace fs = std::filesystem;
-using namespace avm1test;
 using namespace player;
 
 namespace {
@@ -59,110 +60,6 @@ int framesToRun(const fs::path& dir)
     return 1;
 }
 
-// The movie's timelines played on FakeHost clips.
-class MiniPlayer {
-public:
-    MiniPlayer(const swf::Movie& movie, FakeHost& host) : movie_(movie), host_(host)
-    {
-        // --date 2001-02-03T04:05:06+05:45
-        host.utcOffset = 345;
-        host.date = 981173106000.0 - 345 * 60000.0;
-        host.start(movie.header.version, avm1::VmLimits{.instructionBudget = 2'000'000});
-        setUp(host.root(), movie.timeline);
-        host.onCallFrame = [this](FakeHost::Clip& clip, int frame) { runFrameActions(clip, frame, false); };
-    }
-
-    void run(int frames)
-    {
-        double frameMs = movie_.header.frameRate > 0 ? 1000.0 / movie_.header.frameRate : 1000.0 / 24;
-        for (int tick = 0; tick < frames; ++tick) {
-            if (tick == 0)
-                enterFrame(host_.root(), 1);
-            else
-                advance(host_.root());
-            host_.timer += frameMs;
-            host_.vm().runTimers();
-            host_.vm().collectGarbage(host_.clipObjects());
-        }
-    }
-
-private:
-    void setUp(FakeHost::Clip& clip, const swf::Timeline& timeline)
-    {
-        timelines_[&clip] = &timeline;
-        clip.totalFrames = std::max<int>(1, static_cast<int>(timeline.frames.size()));
-        for (std::size_t i = 0; i < timeline.frames.size(); ++i)
-            for (const auto& label : timeline.frames[i].labels) clip.labels[label] = static_cast<int>(i) + 1;
-    }
-
-    void advance(FakeHost::Clip& clip)
-    {
-        // Children first: they were placed before the parent's frame moved on.
-        for (auto& child : clip.children) advance(*child);
-        // onEnterFrame runs every frame, before the frame's own scripts.
-        host_.vm().callHandler(clip.object, "onEnterFrame");
-        if (!clip.playing || clip.totalFrames <= 1) return;
-        int next = clip.currentFrame + 1;
-        if (next > clip.totalFrames) next = 1;
-        clip.currentFrame = next;
-        enterFrame(clip, next);
-    }
-
-    void enterFrame(FakeHost::Clip& clip, int frame)
-    {
-        clip.pendingFrame = 0;
-        std::vector<FakeHost::Clip*> placed;
-        runFrameActions(clip, frame, true, &placed);
-        for (FakeHost::Clip* child : placed) enterFrame(*child, 1);
-        // A goto inside the scripts shows its frame's actions now, bounded.
-        for (int hops = 0; clip.pendingFrame != 0 && hops < 16; ++hops) {
-            int target = clip.pendingFrame;
-            clip.pendingFrame = 0;
-            runFrameActions(clip, target, false);
-        }
-    }
-
-    void runFrameActions(FakeHost::Clip& clip, int frame, bool place, std::vector<FakeHost::Clip*>* placed = nullptr)
-    {
-        const swf::Timeline* timeline = timelines_[&clip];
-        if (!timeline || frame < 1 || frame > static_cast<int>(timeline->frames.size())) return;
-        const swf::Frame& f = timeline->frames[static_cast<std::size_t>(frame) - 1];
-        for (const auto& tag : f.tags)
-            if (const auto* init = std::get_if<swf::DoInitAction>(&tag))
-                if (initDone_.insert(init->spriteId).second) host_.vm().runActions(init->actions, clip.object);
-        if (place)
-            for (const auto& tag : f.tags)
-                if (const auto* po = std::get_if<swf::PlaceObject>(&tag)) placeObject(clip, *po, placed);
-        for (const auto& tag : f.tags)
-            if (const auto* action = std::get_if<swf::DoAction>(&tag)) host_.vm().runActions(action->actions, clip.object);
-    }
-
-    void placeObject(FakeHost::Clip& parent, const swf::PlaceObject& po, std::vector<FakeHost::Clip*>* placed)
-    {
-        if (po.move || !po.characterId) return;
-        // A sprite may place itself; real players cut such chains off too.
-        int nesting = 0;
-        for (FakeHost::Clip* p = &parent; p; p = p->parent) ++nesting;
-        if (nesting > 32) return;
-        for (auto& existing : parent.children)
-            if (existing->depth == po.depth) return;
-        std::string name = po.name ? *po.name : "instance" + std::to_string(++instances_);
-        FakeHost::Clip& child = host_.addChild(parent, name);
-        child.depth = po.depth;
-        if (const auto* ch = movie_.character(*po.characterId))
-            if (const auto* sprite = std::get_if<swf::DefineSprite>(ch)) {
-                setUp(child, sprite->timeline);
-                if (placed) placed->push_back(&child);
-            }
-    }
-
-    const swf::Movie& movie_;
-    FakeHost& host_;
-    std::map<const FakeHost::Clip*, const swf::Timeline*> timelines_;
-    std::set<std::uint16_t> initDone_;
-    int instances_ = 0;
-};
-
 struct Outcome {
     bool passed = false;
     std::string actual;
@@ -174,11 +71,19 @@ Outcome runOne(const fs::path& dir)
     std::string bytes = readText(dir / "test.swf");
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     try {
-        swf::Movie movie = swf::parseMovie(data);
-        FakeHost host;
-        MiniPlayer player(movie, host);
-        player.run(framesToRun(dir));
-        o.actual = host.output();
+        auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(data));
+        // A budget per script run keeps runaway loops short in sanitizer builds.
+        display::Player player(movie, display::PlayerOptions{.actionBudget = 2'000'000, .baseDirectory = dir.string()});
+        swfplay::HeadlessRun run;
+        run.frames = framesToRun(dir);
+        run.clock = swfplay::parseClockStart("2001-02-03T04:05:06+05:45");
+        run.trace = [&o](const std::string& line) { o.actual += line + "\n"; };
+        if (fs::exists(dir / "input.json")) {
+            std::string error;
+            if (auto events = swfplay::parseInputScript(readText(dir / "input.json"), error))
+                run.input = std::move(*events);
+        }
+        swfplay::playHeadless(player, run);
     } catch (const swf::SwfError& e) {
         o.actual = std::string("parse error: ") + e.what();
         return o;

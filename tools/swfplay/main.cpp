@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,6 +19,9 @@
 #include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
+#include "tools/swfplay/HeadlessRun.h"
+#include "tools/swfplay/InputScript.h"
+#include "tools/swfplay/MovieListing.h"
 #include "tools/swfplay/PlayOptions.h"
 #include "tools/swfplay/PlayerWindow.h"
 
@@ -62,12 +66,27 @@ std::pair<int, int> stageSize(const player::swf::Movie& movie)
 }
 
 int runHeadless(const swfplay::PlayOptions& options,
-                const std::shared_ptr<const player::swf::Movie>& movie)
+                const std::shared_ptr<const player::swf::Movie>& movie,
+                const std::vector<swfplay::InputEvent>& input)
 {
-    player::display::Player player(movie);
+    player::display::PlayerOptions playerOptions;
+    playerOptions.baseDirectory = std::filesystem::path(options.movie).parent_path().string();
+    if (playerOptions.baseDirectory.empty())
+        playerOptions.baseDirectory = ".";
+    player::display::Player player(movie, playerOptions);
     // The virtual clock: each tick is one frame; nothing waits.
-    for (int i = 0; i < options.frames; ++i)
-        player.tick();
+    swfplay::HeadlessRun run;
+    run.frames = options.frames;
+    run.variables = options.variables;
+    if (!options.date.empty())
+        run.clock = swfplay::parseClockStart(options.date);
+    run.input = input;
+    run.trace = [](const std::string& line) { std::cout << line << '\n'; };
+    run.fscommand = [](const std::string& command, const std::string& args) {
+        std::cerr << "fscommand: " << command << ' ' << args << '\n';
+    };
+    swfplay::playHeadless(player, run);
+    std::cout.flush();
     if (options.png.empty())
         return 0;
     auto [width, height] = options.size.value_or(stageSize(*movie));
@@ -100,6 +119,10 @@ int main(int argc, char** argv)
     std::string quality = "high";
     app.add_option("--quality", quality, "Rendering quality: high (anti-aliased) or low")
         ->check(CLI::IsMember({"high", "low"}));
+    bool disasm = false;
+    app.add_flag("--disasm", disasm, "List the movie's frames, placements and actions, then stop");
+    std::string inputFile;
+    app.add_option("--input", inputFile, "Replay recorded input events (JSON list) between frames");
     app.add_option("movie", options.movie, "The movie file")->required();
     try {
         app.parse(argc, argv);
@@ -134,12 +157,26 @@ int main(int argc, char** argv)
     for (const auto& problem : movie->problems)
         std::cerr << "swfplay: warning: " << options.movie << ": " << problem << '\n';
 
+    if (disasm) {
+        swfplay::listMovie(*movie, std::cout);
+        return 0;
+    }
+    std::vector<swfplay::InputEvent> input;
+    if (!inputFile.empty()) {
+        std::vector<std::uint8_t> json;
+        if (!readFile(inputFile, json, error))
+            return fail(error);
+        auto events = swfplay::parseInputScript(std::string(json.begin(), json.end()), error);
+        if (!events)
+            return fail(inputFile + ": " + error);
+        input = std::move(*events);
+    }
     if (options.headless) {
         // Text and pictures need a GUI application object, not a screen.
         if (std::getenv("QT_QPA_PLATFORM") == nullptr)
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         QGuiApplication gui(argc, argv);
-        return runHeadless(options, movie);
+        return runHeadless(options, movie, input);
     }
     QApplication application(argc, argv);
     swfplay::PlayerWindow window(movie);

@@ -20,7 +20,7 @@ ClipObject* targetClip(Vm& vm, const Value& self)
         return clip->removed ? nullptr : clip;
     }
     if (!target.isString()) return nullptr;
-    ClipObject* base = vm.currentTarget();
+    ClipObject* base = vm.currentTarget() ? vm.currentTarget() : vm.host().level(0);
     return base ? vm.resolveTarget(base, target.asString()) : nullptr;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "player/avm1/Vm.h"
@@ -58,6 +59,152 @@ Value duplicateMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
     return parent ? vm.getMember(Value(static_cast<Object*>(parent)), vm.toString(args[0])) : Value();
 }
 
+double depthArg(Vm& vm, std::span<const Value> args, std::size_t i)
+{
+    double d = vm.toNumber(arg(args, i));
+    return std::isfinite(d) ? std::trunc(d) : std::nan("");
+}
+
+Value attachMovie(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    double depth = depthArg(vm, args, 2);
+    if (!clip || args.size() < 3 || std::isnan(depth)) return Value();
+    ClipObject* made = vm.host().attachMovie(clip, vm.toString(args[0]), vm.toString(args[1]),
+                                             static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+    if (!made) return Value();
+    if (Object* init = arg(args, 3).asObject())
+        for (const auto& name : vm.enumerate(init)) vm.setMember(Value(static_cast<Object*>(made)), name, vm.getMember(Value(init), name));
+    return Value(static_cast<Object*>(made));
+}
+
+Value createEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    double depth = depthArg(vm, args, 1);
+    if (!clip || args.size() < 2 || std::isnan(depth)) return Value();
+    ClipObject* made =
+        vm.host().createEmptyClip(clip, vm.toString(args[0]), static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+    return made ? Value(static_cast<Object*>(made)) : Value();
+}
+
+Value createTextField(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    double depth = depthArg(vm, args, 1);
+    if (!clip || args.size() < 6 || std::isnan(depth)) return Value();
+    ClipObject* made = vm.host().createTextField(clip, vm.toString(args[0]),
+                                                 static_cast<int>(std::clamp(depth, -2e9, 2e9)), vm.toNumber(args[2]),
+                                                 vm.toNumber(args[3]), vm.toNumber(args[4]), vm.toNumber(args[5]));
+    // Since version 8 the new field is returned.
+    return made && vm.version() >= 8 ? Value(static_cast<Object*>(made)) : Value();
+}
+
+Value getDepth(Vm& vm, const Value& self, std::span<const Value>)
+{
+    ClipObject* clip = clipOf(self);
+    return clip ? Value(vm.host().depthOf(clip)) : Value();
+}
+
+Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    if (!clip || args.empty()) return Value();
+    if (ClipObject* other = clipOf(args[0])) {
+        if (vm.host().parent(other) == vm.host().parent(clip)) vm.host().swapDepths(clip, vm.host().depthOf(other));
+        return Value();
+    }
+    double depth = depthArg(vm, args, 0);
+    if (!std::isnan(depth)) vm.host().swapDepths(clip, static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+    return Value();
+}
+
+Value getNextHighestDepth(Vm& vm, const Value& self, std::span<const Value>)
+{
+    ClipObject* clip = clipOf(self);
+    return clip ? Value(vm.host().nextHighestDepth(clip)) : Value();
+}
+
+Value getInstanceAtDepth(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    double depth = depthArg(vm, args, 0);
+    if (!clip || std::isnan(depth)) return Value();
+    ClipObject* found = vm.host().instanceAtDepth(clip, static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+    return found ? Value(static_cast<Object*>(found)) : Value();
+}
+
+Value getBounds(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    if (!clip) return Value();
+    ClipObject* space = args.empty() ? clip : clipOf(args[0]);
+    if (!args.empty() && !space) {
+        if (args[0].isString()) space = vm.resolveTarget(clip, args[0].asString());
+        if (!space) return Value();
+    }
+    double b[4];
+    if (!vm.host().bounds(clip, space, b)) return Value();
+    Object* out = vm.newObject();
+    out->put("xMin", Value(b[0]));
+    out->put("xMax", Value(b[1]));
+    out->put("yMin", Value(b[2]));
+    out->put("yMax", Value(b[3]));
+    return Value(out);
+}
+
+template <bool ToGlobal>
+Value convertPoint(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    Object* point = arg(args, 0).asObject();
+    if (!clip || !point) return Value();
+    double x = vm.toNumber(vm.getMember(Value(point), "x"));
+    double y = vm.toNumber(vm.getMember(Value(point), "y"));
+    if (ToGlobal)
+        vm.host().localToGlobal(clip, x, y);
+    else
+        vm.host().globalToLocal(clip, x, y);
+    vm.setMember(Value(point), "x", Value(x));
+    vm.setMember(Value(point), "y", Value(y));
+    return Value();
+}
+
+Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(self);
+    if (!clip || args.empty()) return Value(false);
+    if (args.size() >= 2) {
+        double x = vm.toNumber(args[0]), y = vm.toNumber(args[1]);
+        return Value(vm.host().hitTestPoint(clip, x, y, vm.toBoolean(arg(args, 2))));
+    }
+    ClipObject* other = clipOf(args[0]);
+    if (!other && args[0].isString()) other = vm.resolveTarget(clip, args[0].asString());
+    if (!other) return Value(false);
+    double a[4], b[4];
+    if (!vm.host().bounds(clip, nullptr, a) || !vm.host().bounds(other, nullptr, b)) return Value(false);
+    return Value(a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3]);
+}
+
+Value startDrag(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    if (ClipObject* clip = clipOf(self)) vm.host().startDrag(clip, vm.toBoolean(arg(args, 0)));
+    return Value();
+}
+
+Value stopDrag(Vm& vm, const Value&, std::span<const Value>)
+{
+    vm.host().stopDrag();
+    return Value();
+}
+
+Value bytesOfMovie(Vm& vm, const Value& self, std::span<const Value>)
+{
+    // Everything is loaded before the first frame; a size that is the same
+    // for loaded and total is what scripts compare.
+    return clipOf(self) ? Value(vm.host().movieByteSize()) : Value();
+}
+
 }  // namespace
 
 void installMovieClip(Vm& vm)
@@ -76,6 +223,22 @@ void installMovieClip(Vm& vm)
             {"gotoAndStop", gotoAnd<false>},
             {"removeMovieClip", removeMovieClip},
             {"duplicateMovieClip", duplicateMovieClip},
+            {"attachMovie", attachMovie},
+            {"createEmptyMovieClip", createEmptyMovieClip},
+            {"createTextField", createTextField},
+            {"getDepth", getDepth},
+            {"swapDepths", swapDepths},
+            {"getNextHighestDepth", getNextHighestDepth},
+            {"getInstanceAtDepth", getInstanceAtDepth},
+            {"getBounds", getBounds},
+            {"getRect", getBounds},
+            {"localToGlobal", convertPoint<true>},
+            {"globalToLocal", convertPoint<false>},
+            {"hitTest", hitTest},
+            {"startDrag", startDrag},
+            {"stopDrag", stopDrag},
+            {"getBytesLoaded", bytesOfMovie},
+            {"getBytesTotal", bytesOfMovie},
         });
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }

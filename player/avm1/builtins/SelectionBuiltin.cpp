@@ -28,7 +28,7 @@ Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
     Value want = arg(args, 0);
     Object* next = nullptr;
     if (want.isString()) {
-        ClipObject* base = vm.currentTarget();
+        ClipObject* base = vm.currentTarget() ? vm.currentTarget() : vm.host().level(0);
         next = base ? vm.resolveTarget(base, want.asString()) : nullptr;
         if (!next) return Value(false);
     } else if (Object* o = want.asObject()) {

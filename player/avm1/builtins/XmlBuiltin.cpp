@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "player/avm1/Utf8.h"
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
 #include "player/avm1/builtins/XmlText.h"
@@ -22,12 +21,16 @@ struct XmlNode : NativeData {
     Object* parent = nullptr;
     std::vector<Object*> children;
     Object* attributes = nullptr;
+    // childNodes: one array per node, rebuilt when the tree changes (what a
+    // script stores in it meanwhile stays until then).
+    ArrayObject* childArray = nullptr;
 
     void trace(Marker& marker) override
     {
         marker.mark(parent);
         for (Object* c : children) marker.mark(c);
         marker.mark(attributes);
+        marker.mark(childArray);
     }
 };
 
@@ -64,11 +67,21 @@ Object* makeNode(Vm& vm, Object* proto, int type, const std::string& text)
     return o;
 }
 
-void detach(Object* child)
+void syncChildArray(Vm& vm, XmlNode& n)
+{
+    if (!n.childArray) return;
+    vm.arraySetLength(n.childArray, 0);
+    for (Object* c : n.children) vm.arrayPush(n.childArray, Value(c));
+}
+
+void detach(Vm& vm, Object* child)
 {
     XmlNode* c = nodeOf(child);
     if (!c || !c->parent) return;
-    if (XmlNode* p = nodeOf(c->parent)) std::erase(p->children, child);
+    if (XmlNode* p = nodeOf(c->parent)) {
+        std::erase(p->children, child);
+        syncChildArray(vm, *p);
+    }
     c->parent = nullptr;
 }
 
@@ -85,23 +98,23 @@ bool isAncestor(Object* candidate, Object* node)
     return false;
 }
 
-void insertChild(Object* parent, Object* child, std::size_t at)
+void insertChild(Vm& vm, Object* parent, Object* child, std::size_t at)
 {
     if (isAncestor(child, parent)) return;
-    detach(child);
+    detach(vm, child);
     XmlNode* p = nodeOf(parent);
     p->children.insert(p->children.begin() + static_cast<std::ptrdiff_t>(std::min(at, p->children.size())), child);
     nodeOf(child)->parent = parent;
+    syncChildArray(vm, *p);
 }
 
 // ---- serialising ----
 
 std::vector<std::string> attributeOrder(Vm& vm, Object* attributes)
 {
-    // for..in lists the newest first; documents keep the order written.
-    std::vector<std::string> names = vm.enumerate(attributes);
-    std::reverse(names.begin(), names.end());
-    return names;
+    // Parsing stores attributes last to first, so for..in (newest first)
+    // gives the order the document had.
+    return vm.enumerate(attributes);
 }
 
 void serialise(Vm& vm, Object* o, std::string& out, int depth)
@@ -161,7 +174,9 @@ Value getNodeName(Vm&, const Value& self, std::span<const Value>)
 
 Value setNodeName(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (XmlNode* n = nodeOf(self)) n->name = arg(args, 0).isNullish() ? Value::null() : Value(vm.toString(args[0]));
+    // undefined is ignored; null clears.
+    XmlNode* n = nodeOf(self);
+    if (n && !arg(args, 0).isUndefined()) n->name = args[0].isNull() ? Value::null() : Value(vm.toString(args[0]));
     return Value();
 }
 
@@ -173,7 +188,8 @@ Value getNodeValue(Vm&, const Value& self, std::span<const Value>)
 
 Value setNodeValue(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (XmlNode* n = nodeOf(self)) n->value = arg(args, 0).isNullish() ? Value::null() : Value(vm.toString(args[0]));
+    XmlNode* n = nodeOf(self);
+    if (n && !arg(args, 0).isUndefined()) n->value = args[0].isNull() ? Value::null() : Value(vm.toString(args[0]));
     return Value();
 }
 
@@ -200,8 +216,11 @@ Value getChildNodes(Vm& vm, const Value& self, std::span<const Value>)
 {
     XmlNode* n = nodeOf(self);
     if (!n) return Value();
-    std::vector<Value> items(n->children.begin(), n->children.end());
-    return Value(static_cast<Object*>(vm.newArray(items)));
+    if (!n->childArray) {
+        n->childArray = vm.newArray();
+        syncChildArray(vm, *n);
+    }
+    return Value(static_cast<Object*>(n->childArray));
 }
 
 Value getFirstChild(Vm&, const Value& self, std::span<const Value>)
@@ -312,15 +331,15 @@ Value getPrefixForNamespace(Vm& vm, const Value& self, std::span<const Value> ar
     return Value::null();
 }
 
-Value appendChild(Vm&, const Value& self, std::span<const Value> args)
+Value appendChild(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* parent = self.asObject();
     Object* child = arg(args, 0).asObject();
-    if (nodeOf(parent) && nodeOf(child)) insertChild(parent, child, nodeOf(parent)->children.size());
+    if (nodeOf(parent) && nodeOf(child)) insertChild(vm, parent, child, nodeOf(parent)->children.size());
     return Value();
 }
 
-Value insertBefore(Vm&, const Value& self, std::span<const Value> args)
+Value insertBefore(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* parent = self.asObject();
     Object* child = arg(args, 0).asObject();
@@ -329,17 +348,15 @@ Value insertBefore(Vm&, const Value& self, std::span<const Value> args)
     if (!p || !nodeOf(child) || !nodeOf(before) || child == before) return Value();
     auto it = std::find(p->children.begin(), p->children.end(), before);
     if (it == p->children.end()) return Value();
-    std::size_t at = static_cast<std::size_t>(it - p->children.begin());
-    // Moving a node from in front of `before` shifts the place by one.
-    auto old = std::find(p->children.begin(), p->children.end(), child);
-    if (old != p->children.end() && static_cast<std::size_t>(old - p->children.begin()) < at) --at;
-    insertChild(parent, child, at);
+    // A node that is already a child stays where it is.
+    if (std::find(p->children.begin(), p->children.end(), child) != p->children.end()) return Value();
+    insertChild(vm, parent, child, static_cast<std::size_t>(it - p->children.begin()));
     return Value();
 }
 
-Value removeNode(Vm&, const Value& self, std::span<const Value>)
+Value removeNode(Vm& vm, const Value& self, std::span<const Value>)
 {
-    detach(self.asObject());
+    detach(vm, self.asObject());
     return Value();
 }
 
@@ -358,11 +375,11 @@ Object* clone(Vm& vm, Object* o, bool deep, int depth)
     c.value = n->value;
     if (n->attributes) {
         Value from(n->attributes);
-        for (const std::string& a : attributeOrder(vm, n->attributes))
-            c.attributes->put(a, vm.getMember(from, a));
+        std::vector<std::string> names = attributeOrder(vm, n->attributes);
+        for (auto a = names.rbegin(); a != names.rend(); ++a) c.attributes->put(*a, vm.getMember(from, *a));
     }
     if (deep && depth < 10000)
-        for (Object* child : n->children) insertChild(copy, clone(vm, child, true, depth + 1), c.children.size());
+        for (Object* child : n->children) insertChild(vm, copy, clone(vm, child, true, depth + 1), c.children.size());
     return copy;
 }
 
@@ -389,7 +406,7 @@ Value nodeToString(Vm& vm, const Value& self, std::span<const Value>)
 int parseInto(Vm& vm, Object* doc, const std::string& text)
 {
     XmlNode* d = nodeOf(doc);
-    for (Object* c : std::vector<Object*>(d->children)) detach(c);
+    for (Object* c : std::vector<Object*>(d->children)) detach(vm, c);
     Value docValue(doc);
     bool ignoreWhite = vm.toBoolean(vm.getMember(docValue, "ignoreWhite"));
     Object* proto = nodeProto(vm);
@@ -409,16 +426,16 @@ int parseInto(Vm& vm, Object* doc, const std::string& text)
             break;
         case xml::Event::Text:
             if (ignoreWhite && e.name.find_first_not_of(" \t\r\n") == std::string::npos) break;
-            insertChild(top, makeNode(vm, proto, kText, e.name), nodeOf(top)->children.size());
+            insertChild(vm, top, makeNode(vm, proto, kText, e.name), nodeOf(top)->children.size());
             break;
         case xml::Event::Open: {
             Object* element = makeNode(vm, proto, kElement, e.name);
             XmlNode* n = nodeOf(element);
-            for (const auto& [name, value] : e.attributes) {
-                n->attributes->put(name, Value(value));
-                if (idMap && name == "id") idMap->put(value, Value(element));
+            for (auto a = e.attributes.rbegin(); a != e.attributes.rend(); ++a) {
+                n->attributes->put(a->first, Value(a->second));
+                if (idMap && a->first == "id") idMap->put(a->second, Value(element));
             }
-            insertChild(top, element, nodeOf(top)->children.size());
+            insertChild(vm, top, element, nodeOf(top)->children.size());
             if (!e.selfClosing) open.push_back(element);
             break;
         }

@@ -1,0 +1,757 @@
+#include "player/display/ScriptStage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "player/display/MovieClip.h"
+#include "player/swf/SwfError.h"
+
+namespace player::display {
+
+using avm1::ClipObject;
+using avm1::Value;
+
+namespace {
+
+double steadyMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVersion, avm1::VmLimits limits)
+    : context_(context), root_(root)
+{
+    vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
+    clock_.realStart = steadyMs();
+    makeObject(root_);
+}
+
+ScriptStage::~ScriptStage() = default;
+
+DisplayObject* ScriptStage::objectOf(ClipObject* clip)
+{
+    if (clip == nullptr || clip->removed)
+        return nullptr;
+    return reinterpret_cast<DisplayObject*>(clip->handle());
+}
+
+ClipObject* ScriptStage::makeObject(DisplayObject& object)
+{
+    if (object.object == nullptr)
+        object.object = vm_->makeClip(reinterpret_cast<std::uintptr_t>(&object));
+    return object.object;
+}
+
+bool ScriptStage::sameName(const std::string& a, std::string_view b) const
+{
+    if (vm_->version() >= 7)
+        return a == b;
+    return a.size() == b.size() && lowered(a) == lowered(b);
+}
+
+// ------------------------------------------------------------- the queue
+
+void ScriptStage::push(Tier tier, Queued entry)
+{
+    // A runaway movie could queue without end; the old player would stall.
+    constexpr std::size_t kMaxQueued = 100000;
+    if (queue_[tier].size() < kMaxQueued)
+        queue_[tier].push_back(std::move(entry));
+}
+
+void ScriptStage::queueActions(MovieClip& clip, std::span<const std::uint8_t> code)
+{
+    if (DisplayObject* owner = clip.owner())
+        push(kNormal, {makeObject(*owner), code, nullptr, nullptr, false});
+}
+
+void ScriptStage::queueInitActions(MovieClip& clip, const swf::DoInitAction& init)
+{
+    if (!initDone_.insert(init.spriteId).second)
+        return;
+    if (DisplayObject* owner = clip.owner())
+        push(kInit, {makeObject(*owner), init.actions, nullptr, nullptr, false});
+}
+
+void ScriptStage::queueFrameScripts(MovieClip& clip, const swf::Frame& frame)
+{
+    for (const auto& tag : frame.tags)
+        if (const auto* action = std::get_if<swf::DoAction>(&tag))
+            queueActions(clip, action->actions);
+}
+
+void ScriptStage::queueEvent(DisplayObject& object, std::uint32_t event, const char* handler, Tier tier,
+                             bool evenIfRemoved)
+{
+    ClipObject* clip = makeObject(object);
+    if (object.clipActions)
+        for (const auto& action : *object.clipActions)
+            if (action.events & event)
+                push(tier, {clip, action.actions, object.clipActions, nullptr, evenIfRemoved});
+    if (handler != nullptr)
+        push(tier, {clip, {}, nullptr, handler, evenIfRemoved});
+}
+
+void ScriptStage::runQueue()
+{
+    if (running_)
+        return;  // scripts that trigger more scripts leave them to the loop below
+    running_ = true;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        auto tier = std::find_if(queue_.begin(), queue_.end(), [](const auto& q) { return !q.empty(); });
+        if (tier == queue_.end())
+            break;
+        Queued entry = std::move(tier->front());
+        tier->pop_front();
+        if (entry.clip->removed && !entry.evenIfRemoved)
+            continue;
+        // Unload handlers still see the clip they belong to.
+        std::string path;
+        if (entry.evenIfRemoved)
+            std::swap(path, entry.clip->removedPath);
+        if (!entry.code.empty())
+            vm_->runActions(entry.code, entry.clip);
+        if (entry.handler != nullptr)
+            vm_->callHandler(entry.clip, entry.handler);
+        if (entry.evenIfRemoved)
+            std::swap(path, entry.clip->removedPath);
+    }
+    running_ = false;
+}
+
+// ----------------------------------------------------------- clip events
+
+void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* tag)
+{
+    if (tag != nullptr && tag->clipActions) {
+        try {
+            object.clipActions = std::make_shared<const std::vector<swf::ClipAction>>(
+                swf::decodeClipActions(*tag->clipActions, vm_->version()));
+        } catch (const swf::SwfError& e) {
+            warning(std::string("clip actions ignored: ") + e.what());
+        }
+    }
+    const bool button = object.character && std::holds_alternative<swf::DefineButton>(*object.character);
+    if (object.clip == nullptr && object.editText() == nullptr && !button)
+        return;  // shapes and static text have no script face
+    makeObject(object);
+    if (object.editText() != nullptr) {
+        bindField(object);
+        return;
+    }
+    if (object.clip == nullptr)
+        return;
+    queueEvent(object, swf::kEventInitialize, nullptr, kInitialize);
+    queueEvent(object, swf::kEventConstruct, nullptr, kConstruct);
+    queueEvent(object, swf::kEventLoad, "onLoad");
+}
+
+void ScriptStage::objectEntered(DisplayObject& object) { (void)object; }
+
+void ScriptStage::objectRemoving(DisplayObject& object)
+{
+    if (dragged_ == &object)
+        dragged_ = nullptr;
+    fields_.erase(std::remove(fields_.begin(), fields_.end(), &object), fields_.end());
+    if (object.clip) {
+        for (auto& [depth, child] : object.clip->displayList())
+            objectRemoving(child);
+        bool hasUnload = false;
+        if (object.clipActions)
+            for (const auto& action : *object.clipActions)
+                hasUnload = hasUnload || (action.events & swf::kEventUnload);
+        if (object.object != nullptr)
+            queueEvent(object, swf::kEventUnload, "onUnload", kNormal, true);
+        (void)hasUnload;
+    }
+    if (object.object != nullptr) {
+        object.object->removedPath = vm_->targetPath(object.object);
+        object.object->removed = true;
+    }
+}
+
+void ScriptStage::walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit)
+{
+    if (from.clip) {
+        auto& list = from.clip->displayList();
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            walk(it->second, visit);
+    }
+    visit(from);
+}
+
+void ScriptStage::queueEnterFrame()
+{
+    walk(root_, [this](DisplayObject& object) {
+        if (object.clip && object.object)
+            queueEvent(object, swf::kEventEnterFrame, "onEnterFrame");
+    });
+}
+
+void ScriptStage::dispatchToClips(std::uint32_t event, const char* handler)
+{
+    walk(root_, [&](DisplayObject& object) {
+        if (object.clip && object.object)
+            queueEvent(object, event, handler);
+    });
+    runQueue();
+}
+
+void ScriptStage::endFrame()
+{
+    vm_->runTimers();
+    runQueue();
+    syncFields();
+}
+
+// ------------------------------------------------------------------ input
+
+void ScriptStage::mouseMove(double x, double y)
+{
+    mouseX_ = x;
+    mouseY_ = y;
+    if (dragged_ != nullptr && dragged_->parent != nullptr && dragged_->object != nullptr) {
+        double lx = x, ly = y;
+        if (DisplayObject* owner = dragged_->parent->owner(); owner && owner->object)
+            globalToLocal(owner->object, lx, ly);
+        dragged_->placement.matrix.tx = (lx + (dragLockCenter_ ? 0.0 : dragOffsetX_)) * 20.0;
+        dragged_->placement.matrix.ty = (ly + (dragLockCenter_ ? 0.0 : dragOffsetY_)) * 20.0;
+        dragged_->matrixByScript = true;
+    }
+    vm_->broadcast("Mouse", "onMouseMove");
+    dispatchToClips(swf::kEventMouseMove, "onMouseMove");
+}
+
+void ScriptStage::mouseButton(bool down)
+{
+    if (down) {
+        vm_->broadcast("Mouse", "onMouseDown");
+        dispatchToClips(swf::kEventMouseDown, "onMouseDown");
+    } else {
+        vm_->broadcast("Mouse", "onMouseUp");
+        dispatchToClips(swf::kEventMouseUp, "onMouseUp");
+    }
+}
+
+void ScriptStage::key(bool down, int keyCode, int charCode)
+{
+    if (down) {
+        keysDown_.insert(keyCode);
+        lastKeyCode_ = keyCode;
+        lastKeyAscii_ = charCode;
+        vm_->broadcast("Key", "onKeyDown");
+        dispatchToClips(swf::kEventKeyDown, nullptr);
+    } else {
+        keysDown_.erase(keyCode);
+        lastKeyCode_ = keyCode;
+        lastKeyAscii_ = charCode;
+        vm_->broadcast("Key", "onKeyUp");
+        dispatchToClips(swf::kEventKeyUp, nullptr);
+    }
+}
+
+bool ScriptStage::keyIsDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
+
+double ScriptStage::stageWidth() { return context_.dictionary.movie().header.stage.width() / 20.0; }
+
+double ScriptStage::stageHeight() { return context_.dictionary.movie().header.stage.height() / 20.0; }
+
+avm1::Host::ColorTransform ScriptStage::colorTransform(ClipObject* clip)
+{
+    ColorTransform out;
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return out;
+    const swf::ColorTransform& c = object->placement.colorTransform;
+    const double mul[4] = {c.rMul, c.gMul, c.bMul, c.aMul};
+    const double add[4] = {c.rAdd, c.gAdd, c.bAdd, c.aAdd};
+    for (int i = 0; i < 4; ++i) {
+        out.multiply[i] = mul[i];
+        out.add[i] = add[i];
+    }
+    return out;
+}
+
+void ScriptStage::setColorTransform(ClipObject* clip, const ColorTransform& transform)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return;
+    swf::ColorTransform& c = object->placement.colorTransform;
+    c.rMul = transform.multiply[0];
+    c.gMul = transform.multiply[1];
+    c.bMul = transform.multiply[2];
+    c.aMul = transform.multiply[3];
+    c.rAdd = transform.add[0];
+    c.gAdd = transform.add[1];
+    c.bAdd = transform.add[2];
+    c.aAdd = transform.add[3];
+    object->colorByScript = true;
+}
+
+bool ScriptStage::loadText(const std::string& url, std::string& text)
+{
+    // Only plain relative names inside the movie's own folder.
+    if (baseDirectory.empty() || url.empty() || url.find("..") != std::string::npos || url[0] == '/' ||
+        url.find(':') != std::string::npos || url.find('\\') != std::string::npos)
+        return false;
+    std::string path = url.substr(0, url.find('?'));
+    std::ifstream in(baseDirectory + "/" + path, std::ios::binary);
+    if (!in)
+        return false;
+    constexpr std::size_t kMaxText = 16u << 20;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (text.size() > kMaxText)
+        text.resize(kMaxText);
+    return true;
+}
+
+double ScriptStage::movieByteSize() { return movieBytes; }
+
+void ScriptStage::setRootVariable(const std::string& name, const std::string& value)
+{
+    vm_->setMember(Value(static_cast<avm1::Object*>(root_.object)), name, Value(value));
+    syncFields();
+}
+
+// ------------------------------------------------------------- Host: I/O
+
+void ScriptStage::trace(const std::string& line)
+{
+    if (onTrace)
+        onTrace(line);
+}
+
+void ScriptStage::warning(const std::string& message)
+{
+    if (onWarning)
+        onWarning(message);
+}
+
+void ScriptStage::fscommand(const std::string& command, const std::string& args)
+{
+    if (onFsCommand)
+        onFsCommand(command, args);
+}
+
+double ScriptStage::timerMs()
+{
+    if (clock_.isVirtual)
+        return clock_.timerMs;
+    return steadyMs() - clock_.realStart;
+}
+
+double ScriptStage::dateMs()
+{
+    if (clock_.isVirtual)
+        return clock_.startDateMs + clock_.timerMs;
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+int ScriptStage::utcOffsetMinutes()
+{
+    if (clock_.isVirtual)
+        return clock_.utcOffsetMinutes;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+// ------------------------------------------------------ Host: the tree
+
+ClipObject* ScriptStage::level(int number)
+{
+    return number == 0 ? root_.object : nullptr;
+}
+
+ClipObject* ScriptStage::parent(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || object->parent == nullptr)
+        return nullptr;
+    DisplayObject* owner = object->parent->owner();
+    return owner ? makeObject(*owner) : nullptr;
+}
+
+ClipObject* ScriptStage::child(ClipObject* clip, std::string_view childName)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return nullptr;
+    for (auto& [depth, entry] : object->clip->displayList())
+        if (entry.object != nullptr && sameName(entry.placement.name, childName))
+            return entry.object;
+    return nullptr;
+}
+
+std::string ScriptStage::name(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    return object ? object->placement.name : std::string();
+}
+
+int ScriptStage::levelOf(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    return object == &root_ ? 0 : -1;
+}
+
+// --------------------------------------------------- Host: timelines
+
+void ScriptStage::gotoFrame(ClipObject* clip, int frame, bool playAfter)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return;
+    object->clip->gotoFrame(frame);
+    if (playAfter)
+        object->clip->play();
+    else
+        object->clip->stop();
+}
+
+int ScriptStage::frameOfLabel(ClipObject* clip, std::string_view label)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return 0;
+    return object->clip->frameOfLabel(std::string(label), false);
+}
+
+void ScriptStage::play(ClipObject* clip)
+{
+    if (DisplayObject* object = objectOf(clip); object && object->clip)
+        object->clip->play();
+}
+
+void ScriptStage::stop(ClipObject* clip)
+{
+    if (DisplayObject* object = objectOf(clip); object && object->clip)
+        object->clip->stop();
+}
+
+void ScriptStage::nextFrame(ClipObject* clip)
+{
+    if (DisplayObject* object = objectOf(clip); object && object->clip)
+        gotoFrame(clip, object->clip->currentFrame() + 1, false);
+}
+
+void ScriptStage::prevFrame(ClipObject* clip)
+{
+    if (DisplayObject* object = objectOf(clip); object && object->clip)
+        gotoFrame(clip, std::max(object->clip->currentFrame() - 1, 1), false);
+}
+
+void ScriptStage::callFrame(ClipObject* clip, int frame)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip || frame < 1 || frame > object->clip->frameCount())
+        return;
+    const auto& tags = object->clip->timeline().frames[static_cast<std::size_t>(frame - 1)].tags;
+    for (const auto& tag : tags)
+        if (const auto* action = std::get_if<swf::DoAction>(&tag))
+            vm_->runActions(action->actions, clip);
+}
+
+// ------------------------------------------------ Host: clips by script
+
+DisplayObject* ScriptStage::spawn(DisplayObject& parentObject, int depth, const swf::Character* character,
+                                  std::uint16_t id, const std::string& childName, const DisplayObject* copyOf)
+{
+    if (!parentObject.clip)
+        return nullptr;
+    DisplayObject* object = parentObject.clip->addObject(depth, character, id, childName);
+    if (object == nullptr)
+        return nullptr;
+    if (copyOf != nullptr) {
+        object->placement.matrix = copyOf->placement.matrix;
+        object->placement.colorTransform = copyOf->placement.colorTransform;
+        object->placement.ratio = copyOf->placement.ratio;
+        object->placement.visible = copyOf->placement.visible;
+        object->placement.blendMode = copyOf->placement.blendMode;
+        object->placement.filters = copyOf->placement.filters;
+        object->clipActions = copyOf->clipActions;
+        object->ownCharacter = copyOf->ownCharacter;
+        object->matrixByScript = copyOf->matrixByScript;
+        object->colorByScript = copyOf->colorByScript;
+        object->xscale = copyOf->xscale;
+        object->yscale = copyOf->yscale;
+        object->rotation = copyOf->rotation;
+        object->transformKnown = copyOf->transformKnown;
+    }
+    objectCreated(*object, nullptr);
+    if (object->clip)
+        object->clip->enter();
+    return object;
+}
+
+void ScriptStage::duplicateClip(ClipObject* clip, const std::string& newName, int depth)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || object->parent == nullptr || object->parent->owner() == nullptr)
+        return;
+    if (depth < -kScriptDepthOffset || depth > 2130690045)
+        return;
+    spawn(*object->parent->owner(), depth + kScriptDepthOffset, object->character, object->placement.characterId,
+          newName, object);
+}
+
+void ScriptStage::removeClip(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || object->parent == nullptr || object->depth < kScriptDepthOffset)
+        return;
+    object->parent->removeAt(object->depth);
+}
+
+void ScriptStage::startDrag(ClipObject* clip, bool lockCenter)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || object->parent == nullptr)
+        return;
+    dragged_ = object;
+    dragLockCenter_ = lockCenter;
+    double lx = mouseX_, ly = mouseY_;
+    if (DisplayObject* owner = object->parent->owner(); owner && owner->object)
+        globalToLocal(owner->object, lx, ly);
+    dragOffsetX_ = object->placement.matrix.tx / 20.0 - lx;
+    dragOffsetY_ = object->placement.matrix.ty / 20.0 - ly;
+}
+
+void ScriptStage::stopDrag() { dragged_ = nullptr; }
+
+ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& exportName,
+                                     const std::string& childName, int depth)
+{
+    DisplayObject* parentObject = objectOf(parentClip);
+    if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > 2130690045)
+        return nullptr;
+    const auto& exports = context_.dictionary.movie().exports;
+    auto it = exports.find(exportName);
+    if (it == exports.end()) {
+        std::string want = lowered(exportName);
+        it = std::find_if(exports.begin(), exports.end(), [&](const auto& e) { return lowered(e.first) == want; });
+    }
+    if (it == exports.end())
+        return nullptr;
+    const swf::Character* character = context_.dictionary.find(it->second);
+    if (character == nullptr || !std::holds_alternative<swf::DefineSprite>(*character))
+        return nullptr;
+    DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, character, it->second, childName, nullptr);
+    return object ? object->object : nullptr;
+}
+
+ClipObject* ScriptStage::createEmptyClip(ClipObject* parentClip, const std::string& childName, int depth)
+{
+    DisplayObject* parentObject = objectOf(parentClip);
+    if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > 2130690045)
+        return nullptr;
+    DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, nullptr, 0, childName, nullptr);
+    return object ? object->object : nullptr;
+}
+
+ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::string& childName, int depth, double x,
+                                         double y, double width, double height)
+{
+    DisplayObject* parentObject = objectOf(parentClip);
+    if (parentObject == nullptr || !parentObject->clip || depth < -kScriptDepthOffset || depth > 2130690045)
+        return nullptr;
+    swf::DefineEditText edit;
+    auto twips = [](double v) {
+        return static_cast<std::int32_t>(std::clamp(std::isfinite(v) ? v * 20.0 : 0.0, -1e9, 1e9));
+    };
+    edit.bounds = {0, twips(width), 0, twips(height)};
+    edit.fontHeight = 240;
+    edit.initialText = "";
+    auto character = std::make_shared<swf::Character>(std::move(edit));
+    DisplayObject* object =
+        parentObject->clip->addObject(depth + kScriptDepthOffset, character.get(), 0, childName);
+    if (object == nullptr)
+        return nullptr;
+    object->ownCharacter = std::move(character);
+    object->placement.matrix.tx = twips(x);
+    object->placement.matrix.ty = twips(y);
+    objectCreated(*object, nullptr);
+    return object->object;
+}
+
+int ScriptStage::depthOf(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    return object ? object->depth - kScriptDepthOffset : 0;
+}
+
+void ScriptStage::swapDepths(ClipObject* clip, int depth)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || object->parent == nullptr || depth < -kScriptDepthOffset || depth > 2130690045)
+        return;
+    // Once moved by a script, the timeline lets go of it.
+    object->scriptCreated = true;
+    if (auto other = object->parent->displayList().find(depth + kScriptDepthOffset);
+        other != object->parent->displayList().end())
+        other->second.scriptCreated = true;
+    object->parent->swapDepths(object->depth, depth + kScriptDepthOffset);
+}
+
+int ScriptStage::nextHighestDepth(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip || object->clip->displayList().empty())
+        return 0;
+    return std::max(0, object->clip->displayList().rbegin()->first + 1 - kScriptDepthOffset);
+}
+
+ClipObject* ScriptStage::instanceAtDepth(ClipObject* clip, int depth)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return nullptr;
+    auto it = object->clip->displayList().find(depth + kScriptDepthOffset);
+    if (it == object->clip->displayList().end())
+        return nullptr;
+    return it->second.object ? it->second.object : nullptr;
+}
+
+// ----------------------------------------------------- text fields
+
+void ScriptStage::bindField(DisplayObject& field)
+{
+    const swf::DefineEditText* edit = field.editText();
+    if (edit == nullptr || edit->variableName.empty())
+        return;
+    fields_.push_back(&field);
+    avm1::Object* holder = nullptr;
+    std::string var;
+    if (!fieldVariable(field, holder, var))
+        return;
+    Value current = vm_->getMember(Value(holder), var);
+    if (current.isUndefined()) {
+        // The field's first text becomes the variable's value.
+        vm_->setMember(Value(holder), var, Value(fieldText(field)));
+    } else {
+        setFieldText(field, vm_->toString(current), false);
+    }
+}
+
+bool ScriptStage::fieldVariable(DisplayObject& field, avm1::Object*& holder, std::string& var)
+{
+    const swf::DefineEditText* edit = field.editText();
+    if (edit == nullptr || field.parent == nullptr || field.parent->owner() == nullptr)
+        return false;
+    std::string path = edit->variableName;
+    ClipObject* base = makeObject(*field.parent->owner());
+    std::size_t cut = path.find_last_of(".:");
+    if (cut == std::string::npos) {
+        holder = base;
+        var = path;
+        return !var.empty();
+    }
+    std::string targetPath = path.substr(0, cut);
+    var = path.substr(cut + 1);
+    ClipObject* target = vm_->resolveTarget(base, targetPath);
+    holder = target;
+    return target != nullptr && !var.empty();
+}
+
+std::string ScriptStage::fieldText(const DisplayObject& field) const
+{
+    if (field.text)
+        return *field.text;
+    const swf::DefineEditText* edit = field.editText();
+    return edit && edit->initialText ? *edit->initialText : std::string();
+}
+
+void ScriptStage::setFieldText(DisplayObject& field, const std::string& text, bool toVariable)
+{
+    field.text = text;
+    if (!toVariable)
+        return;
+    avm1::Object* holder = nullptr;
+    std::string var;
+    if (fieldVariable(field, holder, var))
+        vm_->setMember(Value(holder), var, Value(text));
+}
+
+void ScriptStage::syncFields()
+{
+    for (DisplayObject* field : fields_) {
+        avm1::Object* holder = nullptr;
+        std::string var;
+        if (!fieldVariable(*field, holder, var))
+            continue;
+        Value v = vm_->getMember(Value(holder), var);
+        if (!v.isUndefined())
+            field->text = vm_->toString(v);
+    }
+}
+
+bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, Value& out)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return false;
+    const swf::DefineEditText* edit = object->editText();
+    if (edit == nullptr)
+        return false;
+    if (memberName == "text" || memberName == "htmlText") {
+        out = Value(fieldText(*object));
+        return true;
+    }
+    if (memberName == "variable") {
+        out = edit->variableName.empty() ? Value::null() : Value(edit->variableName);
+        return true;
+    }
+    if (memberName == "length") {
+        out = Value(static_cast<double>(fieldText(*object).size()));
+        return true;
+    }
+    return false;
+}
+
+bool ScriptStage::setHostMember(ClipObject* clip, std::string_view memberName, const Value& value)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || object->editText() == nullptr)
+        return false;
+    if (memberName == "text" || memberName == "htmlText") {
+        setFieldText(*object, vm_->toString(value), true);
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ roots
+
+std::vector<avm1::Object*> ScriptStage::liveObjects()
+{
+    std::vector<avm1::Object*> out;
+    walk(root_, [&](DisplayObject& object) {
+        if (object.object)
+            out.push_back(object.object);
+    });
+    for (const auto& tier : queue_)
+        for (const auto& entry : tier)
+            out.push_back(entry.clip);
+    return out;
+}
+
+}  // namespace player::display

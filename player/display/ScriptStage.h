@@ -1,0 +1,184 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/avm1/Host.h"
+#include "player/avm1/Vm.h"
+#include "player/display/DisplayObject.h"
+#include "player/display/PlayerContext.h"
+#include "player/swf/Timeline.h"
+
+namespace player::display {
+
+class MovieClip;
+
+// Time as scripts see it: getTimer, intervals and the Date clock. A
+// virtual clock moves only when the player says a frame went by, so
+// headless runs give the same output every time.
+struct StageClock {
+    bool isVirtual = false;
+    double timerMs = 0.0;         // virtual: milliseconds since the start
+    double startDateMs = 0.0;     // virtual: the date at the start (UTC)
+    int utcOffsetMinutes = 0;     // virtual: the local offset
+    double realStart = 0.0;       // real: steady clock at the start
+};
+
+// Runs the ActionScript of one movie on its display list: implements the
+// virtual machine's Host over MovieClip / DisplayObject and keeps the
+// queue of scripts in the order the player runs them within a frame.
+class ScriptStage : public avm1::Host {
+public:
+    ScriptStage(PlayerContext& context, DisplayObject& root, int swfVersion, avm1::VmLimits limits = {});
+    ~ScriptStage() override;
+
+    avm1::Vm& vm() { return *vm_; }
+    StageClock& clock() { return clock_; }
+
+    // Output sinks; unset ones drop what they get.
+    std::function<void(const std::string&)> onTrace;
+    std::function<void(const std::string&, const std::string&)> onFsCommand;
+    std::function<void(const std::string&)> onWarning;
+
+    // ---- the frame cycle (called by MovieClip and Player)
+    void queueActions(MovieClip& clip, std::span<const std::uint8_t> code);
+    void queueInitActions(MovieClip& clip, const swf::DoInitAction& init);
+    void queueFrameScripts(MovieClip& clip, const swf::Frame& frame);
+    // A new object is on a list, before a sprite enters its frame 1.
+    void objectCreated(DisplayObject& object, const swf::PlaceObject* tag);
+    // ... and once it has entered it.
+    void objectEntered(DisplayObject& object);
+    // The object is leaving its list: unload events, scripts see it gone.
+    void objectRemoving(DisplayObject& object);
+    // enterFrame events of every clip, children before parents.
+    void queueEnterFrame();
+    // Runs everything queued, init scripts first, then clip
+    // initialisation, then frame scripts and events in order.
+    void runQueue();
+    // After the frame's scripts: intervals, text fields bound to variables.
+    void endFrame();
+
+    // ---- input, in stage pixels
+    void mouseMove(double x, double y);
+    void mouseButton(bool down);
+    void key(bool down, int keyCode, int charCode);
+
+    // Sets a variable of the root timeline.
+    void setRootVariable(const std::string& name, const std::string& value);
+
+    // ---- avm1::Host
+    void trace(const std::string& line) override;
+    void warning(const std::string& message) override;
+    void fscommand(const std::string& command, const std::string& args) override;
+    double timerMs() override;
+    double dateMs() override;
+    int utcOffsetMinutes() override;
+    avm1::ClipObject* level(int number) override;
+    avm1::ClipObject* parent(avm1::ClipObject* clip) override;
+    avm1::ClipObject* child(avm1::ClipObject* clip, std::string_view name) override;
+    std::string name(avm1::ClipObject* clip) override;
+    int levelOf(avm1::ClipObject* clip) override;
+    avm1::Value getProperty(avm1::Vm& vm, avm1::ClipObject* clip, avm1::ClipProperty property) override;
+    void setProperty(avm1::Vm& vm, avm1::ClipObject* clip, avm1::ClipProperty property,
+                     const avm1::Value& value) override;
+    void gotoFrame(avm1::ClipObject* clip, int frame, bool play) override;
+    int frameOfLabel(avm1::ClipObject* clip, std::string_view label) override;
+    void play(avm1::ClipObject* clip) override;
+    void stop(avm1::ClipObject* clip) override;
+    void nextFrame(avm1::ClipObject* clip) override;
+    void prevFrame(avm1::ClipObject* clip) override;
+    void callFrame(avm1::ClipObject* clip, int frame) override;
+    void duplicateClip(avm1::ClipObject* clip, const std::string& name, int depth) override;
+    void removeClip(avm1::ClipObject* clip) override;
+    void startDrag(avm1::ClipObject* clip, bool lockCenter) override;
+    void stopDrag() override;
+    avm1::ClipObject* attachMovie(avm1::ClipObject* parent, const std::string& exportName, const std::string& name,
+                                  int depth) override;
+    avm1::ClipObject* createEmptyClip(avm1::ClipObject* parent, const std::string& name, int depth) override;
+    avm1::ClipObject* createTextField(avm1::ClipObject* parent, const std::string& name, int depth, double x,
+                                      double y, double width, double height) override;
+    int depthOf(avm1::ClipObject* clip) override;
+    void swapDepths(avm1::ClipObject* clip, int depth) override;
+    int nextHighestDepth(avm1::ClipObject* clip) override;
+    avm1::ClipObject* instanceAtDepth(avm1::ClipObject* clip, int depth) override;
+    bool bounds(avm1::ClipObject* clip, avm1::ClipObject* space, double out[4]) override;
+    void localToGlobal(avm1::ClipObject* clip, double& x, double& y) override;
+    void globalToLocal(avm1::ClipObject* clip, double& x, double& y) override;
+    bool hitTestPoint(avm1::ClipObject* clip, double x, double y, bool shapeFlag) override;
+    bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
+    bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
+
+    bool keyIsDown(int keyCode) override;
+    int lastKeyCode() override { return lastKeyCode_; }
+    int lastKeyAscii() override { return lastKeyAscii_; }
+    double stageWidth() override;
+    double stageHeight() override;
+    ColorTransform colorTransform(avm1::ClipObject* clip) override;
+    void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
+    bool loadText(const std::string& url, std::string& text) override;
+    double movieByteSize() override;
+
+    // Folder the movie's relative URLs are read from; empty: none are.
+    std::string baseDirectory;
+    // Size of the movie file, for getBytesTotal.
+    double movieBytes = 0.0;
+
+    // The display object behind a script object; nullptr once removed.
+    static DisplayObject* objectOf(avm1::ClipObject* clip);
+    // Every script object on the display list and in the queue (collection roots).
+    std::vector<avm1::Object*> liveObjects();
+
+private:
+    // Queue tiers, run lowest first.
+    enum Tier { kInit = 0, kInitialize, kConstruct, kNormal, kTierCount };
+    struct Queued {
+        avm1::ClipObject* clip = nullptr;
+        std::span<const std::uint8_t> code;
+        std::shared_ptr<const std::vector<swf::ClipAction>> keep;  // owner of `code`
+        const char* handler = nullptr;  // a method called after the code
+        bool evenIfRemoved = false;     // unload events run for a clip already gone
+    };
+    void push(Tier tier, Queued entry);
+    // Clip events of an object with one of the bits, then the method.
+    void queueEvent(DisplayObject& object, std::uint32_t event, const char* handler, Tier tier = kNormal,
+                    bool evenIfRemoved = false);
+    avm1::ClipObject* makeObject(DisplayObject& object);
+    DisplayObject* spawn(DisplayObject& parent, int depth, const swf::Character* character, std::uint16_t id,
+                         const std::string& name, const DisplayObject* copyOf);
+    void bindField(DisplayObject& field);
+    void syncFields();
+    // Variable slot of a bound field: the timeline object and the name.
+    bool fieldVariable(DisplayObject& field, avm1::Object*& holder, std::string& name);
+    std::string fieldText(const DisplayObject& field) const;
+    void setFieldText(DisplayObject& field, const std::string& text, bool toVariable);
+    void dispatchToClips(std::uint32_t event, const char* handler);
+    void walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit);
+    bool sameName(const std::string& a, std::string_view b) const;
+
+    PlayerContext& context_;
+    DisplayObject& root_;
+    std::unique_ptr<avm1::Vm> vm_;
+    StageClock clock_;
+    std::array<std::deque<Queued>, kTierCount> queue_;
+    std::set<std::uint16_t> initDone_;
+    std::vector<DisplayObject*> fields_;  // text fields bound to variables
+    DisplayObject* dragged_ = nullptr;
+    bool dragLockCenter_ = false;
+    double dragOffsetX_ = 0.0;
+    double dragOffsetY_ = 0.0;
+    double mouseX_ = 0.0;
+    double mouseY_ = 0.0;
+    bool running_ = false;
+    std::set<int> keysDown_;
+    int lastKeyCode_ = 0;
+    int lastKeyAscii_ = 0;
+};
+
+}  // namespace player::display

@@ -1,0 +1,328 @@
+// Clip properties (_x, _alpha, _width ...) and geometry questions scripts
+// ask of the display list: bounds, coordinate spaces, hit tests.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "player/display/MovieClip.h"
+#include "player/display/ScriptStage.h"
+
+namespace player::display {
+
+using avm1::ClipObject;
+using avm1::ClipProperty;
+using avm1::Value;
+
+namespace {
+
+constexpr double kTwips = 20.0;
+
+struct Box {
+    double xMin = std::numeric_limits<double>::infinity();
+    double xMax = -std::numeric_limits<double>::infinity();
+    double yMin = std::numeric_limits<double>::infinity();
+    double yMax = -std::numeric_limits<double>::infinity();
+    bool empty() const { return !(xMin <= xMax); }
+    void add(double x, double y)
+    {
+        xMin = std::min(xMin, x);
+        xMax = std::max(xMax, x);
+        yMin = std::min(yMin, y);
+        yMax = std::max(yMax, y);
+    }
+    void add(const Box& other, const swf::Matrix& m)
+    {
+        if (other.empty())
+            return;
+        for (double x : {other.xMin, other.xMax})
+            for (double y : {other.yMin, other.yMax})
+                add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+    }
+};
+
+Box boxOf(const swf::Rect& r)
+{
+    Box b;
+    b.add(r.xMin, r.yMin);
+    b.add(r.xMax, r.yMax);
+    return b;
+}
+
+// Bounds of an object in its own space (twips).
+Box localBox(const DisplayObject& object, const Dictionary& dictionary, int depth = 0)
+{
+    Box box;
+    if (depth > 64)
+        return box;
+    if (object.clip) {
+        for (const auto& [key, child] : object.clip->displayList())
+            box.add(localBox(child, dictionary, depth + 1), child.placement.matrix);
+        return box;
+    }
+    const swf::Character* c = object.character;
+    if (c == nullptr)
+        return box;
+    if (const auto* shape = std::get_if<swf::DefineShape>(c))
+        return boxOf(shape->bounds);
+    if (const auto* morph = std::get_if<swf::DefineMorphShape>(c)) {
+        Box a = boxOf(morph->startBounds), b = boxOf(morph->endBounds);
+        double t = object.placement.ratio / 65535.0;
+        box.add(a.xMin + (b.xMin - a.xMin) * t, a.yMin + (b.yMin - a.yMin) * t);
+        box.add(a.xMax + (b.xMax - a.xMax) * t, a.yMax + (b.yMax - a.yMax) * t);
+        return box;
+    }
+    if (const auto* text = std::get_if<swf::DefineText>(c)) {
+        box.add(boxOf(text->bounds), text->matrix);
+        return box;
+    }
+    if (const auto* edit = std::get_if<swf::DefineEditText>(c))
+        return boxOf(edit->bounds);
+    if (const auto* button = std::get_if<swf::DefineButton>(c)) {
+        for (const auto& record : button->records) {
+            if (!(record.states & swf::kButtonUp))
+                continue;
+            DisplayObject part;
+            part.character = dictionary.find(record.characterId);
+            if (part.character && !std::holds_alternative<swf::DefineSprite>(*part.character))
+                box.add(localBox(part, dictionary, depth + 1), record.matrix);
+        }
+    }
+    return box;
+}
+
+swf::Matrix inverse(const swf::Matrix& m)
+{
+    double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det))
+        return swf::Matrix{1, 0, 0, 1, -m.tx, -m.ty};
+    swf::Matrix r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    return r;
+}
+
+// From the object's space to the stage (twips).
+swf::Matrix toStage(const DisplayObject& object)
+{
+    swf::Matrix m = object.parent ? object.placement.matrix : swf::Matrix{};
+    for (MovieClip* p = object.parent; p != nullptr; p = p->parent()) {
+        const DisplayObject* owner = p->owner();
+        if (owner == nullptr || owner->parent == nullptr)
+            break;
+        m = owner->placement.matrix * m;
+    }
+    return m;
+}
+
+void ensureTransform(DisplayObject& object)
+{
+    if (object.transformKnown)
+        return;
+    const swf::Matrix& m = object.placement.matrix;
+    object.xscale = std::sqrt(m.a * m.a + m.b * m.b) * 100.0;
+    object.yscale = std::sqrt(m.c * m.c + m.d * m.d) * 100.0;
+    if (m.a * m.d - m.b * m.c < 0)
+        object.yscale = -object.yscale;
+    object.rotation = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
+    object.transformKnown = true;
+}
+
+void composeTransform(DisplayObject& object)
+{
+    double r = object.rotation * std::numbers::pi / 180.0;
+    double sx = object.xscale / 100.0, sy = object.yscale / 100.0;
+    swf::Matrix& m = object.placement.matrix;
+    m.a = sx * std::cos(r);
+    m.b = sx * std::sin(r);
+    m.c = -sy * std::sin(r);
+    m.d = sy * std::cos(r);
+    object.matrixByScript = true;
+}
+
+double normaliseDegrees(double degrees)
+{
+    degrees = std::fmod(degrees, 360.0);
+    if (degrees > 180.0)
+        degrees -= 360.0;
+    else if (degrees < -180.0)
+        degrees += 360.0;
+    return degrees;
+}
+
+}  // namespace
+
+Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty property)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return Value();
+    const swf::Matrix& m = object->placement.matrix;
+    switch (property) {
+    case ClipProperty::X: return Value(m.tx / kTwips);
+    case ClipProperty::Y: return Value(m.ty / kTwips);
+    case ClipProperty::XScale: ensureTransform(*object); return Value(object->xscale);
+    case ClipProperty::YScale: ensureTransform(*object); return Value(object->yscale);
+    case ClipProperty::Rotation: ensureTransform(*object); return Value(object->rotation);
+    case ClipProperty::CurrentFrame: return Value(object->clip ? std::max(1, object->clip->currentFrame()) : 1);
+    case ClipProperty::TotalFrames:
+    case ClipProperty::FramesLoaded: return Value(object->clip ? std::max(1, object->clip->frameCount()) : 1);
+    case ClipProperty::Alpha: return Value(object->placement.colorTransform.aMul * 100.0);
+    case ClipProperty::Visible: return Value(object->placement.visible);
+    case ClipProperty::Width:
+    case ClipProperty::Height: {
+        Box box;
+        box.add(localBox(*object, context_.dictionary), object->parent ? m : swf::Matrix{});
+        if (box.empty())
+            return Value(0.0);
+        double size = property == ClipProperty::Width ? box.xMax - box.xMin : box.yMax - box.yMin;
+        return Value(std::round(size) / kTwips);
+    }
+    case ClipProperty::Target: return Value(vm.targetPath(clip, true));
+    case ClipProperty::Name: return Value(object->placement.name);
+    case ClipProperty::Url: return Value(std::string("file:///movie.swf"));
+    case ClipProperty::Quality: return Value(std::string("HIGH"));
+    case ClipProperty::HighQuality: return Value(1);
+    case ClipProperty::FocusRect: return Value(true);
+    case ClipProperty::SoundBufTime: return Value(5);
+    case ClipProperty::DropTarget: return Value(std::string(""));
+    case ClipProperty::XMouse:
+    case ClipProperty::YMouse: {
+        double x = mouseX_, y = mouseY_;
+        globalToLocal(clip, x, y);
+        return Value(property == ClipProperty::XMouse ? x : y);
+    }
+    }
+    return Value();
+}
+
+void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty property, const Value& value)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return;
+    double n = 0.0;
+    switch (property) {
+    case ClipProperty::Visible:
+    case ClipProperty::Name:
+    case ClipProperty::Quality:
+    case ClipProperty::HighQuality:
+    case ClipProperty::FocusRect:
+    case ClipProperty::SoundBufTime: break;
+    default:
+        n = vm.toNumber(value);
+        if (std::isnan(n))
+            return;
+    }
+    swf::Matrix& m = object->placement.matrix;
+    switch (property) {
+    case ClipProperty::X:
+        m.tx = std::isfinite(n) ? std::trunc(n * kTwips) : 0.0;
+        object->matrixByScript = true;
+        break;
+    case ClipProperty::Y:
+        m.ty = std::isfinite(n) ? std::trunc(n * kTwips) : 0.0;
+        object->matrixByScript = true;
+        break;
+    case ClipProperty::XScale:
+        ensureTransform(*object);
+        object->xscale = n;
+        composeTransform(*object);
+        break;
+    case ClipProperty::YScale:
+        ensureTransform(*object);
+        object->yscale = n;
+        composeTransform(*object);
+        break;
+    case ClipProperty::Rotation:
+        ensureTransform(*object);
+        object->rotation = std::isfinite(n) ? normaliseDegrees(n) : 0.0;
+        composeTransform(*object);
+        break;
+    case ClipProperty::Alpha:
+        // Stored as 8.8 fixed point, as the file format keeps colour factors.
+        object->placement.colorTransform.aMul = std::trunc(n / 100.0 * 256.0) / 256.0;
+        object->colorByScript = true;
+        break;
+    case ClipProperty::Visible: {
+        object->placement.visible = vm.toBoolean(value);
+        break;
+    }
+    case ClipProperty::Width:
+    case ClipProperty::Height: {
+        Box box = localBox(*object, context_.dictionary);
+        if (box.empty() || n < 0)
+            return;
+        ensureTransform(*object);
+        bool wide = property == ClipProperty::Width;
+        double local = wide ? box.xMax - box.xMin : box.yMax - box.yMin;
+        if (local <= 0)
+            return;
+        (wide ? object->xscale : object->yscale) = n * kTwips / local * 100.0;
+        composeTransform(*object);
+        break;
+    }
+    case ClipProperty::Name: object->placement.name = vm.toString(value); break;
+    default: break;
+    }
+}
+
+bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return false;
+    swf::Matrix m = toStage(*object);
+    if (DisplayObject* target = objectOf(space))
+        m = inverse(toStage(*target)) * m;
+    Box box;
+    box.add(localBox(*object, context_.dictionary), m);
+    if (box.empty()) {
+        // The old player answered 6710886.35 for clips with nothing in them.
+        out[0] = out[1] = out[2] = out[3] = 6710886.35;
+        return true;
+    }
+    out[0] = box.xMin / kTwips;
+    out[1] = box.xMax / kTwips;
+    out[2] = box.yMin / kTwips;
+    out[3] = box.yMax / kTwips;
+    return true;
+}
+
+void ScriptStage::localToGlobal(ClipObject* clip, double& x, double& y)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return;
+    swf::Matrix m = toStage(*object);
+    double px = x * kTwips, py = y * kTwips;
+    x = (m.a * px + m.c * py + m.tx) / kTwips;
+    y = (m.b * px + m.d * py + m.ty) / kTwips;
+}
+
+void ScriptStage::globalToLocal(ClipObject* clip, double& x, double& y)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return;
+    swf::Matrix m = inverse(toStage(*object));
+    double px = x * kTwips, py = y * kTwips;
+    x = (m.a * px + m.c * py + m.tx) / kTwips;
+    y = (m.b * px + m.d * py + m.ty) / kTwips;
+}
+
+bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeFlag)
+{
+    // Shapes are tested by their bounds; the outline test is not done here.
+    (void)shapeFlag;
+    double b[4];
+    if (!bounds(clip, nullptr, b) || b[0] == 6710886.35)
+        return false;
+    return x >= b[0] && x <= b[1] && y >= b[2] && y <= b[3];
+}
+
+}  // namespace player::display

@@ -1,0 +1,301 @@
+// Scripts running on the real display list: movies built in code, played
+// by the player, checked through their trace output and the display list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Assembler.h"
+#include "player/display/Player.h"
+#include "player/swf/ClipActions.h"
+#include "player/swf/Movie.h"
+#include "player/swf/MovieWriter.h"
+#include "tools/swfplay/HeadlessRun.h"
+
+using namespace player;
+using avm1test::assemble;
+
+namespace {
+
+swf::DoAction script(const std::string& source) { return swf::DoAction{assemble(source)}; }
+
+std::string traceOf(const std::string& text) { return "Push \"" + text + "\"\nTrace\n"; }
+
+swf::DefineShape box(std::uint16_t id)
+{
+    swf::DefineShape shape;
+    shape.id = id;
+    shape.bounds = {0, 200, 0, 400};
+    return shape;
+}
+
+swf::PlaceObject place(std::uint16_t depth, std::uint16_t id, const std::string& name = "")
+{
+    swf::PlaceObject p;
+    p.depth = depth;
+    p.characterId = id;
+    p.matrix = swf::Matrix{};
+    if (!name.empty())
+        p.name = name;
+    return p;
+}
+
+// A sprite of `frames` frames, each tracing "<label> <n>".
+void defineTracingSprite(swf::TagWriter& tags, std::uint16_t id, const std::string& label, int frames)
+{
+    swf::TagWriter inner;
+    for (int f = 1; f <= frames; ++f) {
+        inner.doAction(script(traceOf(label + " " + std::to_string(f))));
+        inner.showFrame();
+    }
+    tags.defineSprite(id, static_cast<std::uint16_t>(frames), inner);
+}
+
+struct Played {
+    std::unique_ptr<display::Player> player;
+    std::vector<std::string> lines;
+};
+
+std::unique_ptr<Played> load(const swf::TagWriter& tags, int version = 8)
+{
+    swf::MovieWriterHeader header;
+    header.version = static_cast<std::uint8_t>(version);
+    header.frameRate = 10;
+    auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags)));
+    auto played = std::make_unique<Played>();
+    played->player = std::make_unique<display::Player>(movie);
+    played->player->useVirtualClock(981173106000.0, 0);
+    played->player->setTraceHandler([p = played.get()](const std::string& line) { p->lines.push_back(line); });
+    return played;
+}
+
+void ticks(Played& played, int count)
+{
+    for (int i = 0; i < count; ++i)
+        played.player->tick();
+}
+
+const display::DisplayObject* named(const display::MovieClip& clip, const std::string& name)
+{
+    for (const auto& [depth, object] : clip.displayList())
+        if (object.placement.name == name)
+            return &object;
+    return nullptr;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ScriptStage, VariablesSetBeforeTheFirstFrameAreSeenByItsScript)
+{
+    swf::TagWriter tags;
+    tags.doAction(script("Push \"greeting\"\nGetVariable\nTrace\n"
+                         "Push \"_root.count\"\nGetVariable\nPush 1\nAdd2\nTrace\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    played->player->setVariable("greeting", "hello");
+    played->player->setVariable("count", "41");
+    ticks(*played, 1);
+    // Variables arrive as text: "41" + 1 joins them.
+    EXPECT_EQ(played->lines, (Lines{"hello", "411"}));
+}
+
+TEST(ScriptStage, FsCommandReachesTheCallbackBothWays)
+{
+    swf::TagWriter tags;
+    tags.doAction(script("GetURL \"FSCommand:quit\" \"now\"\n"
+                         "Push \"FSCommand:showmenu\", \"false\"\nGetURL2 0\n"
+                         "GetURL \"http://example.com/\" \"_blank\"\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    std::vector<std::pair<std::string, std::string>> calls;
+    played->player->setFsCommandHandler(
+        [&](const std::string& command, const std::string& args) { calls.emplace_back(command, args); });
+    ticks(*played, 1);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{{"quit", "now"}, {"showmenu", "false"}}));
+}
+
+TEST(ScriptStage, FrameScriptsRunParentFirstOnPlacementThenChildrenFirst)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "child", 3);
+    // Frame scripts come before the placements, as authoring tools write them.
+    tags.doAction(script(traceOf("root 1")));
+    tags.placeObject(place(1, 1, "kid"));
+    tags.showFrame();
+    tags.doAction(script(traceOf("root 2")));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"root 1", "child 1", "child 2", "root 2"}));
+}
+
+TEST(ScriptStage, ClipEventsRunInThePlayersOrder)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "clip frame", 1);
+    std::vector<swf::ClipAction> handlers = {
+        {swf::kEventLoad, 0, assemble(traceOf("load"))},
+        {swf::kEventEnterFrame, 0, assemble(traceOf("enterFrame"))},
+        {swf::kEventUnload, 0, assemble(traceOf("unload"))},
+        {swf::kEventInitialize, 0, assemble(traceOf("initialize"))},
+    };
+    tags.doAction(script(traceOf("frame 1")));
+    tags.showFrame();
+    swf::PlaceObject p = place(1, 1, "clip");
+    p.clipActions = swf::encodeClipActions(handlers, 8);
+    tags.doAction(script(traceOf("frame 2")));
+    tags.placeObject(p);
+    tags.showFrame();
+    tags.doAction(script(traceOf("frame 3")));
+    tags.removeObject({1, std::nullopt});
+    tags.showFrame();
+    tags.doAction(script(traceOf("frame 4") + "Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 4);
+    EXPECT_EQ(played->lines, (Lines{"frame 1", "initialize", "frame 2", "load", "clip frame 1", "enterFrame",
+                                    "frame 3", "unload", "frame 4"}));
+}
+
+TEST(ScriptStage, APropertySetByScriptDetachesItFromTheTimeline)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "c", 1);
+    swf::PlaceObject first = place(1, 1, "mover");
+    tags.placeObject(first);
+    tags.doAction(script("Push \"mover\"\nGetVariable\nPush \"_x\", 50\nSetMember\n"));
+    tags.showFrame();
+    swf::PlaceObject moved;
+    moved.depth = 1;
+    moved.move = true;
+    moved.matrix = swf::Matrix{2, 0, 0, 2, 2000, 0};
+    tags.placeObject(moved);
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    const auto* mover = named(played->player->root(), "mover");
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->placement.matrix.tx, 1000);  // 50 pixels, as the script left it
+    EXPECT_EQ(mover->placement.matrix.a, 1);
+}
+
+TEST(ScriptStage, ScriptClipsAttachDuplicateAndRemove)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.exportAssets({{2, "item"}});
+    tags.doAction(script(R"(
+        Push 5, "a", "item", 3, "_root"
+        GetVariable
+        Push "attachMovie"
+        CallMethod
+        Pop
+        Push "a"
+        GetVariable
+        Push "_name"
+        GetMember
+        Trace
+        Push 0, "a"
+        GetVariable
+        Push "getDepth"
+        CallMethod
+        Trace
+        Push "a"
+        GetVariable
+        Push "_width"
+        GetMember
+        Trace
+        Push 7, "b", 2, "a"
+        GetVariable
+        Push "duplicateMovieClip"
+        CallMethod
+        Pop
+        Push 0, "_root"
+        GetVariable
+        Push "getNextHighestDepth"
+        CallMethod
+        Trace
+        Push 0, "a"
+        GetVariable
+        Push "removeMovieClip"
+        CallMethod
+        Pop
+        Push "a"
+        GetVariable
+        TypeOf
+        Trace
+        Push "b"
+        GetVariable
+        Push "_target"
+        GetMember
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"a", "5", "10", "8", "undefined", "/b"}));
+    const auto& list = played->player->root().displayList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.begin()->first, 7 + display::kScriptDepthOffset);
+    // A timeline rewind leaves script clips where they are.
+    played->player->rewind();
+    EXPECT_NE(named(played->player->root(), "b"), nullptr);
+}
+
+TEST(ScriptStage, EditTextShowsItsVariableAndSetsIt)
+{
+    swf::TagWriter tags;
+    swf::DefineEditText edit;
+    edit.id = 1;
+    edit.bounds = {0, 2000, 0, 400};
+    edit.variableName = "score";
+    edit.initialText = "start";
+    tags.defineEditText(edit);
+    swf::PlaceObject p = place(1, 1, "field");
+    tags.placeObject(p);
+    tags.doAction(script("Push \"score\"\nGetVariable\nTrace\nPush \"score\", 42\nSetVariable\n"));
+    tags.showFrame();
+    tags.doAction(script("Push \"field\"\nGetVariable\nPush \"text\"\nGetMember\nTrace\n"
+                         "Push \"field\"\nGetVariable\nPush \"text\", \"typed\"\nSetMember\n"
+                         "Push \"score\"\nGetVariable\nTrace\nStop\n"));
+    tags.showFrame();
+    auto played = load(tags, 6);
+    ticks(*played, 1);
+    const auto* field = named(played->player->root(), "field");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->text.has_value());
+    EXPECT_EQ(*field->text, "42");
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"start", "42", "typed"}));
+    EXPECT_EQ(*named(played->player->root(), "field")->text, "typed");
+}
+
+TEST(ScriptStage, VirtualClockMovesOneFramePerTick)
+{
+    swf::TagWriter tags;
+    for (int frame = 0; frame < 3; ++frame) {
+        tags.doAction(script("GetTime\nTrace\n"));
+        tags.showFrame();
+    }
+    auto played = load(tags);
+    ticks(*played, 3);
+    EXPECT_EQ(played->lines, (Lines{"0", "100", "200"}));
+}
+
+TEST(ScriptStage, ClockStartParsesLocalTimeAndOffset)
+{
+    auto start = swfplay::parseClockStart("2001-02-03T04:05:06+05:45");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->offsetMinutes, 345);
+    EXPECT_EQ(start->utcMs, 981173106000.0 - 345 * 60000.0);
+    auto west = swfplay::parseClockStart("1970-01-01T00:00:00-01:30");
+    ASSERT_TRUE(west);
+    EXPECT_EQ(west->utcMs, 90 * 60000.0);
+    EXPECT_FALSE(swfplay::parseClockStart("2001-02-03 04:05:06"));
+}

@@ -1,0 +1,232 @@
+#include "tools/swfplay/InputScript.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace swfplay {
+
+namespace {
+
+// Just enough JSON for input scripts: objects, arrays, strings, numbers.
+struct Json {
+    enum class Kind { Null, Number, String, Array, Object } kind = Kind::Null;
+    double number = 0.0;
+    std::string text;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> members;
+
+    const Json* member(const std::string& name) const
+    {
+        for (const auto& [key, value] : members)
+            if (key == name)
+                return &value;
+        return nullptr;
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& text) : text_(text) {}
+
+    bool read(Json& out, std::string& error)
+    {
+        if (!value(out, 0)) {
+            error = "malformed JSON near offset " + std::to_string(pos_);
+            return false;
+        }
+        skipSpace();
+        if (pos_ != text_.size()) {
+            error = "text after the JSON value at offset " + std::to_string(pos_);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
+            ++pos_;
+    }
+    bool eat(char c)
+    {
+        skipSpace();
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    bool value(Json& out, int depth)
+    {
+        if (depth > 64)
+            return false;
+        skipSpace();
+        if (pos_ >= text_.size())
+            return false;
+        char c = text_[pos_];
+        if (c == '{') {
+            ++pos_;
+            out.kind = Json::Kind::Object;
+            if (eat('}'))
+                return true;
+            do {
+                std::string key;
+                Json item;
+                skipSpace();
+                if (!string(key) || !eat(':') || !value(item, depth + 1))
+                    return false;
+                out.members.emplace_back(std::move(key), std::move(item));
+            } while (eat(','));
+            return eat('}');
+        }
+        if (c == '[') {
+            ++pos_;
+            out.kind = Json::Kind::Array;
+            if (eat(']'))
+                return true;
+            do {
+                Json item;
+                if (!value(item, depth + 1))
+                    return false;
+                out.items.push_back(std::move(item));
+            } while (eat(','));
+            return eat(']');
+        }
+        if (c == '"') {
+            out.kind = Json::Kind::String;
+            return string(out.text);
+        }
+        for (const char* word : {"null", "true", "false"}) {
+            std::string w(word);
+            if (text_.compare(pos_, w.size(), w) == 0) {
+                pos_ += w.size();
+                out.kind = w == "null" ? Json::Kind::Null : Json::Kind::Number;
+                out.number = w == "true" ? 1.0 : 0.0;
+                return true;
+            }
+        }
+        const char* begin = text_.c_str() + pos_;
+        char* end = nullptr;
+        out.number = std::strtod(begin, &end);
+        if (end == begin)
+            return false;
+        out.kind = Json::Kind::Number;
+        pos_ += static_cast<std::size_t>(end - begin);
+        return true;
+    }
+    bool string(std::string& out)
+    {
+        if (pos_ >= text_.size() || text_[pos_] != '"')
+            return false;
+        ++pos_;
+        while (pos_ < text_.size()) {
+            char c = text_[pos_++];
+            if (c == '"')
+                return true;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (pos_ >= text_.size())
+                return false;
+            char e = text_[pos_++];
+            switch (e) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'u': {
+                if (pos_ + 4 > text_.size())
+                    return false;
+                unsigned long code = std::strtoul(text_.substr(pos_, 4).c_str(), nullptr, 16);
+                pos_ += 4;
+                if (code < 0x80) {
+                    out += static_cast<char>(code);
+                } else if (code < 0x800) {
+                    out += static_cast<char>(0xC0 | (code >> 6));
+                    out += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    out += static_cast<char>(0xE0 | (code >> 12));
+                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    out += static_cast<char>(0x80 | (code & 0x3F));
+                }
+                break;
+            }
+            default: out += e;
+            }
+        }
+        return false;
+    }
+
+    const std::string& text_;
+    std::size_t pos_ = 0;
+};
+
+// Key codes scripts see (Key.getCode) for named keys.
+int keyCodeOf(const std::string& name)
+{
+    static const std::map<std::string, int> kCodes = {
+        {"Backspace", 8},   {"Tab", 9},         {"Enter", 13},      {"LeftShift", 16},  {"RightShift", 16},
+        {"Shift", 16},      {"LeftControl", 17}, {"RightControl", 17}, {"Control", 17}, {"LeftAlt", 18},
+        {"Alt", 18},        {"Pause", 19},      {"CapsLock", 20},   {"Escape", 27},     {"Space", 32},
+        {"PageUp", 33},     {"PageDown", 34},   {"End", 35},        {"Home", 36},       {"ArrowLeft", 37},
+        {"ArrowUp", 38},    {"ArrowRight", 39}, {"ArrowDown", 40},  {"Insert", 45},     {"Delete", 46},
+    };
+    auto it = kCodes.find(name);
+    return it == kCodes.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json, std::string& error)
+{
+    Json root;
+    if (!JsonReader(json).read(root, error))
+        return std::nullopt;
+    if (root.kind != Json::Kind::Array) {
+        error = "an input script is a JSON list of events";
+        return std::nullopt;
+    }
+    static const std::map<std::string, InputEvent::Type> kTypes = {
+        {"MouseMove", InputEvent::Type::MouseMove}, {"MouseDown", InputEvent::Type::MouseDown},
+        {"MouseUp", InputEvent::Type::MouseUp},     {"KeyDown", InputEvent::Type::KeyDown},
+        {"KeyUp", InputEvent::Type::KeyUp},         {"Wait", InputEvent::Type::Wait},
+    };
+    std::vector<InputEvent> events;
+    for (const Json& item : root.items) {
+        const Json* type = item.member("type");
+        if (type == nullptr || type->kind != Json::Kind::String)
+            continue;
+        auto known = kTypes.find(type->text);
+        if (known == kTypes.end())
+            continue;
+        InputEvent event;
+        event.type = known->second;
+        if (const Json* pos = item.member("pos"); pos && pos->items.size() == 2) {
+            event.x = pos->items[0].number;
+            event.y = pos->items[1].number;
+        }
+        if (const Json* key = item.member("key")) {
+            if (key->kind == Json::Kind::String) {
+                event.keyCode = keyCodeOf(key->text);
+                if (key->text == "Space")
+                    event.charCode = ' ';
+                else if (key->text == "Enter")
+                    event.charCode = 13;
+            } else if (const Json* ch = key->member("Char"); ch && !ch->text.empty()) {
+                auto c = static_cast<unsigned char>(ch->text[0]);
+                event.charCode = c;
+                event.keyCode = std::isalpha(c) ? std::toupper(c) : c;
+            }
+        }
+        events.push_back(event);
+    }
+    return events;
+}
+
+}  // namespace swfplay
