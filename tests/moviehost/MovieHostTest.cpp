@@ -2,6 +2,7 @@
 #include <sstream>
 #include <QDate>
 #include <QDialog>
+#include <QLabel>
 
 #include "HostFixture.h"
 #include "moviehost/PlayerDownload.h"
@@ -244,6 +245,13 @@ TEST_F(MovieHost, LaunchWhileRunningHidesBehindTheCloseDialog) {
   ASSERT_NE(host->CloseDialog(), nullptr);
   EXPECT_TRUE(host->CloseDialog()->isVisible());
   EXPECT_EQ(host->CloseDialog()->windowTitle(), "Waves");
+  // The dialog's form carries its text.
+  const auto labels = host->CloseDialog()->findChildren<QLabel*>();
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_TRUE(labels[0]->text().startsWith(
+      "You have accessed a web site or another program from your screensaver. "))
+      << labels[0]->text().toStdString();
+  EXPECT_TRUE(labels[0]->text().endsWith("cannot run again until you have closed this window."));
   EXPECT_FALSE(host->isVisible());
   EXPECT_TRUE(host->InputSuspended());
   EXPECT_EQ(host->Flash(), nullptr);
@@ -251,8 +259,11 @@ TEST_F(MovieHost, LaunchWhileRunningHidesBehindTheCloseDialog) {
   // "No" keeps the dialog; "Yes" closes the saver.
   std::vector<std::string> asked;
   int answer = IDNO;
-  SetMessageBoxResponder([&](const std::string& caption, const std::string&, UINT flags) {
+  SetMessageBoxResponder([&](const std::string& caption, const std::string& text, UINT flags) {
     asked.push_back(caption);
+    EXPECT_EQ(text,
+              "Closing this window will close any windows opened by the screensaver. Are you "
+              "sure you want to proceed?");
     EXPECT_EQ(flags, MB_YESNO | MB_ICONINFORMATION);
     return answer;
   });
