@@ -48,9 +48,10 @@ swf::Matrix DisplayRenderer::stageTransform(const swf::Rect& stage, int width, i
 void DisplayRenderer::render(const display::Player& player, Renderer& target)
 {
     target.beginFrame(player.background(), &bitmaps_);
-    drawList(player.root(),
-             stageTransform(player.movie().header.stage, target.width(), target.height()),
-             swf::ColorTransform{}, target);
+    const swf::Matrix stage =
+        stageTransform(player.movie().header.stage, target.width(), target.height());
+    stageScale_ = stage.a * swf::kTwipsPerPixel;
+    drawList(player.root(), stage, swf::ColorTransform{}, target);
     target.endFrame();
 }
 
@@ -74,10 +75,16 @@ void DisplayRenderer::drawList(const display::MovieClip& clip, const swf::Matrix
         }
         if (!placement.visible)
             continue;
+        // Filters work on the object's own picture, which then blends.
         bool layered = placement.blendMode != swf::BlendMode::Normal;
+        bool filtered = !placement.filters.empty();
         if (layered)
             target.beginLayer();
+        if (filtered)
+            target.beginFilters();
         drawObject(object, matrix * placement.matrix, color * placement.colorTransform, target);
+        if (filtered)
+            target.endFilters(placement.filters, stageScale_);
         if (layered)
             target.endLayer(placement.blendMode);
     }

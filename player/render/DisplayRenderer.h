@@ -68,6 +68,8 @@ private:
 
     std::shared_ptr<const swf::Movie> movie_;
     bitmap::BitmapCache bitmaps_;
+    // Device pixels per stage pixel in the frame being drawn.
+    double stageScale_ = 1.0;
     std::map<const void*, ShapeGeometry> shapes_;
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "player/render/ShapeGeometry.h"
 #include "player/render/TextLayout.h"
@@ -49,6 +50,16 @@ public:
     // then blended onto what lies below with the given mode.
     virtual void beginLayer() = 0;
     virtual void endLayer(swf::BlendMode mode) = 0;
+    // Everything drawn between these is drawn through the filters, in
+    // order; `scale` is device pixels per stage pixel. A backend without
+    // filters draws the content as it is.
+    virtual void beginFilters() { beginLayer(); }
+    virtual void endFilters(const std::vector<swf::Filter>& filters, double scale)
+    {
+        (void)filters;
+        (void)scale;
+        endLayer(swf::BlendMode::Normal);
+    }
     virtual void endFrame() = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <zlib.h>
 
+#include <cmath>
+
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
@@ -356,6 +358,35 @@ TEST(QPainterRenderer, BlendModesMixWithWhatLiesBelow)
         EXPECT_TRUE(near(image.pixel(40, 40), c.expected)) << static_cast<int>(c.mode);
         EXPECT_TRUE(near(image.pixel(80, 80), below)) << static_cast<int>(c.mode);
     }
+}
+
+TEST(QPainterRenderer, FiltersDrawAroundTheObjectAndScaleWithTheStage)
+{
+    // A red square with a sharp blue shadow 10 stage pixels right and down.
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 20, 20, 20, 20, solid(kRed)));
+    swf::PlaceObject p = place(1, 1);
+    p.version = 3;
+    swf::Filter shadow;
+    shadow.type = swf::FilterType::DropShadow;
+    shadow.color = kBlue;
+    shadow.blurX = shadow.blurY = 1;
+    shadow.angle = std::atan(1.0);
+    shadow.distance = 10 * std::sqrt(2.0);
+    shadow.strength = 1;
+    shadow.passes = 1;
+    shadow.compositeSource = true;
+    p.filters = std::vector<swf::Filter>{shadow};
+    tags.placeObject(p);
+    tags.showFrame();
+    QImage image = draw(tags);
+    EXPECT_TRUE(near(image.pixel(30, 30), kRed));
+    EXPECT_TRUE(near(image.pixel(45, 45), kBlue));
+    EXPECT_TRUE(near(image.pixel(55, 55), kWhite));
+    // At twice the size the shadow moves twice as far.
+    QImage big = draw(tags, 200, 200);
+    EXPECT_TRUE(near(big.pixel(90, 90), kBlue));
+    EXPECT_TRUE(near(big.pixel(105, 105), kWhite));
 }
 
 TEST(QPainterRenderer, PngDataInBitmapTagsDecodes)

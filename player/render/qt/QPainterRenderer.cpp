@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "player/bitmap/BitmapSource.h"
+#include "player/render/Filters.h"
 #include "player/render/GradientTable.h"
 
 namespace player::render {
@@ -135,11 +136,16 @@ std::unique_ptr<QImage> QPainterRenderer::takeImage(QSize size)
     return image;
 }
 
-void QPainterRenderer::beginLayer()
+void QPainterRenderer::beginLayer() { pushLayer(false); }
+
+void QPainterRenderer::beginFilters() { pushLayer(true); }
+
+void QPainterRenderer::pushLayer(bool filtered)
 {
     if (!painter_ || buildingMask_ > 0)
         return;
     Surface layer;
+    layer.filtered = filtered;
     layer.image = takeImage(surface_->size());
     layer.origin = origin_;
     layer.painterBelow = std::move(painter_);
@@ -154,16 +160,56 @@ void QPainterRenderer::beginLayer()
 void QPainterRenderer::endSurface()
 {
     Surface& top = surfaces_.back();
-    if (top.mask) {
+    if (top.mask)
         popMask();
+    else if (top.filtered)
+        endFilters({}, 1.0);
+    else
+        endLayer(swf::BlendMode::Normal);
+}
+
+void QPainterRenderer::endFilters(const std::vector<swf::Filter>& filters, double scale)
+{
+    if (surfaces_.empty() || !surfaces_.back().filtered || buildingMask_ > 0)
         return;
+    painter_.reset();
+    Surface top = std::move(surfaces_.back());
+    surfaces_.pop_back();
+    painter_ = std::move(top.painterBelow);
+    surface_ = top.below;
+    origin_ = top.originBelow;
+    // The filters work on what was drawn and as far around it as they reach.
+    const int reach = Filters::reach(filters, scale);
+    const QRectF grown = drawnBounds_.isEmpty()
+                             ? QRectF()
+                             : drawnBounds_.adjusted(-reach, -reach, reach, reach);
+    const QRect area = grown.toAlignedRect().translated(-top.origin).intersected(top.image->rect());
+    drawnBounds_ = top.boundsBelow | grown;
+    if (!area.isEmpty()) {
+        FilterImage pixels;
+        pixels.width = area.width();
+        pixels.height = area.height();
+        pixels.pixels.resize(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()));
+        for (int y = 0; y < area.height(); ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(top.image->constScanLine(area.y() + y)) + area.x();
+            std::copy(row, row + area.width(), pixels.pixels.begin() + static_cast<std::ptrdiff_t>(y) * area.width());
+        }
+        Filters::apply(pixels, filters, scale);
+        for (int y = 0; y < area.height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(top.image->scanLine(area.y() + y)) + area.x();
+            std::copy_n(pixels.pixels.begin() + static_cast<std::ptrdiff_t>(y) * area.width(), area.width(), row);
+        }
+        painter_->save();
+        painter_->resetTransform();
+        painter_->drawImage(area.topLeft(), *top.image, area);
+        painter_->restore();
     }
-    endLayer(swf::BlendMode::Normal);
+    spareImages_.emplace(std::make_pair(top.image->width(), top.image->height()), std::move(top.image));
 }
 
 void QPainterRenderer::endLayer(swf::BlendMode mode)
 {
-    if (surfaces_.empty() || surfaces_.back().mask || buildingMask_ > 0)
+    if (surfaces_.empty() || surfaces_.back().mask || surfaces_.back().filtered || buildingMask_ > 0)
         return;
     painter_.reset();
     Surface top = std::move(surfaces_.back());
@@ -179,7 +225,7 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
     // layer of its own; without one there is nothing for them to act on,
     // and the object leaves no trace.
     bool insideLayer = std::any_of(surfaces_.begin(), surfaces_.end(),
-                                   [](const Surface& s) { return !s.mask; });
+                                   [](const Surface& s) { return !s.mask && !s.filtered; });
     QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
     bool skip = false;
     switch (mode) {

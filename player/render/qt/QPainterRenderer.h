@@ -45,6 +45,8 @@ public:
     void popMask() override;
     void beginLayer() override;
     void endLayer(swf::BlendMode mode) override;
+    void beginFilters() override;
+    void endFilters(const std::vector<swf::Filter>& filters, double scale) override;
     void endFrame() override;
 
 private:
@@ -84,6 +86,7 @@ private:
     QTransform onSurface(const swf::Matrix& toDevice) const;
     QTransform surfaceOffset() const;
     void endSurface();
+    void pushLayer(bool filtered);
     std::unique_ptr<QImage> takeImage(QSize size);
     static void blendManually(QImage& below, const QImage& layer, const QRect& area,
                               swf::BlendMode mode);
@@ -103,6 +106,7 @@ private:
         QPoint originBelow;
         QRectF boundsBelow;  // what had been drawn below (blended layers)
         bool mask = false;
+        bool filtered = false;
         QPainterPath outline;  // device pixels, for a mask
     };
 

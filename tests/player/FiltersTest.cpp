@@ -1,0 +1,133 @@
+// Bitmap filters on small pictures where each pixel's answer is known.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "player/render/Filters.h"
+
+using player::render::FilterImage;
+using player::render::Filters;
+namespace swf = player::swf;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+// 20 x 20, transparent, with an opaque white square from (7, 7) to (12, 12).
+FilterImage square()
+{
+    FilterImage image;
+    image.width = image.height = 20;
+    image.pixels.assign(400, 0);
+    for (int y = 7; y < 13; ++y)
+        for (int x = 7; x < 13; ++x)
+            image.pixels[static_cast<std::size_t>(y * 20 + x)] = kWhite;
+    return image;
+}
+
+std::uint32_t at(const FilterImage& image, int x, int y)
+{
+    return image.pixels[static_cast<std::size_t>(y * image.width + x)];
+}
+
+// A shadow without blur, moved 4 pixels right and down (at 45 degrees),
+// opaque red.
+swf::Filter sharpShadow()
+{
+    swf::Filter f;
+    f.type = swf::FilterType::DropShadow;
+    f.color = {255, 0, 0, 255};
+    f.blurX = f.blurY = 1;
+    f.angle = std::atan(1.0);
+    f.distance = 4 * std::sqrt(2.0);
+    f.strength = 1;
+    f.passes = 1;
+    f.compositeSource = true;
+    return f;
+}
+
+}  // namespace
+
+TEST(Filters, BoxBlurSpreadsEvenlyAndKeepsTheTotal)
+{
+    std::vector<float> plane(81, 0.0f);
+    plane[40] = 9.0f;  // the centre of a 9 x 9 plane
+    Filters::blur(plane, 9, 9, 3, 3, 1);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const bool near = std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1;
+            EXPECT_FLOAT_EQ(plane[static_cast<std::size_t>(y * 9 + x)], near ? 1.0f : 0.0f) << x << "," << y;
+        }
+    // Two passes reach further and still keep the total.
+    Filters::blur(plane, 9, 9, 3, 3, 1);
+    EXPECT_GT(plane[static_cast<std::size_t>(2 * 9 + 2)], 0.0f);
+    EXPECT_NEAR(std::accumulate(plane.begin(), plane.end(), 0.0f), 9.0f, 1e-4);
+}
+
+TEST(Filters, ShadowsAndGlowsByKind)
+{
+    struct Case {
+        const char* name;
+        swf::FilterType type;
+        bool inner;
+        bool knockout;
+        std::uint32_t object;    // at (8, 8): inside, away from the shadow's reach inside
+        std::uint32_t shadowed;  // at (14, 14): outside, where the moved square falls
+        std::uint32_t edge;      // at (11, 11): inside, where the inner shadow falls
+    };
+    const Case cases[] = {
+        {"drop shadow", swf::FilterType::DropShadow, false, false, kWhite, 0xFFFF0000, kWhite},
+        {"knocked out", swf::FilterType::DropShadow, false, true, 0, 0xFFFF0000, 0},
+        {"inner", swf::FilterType::DropShadow, true, false, 0xFFFF0000, 0, kWhite},
+        {"glow", swf::FilterType::Glow, false, false, kWhite, 0, kWhite},
+    };
+    for (const auto& c : cases) {
+        FilterImage image = square();
+        swf::Filter f = sharpShadow();
+        f.type = c.type;
+        f.inner = c.inner;
+        f.knockout = c.knockout;
+        Filters::apply(image, {f}, 1.0);
+        EXPECT_EQ(at(image, 8, 8), c.object) << c.name;
+        EXPECT_EQ(at(image, 14, 14), c.shadowed) << c.name;
+        EXPECT_EQ(at(image, 11, 11), c.edge) << c.name;
+        EXPECT_EQ(at(image, 2, 2), 0u) << c.name;
+    }
+    // A blurred glow reaches around the square, fading outward.
+    FilterImage glowing = square();
+    swf::Filter glow = sharpShadow();
+    glow.type = swf::FilterType::Glow;
+    glow.blurX = glow.blurY = 5;
+    Filters::apply(glowing, {glow}, 1.0);
+    const auto alpha = [&](int x) { return at(glowing, x, 10) >> 24; };
+    EXPECT_GT(alpha(6), alpha(5));
+    EXPECT_GT(alpha(5), 0u);
+    EXPECT_EQ(alpha(3), 0u);
+    EXPECT_EQ(at(glowing, 10, 10), kWhite);
+    // Twice the screen scale moves the shadow twice as far.
+    FilterImage scaled = square();
+    Filters::apply(scaled, {sharpShadow()}, 2.0);
+    EXPECT_EQ(at(scaled, 18, 18), 0xFFFF0000u);
+    EXPECT_EQ(at(scaled, 14, 14), 0u);
+}
+
+TEST(Filters, ColourMatrixWorksOnStraightColour)
+{
+    FilterImage image;
+    image.width = 2;
+    image.height = 1;
+    // Opaque orange, and half-transparent red (premultiplied).
+    image.pixels = {0xFFFF8000, 0x80800000};
+    swf::Filter swap;
+    swap.type = swf::FilterType::ColorMatrix;
+    // Red and blue exchanged, alpha kept.
+    swap.matrix = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    Filters::apply(image, {swap}, 1.0);
+    EXPECT_EQ(image.pixels[0], 0xFF0080FFu);
+    EXPECT_EQ(image.pixels[1], 0x80000080u);
+    // Too short a matrix changes nothing.
+    swap.matrix.resize(5);
+    Filters::apply(image, {swap}, 1.0);
+    EXPECT_EQ(image.pixels[0], 0xFF0080FFu);
+}
