@@ -71,10 +71,13 @@ void applyTimeline(DisplayObject& object, const Placement& next)
 MovieClip::MovieClip(PlayerContext& context, const swf::Timeline& timeline, int nesting, DisplayObject* owner)
     : context_(context), timeline_(timeline), nesting_(nesting), owner_(owner)
 {
+    sequence_ = ++context_.clipsCreated;
+    context_.clips[sequence_] = this;
 }
 
 MovieClip::~MovieClip()
 {
+    context_.clips.erase(sequence_);
     context_.instances -= list_.size();
     if (context_.sounds)
         context_.sounds->timelineRemoved(this);
@@ -86,15 +89,8 @@ void MovieClip::enter()
         runFrame(0, FrameMode::Scripts);
 }
 
-void MovieClip::advance()
+void MovieClip::step()
 {
-    // Newest instances first, as scripts of the old player saw them.
-    std::vector<MovieClip*> children;
-    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
-        if (it->second.clip)
-            children.push_back(it->second.clip.get());
-    for (MovieClip* child : children)
-        child->advance();
     if (!playing_ || frameCount() <= 1)
         return;
     if (current_ < frameCount()) {

@@ -29,9 +29,12 @@ public:
 
     // Shows frame 1 (a new instance does this as soon as it is placed).
     void enter();
-    // One tick: children step first (the newest first), then this timeline
-    // moves on if playing, looping from the last frame back to the first.
-    void advance();
+    // One tick of this timeline alone: moves on if playing, looping from
+    // the last frame back to the first. The player steps every clip, the
+    // newest first (see PlayerContext::clips).
+    void step();
+    // Order of creation among all clips of the player.
+    std::uint64_t sequence() const { return sequence_; }
     // Jumps to a frame (1-based, clamped), forwards by running the frames in
     // between, backwards by rebuilding the list from frame 1; only the
     // frame landed on runs its scripts and sounds.
@@ -79,6 +82,7 @@ private:
     DisplayList list_;
     int current_ = 0;
     bool playing_ = true;
+    std::uint64_t sequence_ = 0;
 };
 
 }  // namespace player::display

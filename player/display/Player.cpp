@@ -1,5 +1,7 @@
 #include "player/display/Player.h"
 
+#include <vector>
+
 namespace player::display {
 
 Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
@@ -35,9 +37,19 @@ void Player::tick()
         root().enter();
         stage_->runQueue();
     } else {
+        // enterFrame events are queued before the timelines move, so a clip
+        // the timeline removes now does not hear its event.
         stage_->queueEnterFrame();
-        stage_->runQueue();
-        root().advance();
+        std::vector<std::uint64_t> order;
+        order.reserve(context_.clips.size());
+        for (auto it = context_.clips.rbegin(); it != context_.clips.rend(); ++it)
+            order.push_back(it->first);
+        for (std::uint64_t sequence : order) {
+            // A clip taken away by an earlier step is no longer listed.
+            auto it = context_.clips.find(sequence);
+            if (it != context_.clips.end())
+                it->second->step();
+        }
         stage_->runQueue();
     }
     if (stage_->clock().isVirtual)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "player/display/Dictionary.h"
 #include "player/swf/Types.h"
@@ -12,6 +13,7 @@ class TimelineSounds;
 
 namespace player::display {
 
+class MovieClip;
 class ScriptStage;
 
 // State shared by all timelines of one playing movie.
@@ -30,6 +32,10 @@ struct PlayerContext {
     std::uint32_t unnamedInstances = 0;
     // Scripts of the movie, when it has any to run.
     ScriptStage* stage = nullptr;
+    // Every clip by creation order: timelines step and hear enterFrame
+    // newest first, so children run before the parents that placed them.
+    std::map<std::uint64_t, MovieClip*> clips;
+    std::uint64_t clipsCreated = 0;
     // Where sound tags go; none when the player has no sound system.
     sound::TimelineSounds* sounds = nullptr;
 };

@@ -18,6 +18,9 @@ using avm1::Value;
 
 namespace {
 
+// Script depths above this are refused, as the old player did.
+constexpr int kMaxScriptDepth = 2130690044;
+
 double steadyMs()
 {
     using namespace std::chrono;
@@ -198,10 +201,9 @@ void ScriptStage::walk(DisplayObject& from, const std::function<void(DisplayObje
 
 void ScriptStage::queueEnterFrame()
 {
-    walk(root_, [this](DisplayObject& object) {
-        if (object.clip && object.object)
-            queueEvent(object, swf::kEventEnterFrame, "onEnterFrame");
-    });
+    for (auto it = context_.clips.rbegin(); it != context_.clips.rend(); ++it)
+        if (DisplayObject* owner = it->second->owner(); owner && owner->object)
+            queueEvent(*owner, swf::kEventEnterFrame, "onEnterFrame");
 }
 
 void ScriptStage::dispatchToClips(std::uint32_t event, const char* handler)
@@ -508,7 +510,7 @@ void ScriptStage::duplicateClip(ClipObject* clip, const std::string& newName, in
     DisplayObject* object = objectOf(clip);
     if (object == nullptr || object->parent == nullptr || object->parent->owner() == nullptr)
         return;
-    if (depth < -kScriptDepthOffset || depth > 2130690045)
+    if (depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return;
     spawn(*object->parent->owner(), depth + kScriptDepthOffset, object->character, object->placement.characterId,
           newName, object);
@@ -542,7 +544,7 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
                                      const std::string& childName, int depth)
 {
     DisplayObject* parentObject = objectOf(parentClip);
-    if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > 2130690045)
+    if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     const auto& exports = context_.dictionary.movie().exports;
     auto it = exports.find(exportName);
@@ -562,7 +564,7 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
 ClipObject* ScriptStage::createEmptyClip(ClipObject* parentClip, const std::string& childName, int depth)
 {
     DisplayObject* parentObject = objectOf(parentClip);
-    if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > 2130690045)
+    if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, nullptr, 0, childName, nullptr);
     return object ? object->object : nullptr;
@@ -572,7 +574,7 @@ ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::stri
                                          double y, double width, double height)
 {
     DisplayObject* parentObject = objectOf(parentClip);
-    if (parentObject == nullptr || !parentObject->clip || depth < -kScriptDepthOffset || depth > 2130690045)
+    if (parentObject == nullptr || !parentObject->clip || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     swf::DefineEditText edit;
     auto twips = [](double v) {
@@ -602,7 +604,7 @@ int ScriptStage::depthOf(ClipObject* clip)
 void ScriptStage::swapDepths(ClipObject* clip, int depth)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr || object->parent == nullptr || depth < -kScriptDepthOffset || depth > 2130690045)
+    if (object == nullptr || object->parent == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return;
     // Once moved by a script, the timeline lets go of it.
     object->scriptCreated = true;

@@ -4,6 +4,7 @@
 // movie listed in passing.txt stops matching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -129,6 +130,12 @@ TEST(Corpus, ActionScriptMoviesMatchTheirRecordedOutput)
         Outcome o = runOne(dir);
         if (verbose) std::cerr << (o.passed ? "  pass" : "  fail") << std::endl;
         if (o.passed) passed.insert(testName(dir));
+        // AVM1_CORPUS_DUMP=DIR keeps each failing movie's output for study.
+        if (const char* dump = std::getenv("AVM1_CORPUS_DUMP"); dump && !o.passed) {
+            std::string flat = testName(dir);
+            std::replace(flat.begin(), flat.end(), '/', '_');
+            std::ofstream(fs::path(dump) / (flat + ".txt")) << o.actual;
+        }
     }
     if (const char* out = std::getenv("AVM1_CORPUS_PASSING")) {
         std::ofstream f(out);

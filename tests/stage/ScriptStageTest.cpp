@@ -149,8 +149,9 @@ TEST(ScriptStage, ClipEventsRunInThePlayersOrder)
     tags.placeObject(p);
     tags.showFrame();
     tags.doAction(script(traceOf("frame 3")));
-    tags.removeObject({1, std::nullopt});
     tags.showFrame();
+    // Taken away before its enterFrame of this frame would run.
+    tags.removeObject({1, std::nullopt});
     tags.doAction(script(traceOf("frame 4") + "Stop\n"));
     tags.showFrame();
     auto played = load(tags);

@@ -14,6 +14,13 @@ ClipObject* clipOf(const Value& self)
     return o && o->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
 }
 
+// A clip method called as a plain function acts on the running timeline.
+ClipObject* clipOf(Vm& vm, const Value& self)
+{
+    ClipObject* clip = clipOf(self);
+    return clip ? clip : vm.currentTarget();
+}
+
 int frameOf(Vm& vm, ClipObject* clip, const Value& v)
 {
     if (v.isString()) {
@@ -28,7 +35,7 @@ int frameOf(Vm& vm, ClipObject* clip, const Value& v)
 template <bool Play>
 Value gotoAnd(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     if (!clip || args.empty()) return Value();
     int frame = frameOf(vm, clip, args.back());
     if (frame > 0) vm.host().gotoFrame(clip, frame, Play);
@@ -40,34 +47,37 @@ using ClipOp = void (Host::*)(ClipObject*);
 template <ClipOp Op>
 Value control(Vm& vm, const Value& self, std::span<const Value>)
 {
-    if (ClipObject* clip = clipOf(self)) (vm.host().*Op)(clip);
+    if (ClipObject* clip = clipOf(vm, self)) (vm.host().*Op)(clip);
     return Value();
 }
 
 Value removeMovieClip(Vm& vm, const Value& self, std::span<const Value>)
 {
-    if (ClipObject* clip = clipOf(self)) vm.host().removeClip(clip);
+    if (ClipObject* clip = clipOf(vm, self)) vm.host().removeClip(clip);
     return Value();
 }
 
 Value duplicateMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     if (!clip || args.size() < 2) return Value();
     vm.host().duplicateClip(clip, vm.toString(args[0]), vm.toInt32(args[1]));
     ClipObject* parent = vm.host().parent(clip);
-    return parent ? vm.getMember(Value(static_cast<Object*>(parent)), vm.toString(args[0])) : Value();
+    Value made = parent ? vm.getMember(Value(static_cast<Object*>(parent)), vm.toString(args[0])) : Value();
+    if (Object* init = arg(args, 2).asObject(); init && made.isObject())
+        for (const auto& name : vm.enumerate(init)) vm.setMember(made, name, vm.getMember(Value(init), name));
+    return made;
 }
 
+// Depths wrap to 32 bits as the old player read them.
 double depthArg(Vm& vm, std::span<const Value> args, std::size_t i)
 {
-    double d = vm.toNumber(arg(args, i));
-    return std::isfinite(d) ? std::trunc(d) : std::nan("");
+    return static_cast<double>(vm.toInt32(arg(args, i)));
 }
 
 Value attachMovie(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     double depth = depthArg(vm, args, 2);
     if (!clip || args.size() < 3 || std::isnan(depth)) return Value();
     ClipObject* made = vm.host().attachMovie(clip, vm.toString(args[0]), vm.toString(args[1]),
@@ -80,7 +90,7 @@ Value attachMovie(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value createEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     double depth = depthArg(vm, args, 1);
     if (!clip || args.size() < 2 || std::isnan(depth)) return Value();
     ClipObject* made =
@@ -90,7 +100,7 @@ Value createEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> arg
 
 Value createTextField(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     double depth = depthArg(vm, args, 1);
     if (!clip || args.size() < 6 || std::isnan(depth)) return Value();
     ClipObject* made = vm.host().createTextField(clip, vm.toString(args[0]),
@@ -102,13 +112,13 @@ Value createTextField(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value getDepth(Vm& vm, const Value& self, std::span<const Value>)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     return clip ? Value(vm.host().depthOf(clip)) : Value();
 }
 
 Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     if (!clip || args.empty()) return Value();
     if (ClipObject* other = clipOf(args[0])) {
         if (vm.host().parent(other) == vm.host().parent(clip)) vm.host().swapDepths(clip, vm.host().depthOf(other));
@@ -121,13 +131,13 @@ Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value getNextHighestDepth(Vm& vm, const Value& self, std::span<const Value>)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     return clip ? Value(vm.host().nextHighestDepth(clip)) : Value();
 }
 
 Value getInstanceAtDepth(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     double depth = depthArg(vm, args, 0);
     if (!clip || std::isnan(depth)) return Value();
     ClipObject* found = vm.host().instanceAtDepth(clip, static_cast<int>(std::clamp(depth, -2e9, 2e9)));
@@ -136,7 +146,7 @@ Value getInstanceAtDepth(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value getBounds(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     if (!clip) return Value();
     ClipObject* space = args.empty() ? clip : clipOf(args[0]);
     if (!args.empty() && !space) {
@@ -156,7 +166,7 @@ Value getBounds(Vm& vm, const Value& self, std::span<const Value> args)
 template <bool ToGlobal>
 Value convertPoint(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     Object* point = arg(args, 0).asObject();
     if (!clip || !point) return Value();
     double x = vm.toNumber(vm.getMember(Value(point), "x"));
@@ -172,7 +182,7 @@ Value convertPoint(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(self);
+    ClipObject* clip = clipOf(vm, self);
     if (!clip || args.empty()) return Value(false);
     if (args.size() >= 2) {
         double x = vm.toNumber(args[0]), y = vm.toNumber(args[1]);
@@ -188,7 +198,7 @@ Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value startDrag(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (ClipObject* clip = clipOf(self)) vm.host().startDrag(clip, vm.toBoolean(arg(args, 0)));
+    if (ClipObject* clip = clipOf(vm, self)) vm.host().startDrag(clip, vm.toBoolean(arg(args, 0)));
     return Value();
 }
 
@@ -202,7 +212,7 @@ Value bytesOfMovie(Vm& vm, const Value& self, std::span<const Value>)
 {
     // Everything is loaded before the first frame; a size that is the same
     // for loaded and total is what scripts compare.
-    return clipOf(self) ? Value(vm.host().movieByteSize()) : Value();
+    return clipOf(vm, self) ? Value(vm.host().movieByteSize()) : Value();
 }
 
 }  // namespace
