@@ -146,8 +146,20 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
     };
     const swf::ColorTransform textColor =
         color * tint(edit.textColor.value_or(swf::Rgba{0, 0, 0, 255}));
-    for (const auto& line : TextLayout::layout(TextLayout::decodeUtf8(shown), frameOf(edit),
-                                               metrics, advance)) {
+    const auto lines = TextLayout::layout(TextLayout::decodeUtf8(shown), frameOf(edit), metrics, advance);
+    // Text running past the field is cut at its bounds, through a mask of
+    // the field's rectangle; most text fits and needs none.
+    const bool overflows = std::any_of(lines.begin(), lines.end(), [&](const TextLine& line) {
+        return line.x < edit.bounds.xMin || line.x + line.width > edit.bounds.xMax ||
+               line.baseline - metrics.ascent < edit.bounds.yMin ||
+               line.baseline + metrics.descent > edit.bounds.yMax;
+    });
+    if (overflows) {
+        target.beginMask();
+        target.drawShape(editFrame(edit), matrix, color);
+        target.endMask();
+    }
+    for (const auto& line : lines) {
         double x = line.x;
         for (std::size_t i = 0; i < line.text.size(); ++i) {
             auto it = indexes.find(line.text[i]);
@@ -158,6 +170,8 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
             x += line.advances[i];
         }
     }
+    if (overflows)
+        target.popMask();
 }
 
 void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const std::string& shown,

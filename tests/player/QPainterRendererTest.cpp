@@ -485,6 +485,75 @@ TEST(QPainterRenderer, EditTextSizeFollowsFontHeightAndTransform)
     }
 }
 
+TEST(QPainterRenderer, EditTextWithAnEmbeddedFontIsLaidOutAndCutToItsBounds)
+{
+    // Glyph 'A' fills its whole 1024-unit em (ascent 1024, advance 1024):
+    // at a font height of 10 pixels each A is a 10-pixel square.
+    swf::DefineFont font;
+    font.id = 2;
+    font.version = 2;
+    swf::Shape glyph;
+    swf::StyleChange start;
+    start.moveX = 0;
+    start.moveY = -1024;
+    start.fill1 = 1;
+    glyph.records = {start, swf::StraightEdge{1024, 0}, swf::StraightEdge{0, 1024},
+                     swf::StraightEdge{-1024, 0}, swf::StraightEdge{0, -1024}};
+    font.glyphs = {glyph};
+    font.codes = {'A'};
+    font.hasLayout = true;
+    font.ascent = 1024;
+    font.descent = 0;
+    font.advances = {1024};
+    font.glyphBounds = {swf::Rect{0, 1024, -1024, 0}};
+
+    struct Case {
+        const char* text;
+        swf::TextAlign align;
+        bool wrap;
+        int inkLeft, inkRight, inkBottom;  // expected ink extent, pixels
+    };
+    // The field spans x 10..64 and y 10..34: text from x 12 to 62 (two-pixel
+    // gutters), first line's top at y 12.
+    const Case cases[] = {
+        {"AA", swf::TextAlign::Left, false, 12, 31, 21},
+        {"AA", swf::TextAlign::Center, false, 27, 46, 21},
+        {"AAAAAAA", swf::TextAlign::Left, true, 12, 61, 31},  // five on the first line, two below
+        {"AAAAAAAAAA", swf::TextAlign::Left, false, 12, 63, 21},  // cut at the field's right edge
+    };
+    for (const auto& c : cases) {
+        swf::DefineEditText edit;
+        edit.id = 1;
+        edit.bounds = {10 * kTwips, 64 * kTwips, 10 * kTwips, 34 * kTwips};
+        edit.fontId = 2;
+        edit.fontHeight = 10 * kTwips;
+        edit.useOutlines = true;
+        edit.multiline = true;
+        edit.wordWrap = c.wrap;
+        edit.hasLayout = true;
+        edit.align = c.align;
+        edit.textColor = kBlue;
+        edit.initialText = c.text;
+        swf::TagWriter tags;
+        tags.defineFont(font);
+        tags.defineEditText(edit);
+        tags.placeObject(place(1, 1));
+        tags.showFrame();
+        QImage image = draw(tags);
+        int left = 100, right = -1, bottom = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (qBlue(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) < 50) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, c.inkLeft) << c.text << " " << static_cast<int>(c.align);
+        EXPECT_EQ(right, c.inkRight) << c.text << " " << static_cast<int>(c.align);
+        EXPECT_EQ(bottom, c.inkBottom) << c.text << " " << static_cast<int>(c.align);
+    }
+}
+
 TEST(DisplayRenderer, HtmlFieldTextLosesItsTags)
 {
     const std::pair<const char*, const char*> cases[] = {
