@@ -1115,7 +1115,11 @@ Interpreter::Flow Interpreter::opInitObject(const Instruction&)
     for (std::size_t i = 0; i < count; ++i) {
         Value v = pop();
         std::string name = vm_.toString(pop());
-        o->put(name, v);
+        // {__proto__: p} links the chain as an assignment would.
+        if (name == "__proto__")
+            vm_.setMember(Value(o), name, v);
+        else
+            o->put(name, v);
     }
     push(Value(o));
     return Flow::Continue;

@@ -162,15 +162,14 @@ Value slice(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value splice(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (args.empty()) return Value();
+    // An undefined start or count, or a negative count, leaves the array alone.
+    if (args.empty() || args[0].isUndefined()) return Value();
+    if (args.size() > 1 && (args[1].isUndefined() || vm.toInteger(args[1]) < 0)) return Value();
     auto items = elements(vm, self);
     double len = static_cast<double>(items.size());
     auto start = static_cast<std::size_t>(relativeIndex(vm, args[0], len, 0));
     std::size_t count = items.size() - start;
-    if (args.size() > 1) {
-        double c = vm.toInteger(args[1]);
-        count = c < 0 ? 0 : static_cast<std::size_t>(std::min(c, static_cast<double>(count)));
-    }
+    if (args.size() > 1) count = static_cast<std::size_t>(std::min(vm.toInteger(args[1]), static_cast<double>(count)));
     ArrayObject* removed = vm.newArray();
     for (std::size_t i = 0; i < count; ++i) vm.arrayPush(removed, items[start + i]);
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(start),

@@ -63,7 +63,8 @@ Value initialize(Vm& vm, const Value& self, std::span<const Value> args)
 
 void installBroadcaster(Vm& vm)
 {
-    Object* b = vm.newNative([](Vm&, const Value&, std::span<const Value>) { return Value(); });
+    // A constructor too: `new AsBroadcaster()` makes a plain object.
+    Object* b = vm.newClass([](Vm&, const Value&, std::span<const Value>) { return Value(); }, nullptr, vm.newObject());
     defineProperties(vm, b,
         {
             {"initialize", initialize},

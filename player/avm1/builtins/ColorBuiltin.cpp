@@ -80,7 +80,8 @@ Value getTransform(Vm& vm, const Value& self, std::span<const Value>)
     return Value(out);
 }
 
-// Only the members the object has change; the others keep their values.
+// Only the object's own members change (inherited ones are ignored); the
+// others keep their values.
 Value setTransform(Vm& vm, const Value& self, std::span<const Value> args)
 {
     ClipObject* clip = targetClip(vm, self);
@@ -88,9 +89,9 @@ Value setTransform(Vm& vm, const Value& self, std::span<const Value> args)
     if (!clip || !in) return Value();
     Host::ColorTransform t = vm.host().colorTransform(clip);
     for (int i = 0; i < 4; ++i) {
-        if (vm.hasMember(in, kMultiplierNames[i]))
+        if (in->findOwn(kMultiplierNames[i]))
             t.multiply[i] = wrap16(vm.toNumber(vm.getMember(arg(args, 0), kMultiplierNames[i])) * 2.56) / 256;
-        if (vm.hasMember(in, kOffsetNames[i]))
+        if (in->findOwn(kOffsetNames[i]))
             t.add[i] = wrap16(vm.toNumber(vm.getMember(arg(args, 0), kOffsetNames[i])));
     }
     vm.host().setColorTransform(clip, t);

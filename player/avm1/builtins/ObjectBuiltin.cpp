@@ -33,6 +33,9 @@ Value hasOwnProperty(Vm& vm, const Value& self, std::span<const Value> args)
     if (!o || args.empty()) return Value(false);
     std::string name = vm.toString(args[0]);
     if (o->kind() == ObjectKind::Array && name == "length") return Value(true);
+    // Every object's own link to its prototype counts; an empty name never does.
+    if (name == "__proto__") return Value(o->proto() != nullptr || !o->protoValue.isUndefined());
+    if (name.empty()) return Value(false);
     return Value(o->findOwn(name) != nullptr);
 }
 
