@@ -26,7 +26,11 @@ void Mixer::remove(VoiceId id)
 
 void Mixer::setTransform(OwnerId owner, const SoundTransform& transform)
 {
-    transforms_[owner] = transform;
+    // Settings back at their defaults take no room (clips come and go).
+    if (transform == SoundTransform{})
+        transforms_.erase(owner);
+    else
+        transforms_[owner] = transform;
 }
 
 SoundTransform Mixer::transform(OwnerId owner) const

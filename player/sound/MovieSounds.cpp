@@ -159,6 +159,8 @@ void MovieSounds::timelineRemoved(const void* timeline)
     for (auto& [voice, script] : scriptVoices_)
         if (script.owner == owner)
             engine_.stopVoice(voice);
+    // A clip made later in the same place starts with its own settings.
+    engine_.setTransform(ownerOf(timeline), SoundTransform{});
 }
 
 void MovieSounds::buttonTransition(const swf::DefineButton& button, int transition)

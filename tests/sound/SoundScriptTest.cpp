@@ -212,3 +212,38 @@ TEST_F(ScriptSound, WithoutSoundSystemSettingsStillReadBack)
     EXPECT_TRUE(vm->getMember(s, "duration").isUndefined());
     EXPECT_TRUE(vm->getMember(s, "position").isUndefined());
 }
+
+TEST_F(ScriptSound, TargetIsFoundByItsPathEachTime)
+{
+    vm = &host.start(8);
+    host.control = nullptr;
+    Value byPath = newSound(Value("_level0.mc"));
+    EXPECT_TRUE(call(byPath, "getVolume").isUndefined());  // no such clip yet
+    auto& mc = host.addChild(host.root(), "mc");
+    EXPECT_EQ(vm->toNumber(call(byPath, "getVolume")), 100);
+    Value byReference = newSound(Value(static_cast<Object*>(mc.object)));
+    call(byReference, "setVolume", {Value(40)});
+    EXPECT_EQ(vm->toNumber(call(byPath, "getVolume")), 40);  // one clip, one volume
+    EXPECT_EQ(vm->toNumber(call(newSound(), "getVolume")), 100);  // the movie's own is apart
+    // Gone: the clip's Sound objects answer nothing and change nothing.
+    mc.object->removed = true;
+    host.root().children.clear();
+    for (const Value& s : {byPath, byReference}) {
+        call(s, "setVolume", {Value(10)});
+        EXPECT_TRUE(call(s, "getVolume").isUndefined());
+        EXPECT_TRUE(call(s, "getTransform").isUndefined());
+    }
+}
+
+TEST_F(ScriptSound, LaterMethodsAreHiddenFromVersion5Movies)
+{
+    for (int version : {5, 6}) {
+        vm = &host.start(version);
+        Value s = newSound();
+        EXPECT_EQ(vm->getMember(s, "getDuration").isObject(), version >= 6) << version;
+        EXPECT_TRUE(vm->getMember(s, "setVolume").isObject());
+        // The read-only properties take a value a script assigns.
+        vm->setMember(s, "position", Value("x"));
+        EXPECT_EQ(vm->toString(vm->getMember(s, "position")), "x");
+    }
+}

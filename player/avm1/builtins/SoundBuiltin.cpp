@@ -1,6 +1,7 @@
 // The script Sound object: a sound attached by export name, played with an
 // offset and a loop count, and the volume, pan and channel matrix of the clip
 // it was made on (or of the whole movie, made without one).
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -14,7 +15,9 @@ namespace player::avm1 {
 
 namespace {
 
-// Where the registry of playing Sound objects hangs off the global object; a
+using Transform = SoundControl::Transform;
+
+// Where the registry of Sound objects' state hangs off the global object; a
 // name no script can write as an identifier.
 constexpr const char* kRegistryName = "$sound:playing";
 
@@ -22,24 +25,27 @@ class SoundObject : public Object {
 public:
     using Object::Object;
 
-    ClipObject* target = nullptr;  // null: the whole movie
+    // What the object was made on: nothing (the whole movie), a clip, or a
+    // path. A clip is looked for again by its path once it has gone, and a
+    // path each time, so a clip made later under that name is found.
+    Value target;
+    std::string targetPath;
+    ClipObject* base = nullptr;  // where a relative path starts
     SoundControl::SoundId sound = 0;
     SoundControl::VoiceId voice = 0;
     double lastPositionMs = 0;
-    // With no sound system the settings live here, so they still read back.
-    SoundControl::Transform localTransform;
-
-    SoundControl::Owner owner(Vm& vm) const { return target ? vm.host().soundOwner(target) : SoundControl::kGlobal; }
 
     void trace(Marker& marker) override
     {
         Object::trace(marker);
         marker.mark(target);
+        marker.mark(base);
     }
 };
 
-// Sound objects whose voices are playing, so that they live (and hear of
-// the end of their sound) while nothing else refers to them.
+// The Sound objects whose voices are playing, so that they live (and hear of
+// the end of their sound) while nothing else refers to them; and, with no
+// sound system, the settings of each owner.
 class SoundRegistry : public Object {
 public:
     SoundRegistry(Heap& heap, Vm& vm) : Object(heap, nullptr), vm_(vm), alive_(std::make_shared<bool>(true)) {}
@@ -59,6 +65,8 @@ public:
                 completed(done);
         });
     }
+
+    std::map<SoundControl::Owner, Transform> silentTransforms;
 
     void trace(Marker& marker) override
     {
@@ -89,23 +97,59 @@ private:
     std::map<SoundControl::VoiceId, SoundObject*> playing_;
 };
 
-SoundObject* soundOf(const Value& self)
+SoundRegistry* registryOf(Vm& vm)
 {
-    return dynamic_cast<SoundObject*>(self.asObject());
+    Property* p = vm.global()->findOwn(kRegistryName);
+    return p ? dynamic_cast<SoundRegistry*>(p->value.asObject()) : nullptr;
 }
 
-SoundControl::Transform currentTransform(Vm& vm, SoundObject* s)
+// A Sound object as `this`, with the owner its target names now; nothing
+// when `this` is no Sound object or its clip is not there.
+struct Self {
+    SoundObject* sound = nullptr;
+    SoundControl::Owner owner = SoundControl::kGlobal;
+    explicit operator bool() const { return sound != nullptr; }
+};
+
+Self self(Vm& vm, const Value& value)
 {
-    if (SoundControl* control = vm.host().soundControl())
-        return control->transform(s->owner(vm));
-    return s->localTransform;
+    auto* s = dynamic_cast<SoundObject*>(value.asObject());
+    if (!s)
+        return {};
+    if (s->target.isNullish())
+        return {s, SoundControl::kGlobal};
+    ClipObject* clip = nullptr;
+    Object* o = s->target.asObject();
+    if (o && o->kind() == ObjectKind::Clip) {
+        clip = static_cast<ClipObject*>(o);
+        if (clip->removed)
+            clip = vm.resolveTarget(vm.host().level(0), s->targetPath);
+    } else {
+        clip = vm.resolveTarget(s->base ? s->base : vm.host().level(0), s->targetPath);
+    }
+    if (!clip || clip->removed)
+        return {};
+    return {s, vm.host().soundOwner(clip)};
 }
 
-void storeTransform(Vm& vm, SoundObject* s, const SoundControl::Transform& t)
+Transform currentTransform(Vm& vm, const Self& s)
 {
-    s->localTransform = t;
     if (SoundControl* control = vm.host().soundControl())
-        control->setTransform(s->owner(vm), t);
+        return control->transform(s.owner);
+    if (SoundRegistry* registry = registryOf(vm)) {
+        auto found = registry->silentTransforms.find(s.owner);
+        if (found != registry->silentTransforms.end())
+            return found->second;
+    }
+    return Transform{};
+}
+
+void storeTransform(Vm& vm, const Self& s, const Transform& t)
+{
+    if (SoundControl* control = vm.host().soundControl())
+        control->setTransform(s.owner, t);
+    else if (SoundRegistry* registry = registryOf(vm))
+        registry->silentTransforms[s.owner] = t;
 }
 
 // Settings are whole percentages; a value that is no number changes nothing.
@@ -121,62 +165,64 @@ Value construct(Vm& vm, const Value& self, std::span<const Value> args)
 {
     if (!vm.constructing())
         return Value();
-    Object* proto = self.asObject() ? self.asObject()->proto() : nullptr;
-    auto* sound = vm.heap().make<SoundObject>(proto);
-    Value target = arg(args, 0);
-    if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip)
-        sound->target = static_cast<ClipObject*>(o);
-    else if (target.isString())
-        sound->target = vm.resolveTarget(vm.currentTarget(), target.asString());
+    Object* made = self.asObject();
+    auto* sound = vm.heap().make<SoundObject>(made ? made->proto() : nullptr);
     // The engine's instance carries the constructor links; so does ours.
-    if (Object* made = self.asObject()) {
+    if (made) {
         if (Property* p = made->findOwn("__constructor__"))
             sound->put("__constructor__", p->value, PropFlag::DontEnum);
         if (Property* p = made->findOwn("constructor"))
             sound->put("constructor", p->value, PropFlag::DontEnum);
     }
-    if (SoundControl* control = vm.host().soundControl())
-        sound->localTransform = control->transform(sound->owner(vm));
+    Value target = arg(args, 0);
+    sound->base = vm.currentTarget();
+    if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip) {
+        sound->target = target;
+        sound->targetPath = vm.targetPath(static_cast<ClipObject*>(o));
+    } else if (!target.isNullish()) {
+        // Anything else names the clip by its text, asked for once.
+        sound->targetPath = vm.toString(target);
+        sound->target = Value(sound->targetPath);
+    }
     return Value(static_cast<Object*>(sound));
 }
 
-Value attachSound(Vm& vm, const Value& self, std::span<const Value> args)
+Value attachSound(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
     if (!s || !control || args.empty())
         return Value();
     if (SoundControl::SoundId id = control->soundByName(vm.toString(args[0]))) {
-        s->sound = id;
-        s->voice = 0;
-        s->lastPositionMs = 0;
+        s.sound->sound = id;
+        s.sound->voice = 0;
+        s.sound->lastPositionMs = 0;
     }
     return Value();
 }
 
-Value start(Vm& vm, const Value& self, std::span<const Value> args)
+Value start(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
-    if (!s || !control || !s->sound)
+    if (!s || !control || !s.sound->sound)
         return Value();
     double offset = args.empty() ? 0.0 : vm.toNumber(args[0]);
     int loops = args.size() < 2 ? 1 : vm.toInt32(args[1]);
     SoundControl::VoiceId voice =
-        control->start(s->sound, std::isfinite(offset) ? offset : 0.0, loops < 1 ? 1 : loops, s->owner(vm));
+        control->start(s.sound->sound, std::isfinite(offset) ? offset : 0.0, loops < 1 ? 1 : loops, s.owner);
     if (!voice)
         return Value();
-    s->voice = voice;
-    s->lastPositionMs = 0;
-    Value registry = vm.global()->findOwn(kRegistryName) ? vm.global()->findOwn(kRegistryName)->value : Value();
-    if (auto* r = dynamic_cast<SoundRegistry*>(registry.asObject()))
-        r->playing(*control, voice, s);
+    s.sound->voice = voice;
+    s.sound->lastPositionMs = 0;
+    if (SoundRegistry* registry = registryOf(vm))
+        registry->playing(*control, voice, s.sound);
     return Value();
 }
 
-Value stop(Vm& vm, const Value& self, std::span<const Value> args)
+Value stop(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
     if (!s || !control)
         return Value();
@@ -185,28 +231,28 @@ Value stop(Vm& vm, const Value& self, std::span<const Value> args)
             control->stopSound(id);
         return Value();
     }
-    if (s->target)
-        control->stopOwner(s->owner(vm));
-    else
+    if (s.owner == SoundControl::kGlobal)
         control->stopAll();
+    else
+        control->stopOwner(s.owner);
     return Value();
 }
 
-template <double SoundControl::Transform::*Field>
-Value getSetting(Vm& vm, const Value& self, std::span<const Value>)
+template <double Transform::*Field>
+Value getSetting(Vm& vm, const Value& thisValue, std::span<const Value>)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     return s ? Value(currentTransform(vm, s).*Field) : Value();
 }
 
-template <double SoundControl::Transform::*Field, int Low, int High>
-Value setSetting(Vm& vm, const Value& self, std::span<const Value> args)
+template <double Transform::*Field, int Low, int High>
+Value setSetting(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     auto value = args.empty() ? std::nullopt : percent(vm, args[0]);
     if (!s || !value)
         return Value();
-    SoundControl::Transform t = currentTransform(vm, s);
+    Transform t = currentTransform(vm, s);
     t.*Field = std::clamp(*value, static_cast<double>(Low), static_cast<double>(High));
     storeTransform(vm, s, t);
     return Value();
@@ -214,34 +260,34 @@ Value setSetting(Vm& vm, const Value& self, std::span<const Value> args)
 
 struct MatrixField {
     const char* name;
-    double SoundControl::Transform::*field;
+    double Transform::*field;
 };
 constexpr MatrixField kMatrix[] = {
-    {"ll", &SoundControl::Transform::ll},
-    {"lr", &SoundControl::Transform::lr},
-    {"rr", &SoundControl::Transform::rr},
-    {"rl", &SoundControl::Transform::rl},
+    {"ll", &Transform::ll},
+    {"lr", &Transform::lr},
+    {"rr", &Transform::rr},
+    {"rl", &Transform::rl},
 };
 
-Value getTransform(Vm& vm, const Value& self, std::span<const Value>)
+Value getTransform(Vm& vm, const Value& thisValue, std::span<const Value>)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     if (!s)
         return Value();
-    SoundControl::Transform t = currentTransform(vm, s);
+    Transform t = currentTransform(vm, s);
     Object* out = vm.newObject();
     for (const MatrixField& m : kMatrix)
         out->put(m.name, Value(t.*m.field));
     return Value(out);
 }
 
-Value setTransform(Vm& vm, const Value& self, std::span<const Value> args)
+Value setTransform(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     Object* in = arg(args, 0).asObject();
     if (!s || !in)
         return Value();
-    SoundControl::Transform t = currentTransform(vm, s);
+    Transform t = currentTransform(vm, s);
     for (const MatrixField& m : kMatrix) {
         Value v = vm.getMember(Value(in), m.name);
         if (v.isUndefined())
@@ -253,29 +299,42 @@ Value setTransform(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
-Value duration(Vm& vm, const Value& self, std::span<const Value>)
+Value duration(Vm& vm, const Value& thisValue, std::span<const Value>)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
-    if (!s || !control || !s->sound)
+    if (!s || !control || !s.sound->sound)
         return Value();
-    auto ms = control->durationMs(s->sound);
+    auto ms = control->durationMs(s.sound->sound);
     return ms ? Value(*ms) : Value();
 }
 
-Value position(Vm& vm, const Value& self, std::span<const Value>)
+Value position(Vm& vm, const Value& thisValue, std::span<const Value>)
 {
-    SoundObject* s = soundOf(self);
+    Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
-    if (!s || !control || !s->sound)
+    if (!s || !control || !s.sound->sound)
         return Value();
-    if (s->voice) {
+    if (s.sound->voice) {
         // A stopped sound keeps the place it had reached.
-        if (auto ms = control->positionMs(s->voice))
-            s->lastPositionMs = *ms;
+        if (auto ms = control->positionMs(s.sound->voice))
+            s.sound->lastPositionMs = *ms;
     }
-    return Value(s->lastPositionMs);
+    return Value(s.sound->lastPositionMs);
 }
+
+// duration and position read through the prototype; a script that assigns
+// them gets a value of its own on the object.
+template <const char* Name>
+Value overwrite(Vm&, const Value& thisValue, std::span<const Value> args)
+{
+    if (Object* o = thisValue.asObject())
+        o->put(Name, arg(args, 0));
+    return Value();
+}
+
+constexpr char kDuration[] = "duration";
+constexpr char kPosition[] = "position";
 
 }  // namespace
 
@@ -288,20 +347,23 @@ void installSound(Vm& vm)
 {
     Object* proto = vm.heap().make<Object>(vm.protos.object);
     FunctionObject* ctor = vm.newClass(construct, nullptr, proto);
+    constexpr std::uint32_t kLater = PropFlag::DontEnum | PropFlag::Version6;
     defineProperties(vm, proto,
         {
             {"attachSound", attachSound},
             {"start", start},
             {"stop", stop},
-            {"getVolume", getSetting<&SoundControl::Transform::volume>},
-            {"setVolume", setSetting<&SoundControl::Transform::volume, -1000, 1000>},
-            {"getPan", getSetting<&SoundControl::Transform::pan>},
-            {"setPan", setSetting<&SoundControl::Transform::pan, -100, 100>},
+            {"getVolume", getSetting<&Transform::volume>},
+            {"setVolume", setSetting<&Transform::volume, -1000, 1000>},
+            {"getPan", getSetting<&Transform::pan>},
+            {"setPan", setSetting<&Transform::pan, -100, 100>},
             {"getTransform", getTransform},
             {"setTransform", setTransform},
+            {"getDuration", duration, Value(), kLater},
+            {"getPosition", position, Value(), kLater},
         });
-    proto->putAccessor("duration", vm.newNative(duration), nullptr, PropFlag::DontEnum);
-    proto->putAccessor("position", vm.newNative(position), nullptr, PropFlag::DontEnum);
+    proto->putAccessor(kDuration, vm.newNative(duration), vm.newNative(overwrite<kDuration>), kLater);
+    proto->putAccessor(kPosition, vm.newNative(position), vm.newNative(overwrite<kPosition>), kLater);
     vm.global()->put("Sound", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
     vm.global()->put(kRegistryName, Value(static_cast<Object*>(vm.heap().make<SoundRegistry>(vm))),
                      PropFlag::Hidden | PropFlag::ReadOnly);
