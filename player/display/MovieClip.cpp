@@ -247,6 +247,16 @@ DisplayObject* MovieClip::addObject(int depth, const swf::Character* character, 
     return &object;
 }
 
+DisplayObject* MovieClip::placeRecord(int depth, const Placement& placement)
+{
+    auto it = list_.find(depth);
+    if (it != list_.end())
+        erase(it);
+    if (context_.instances >= PlayerContext::kMaxInstances)
+        return nullptr;
+    return &emplaceObject(depth, placement, nullptr);
+}
+
 void MovieClip::removeAt(int depth)
 {
     auto it = list_.find(depth);

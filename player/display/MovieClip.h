@@ -62,6 +62,9 @@ public:
     // is reached.
     DisplayObject* addObject(int depth, const swf::Character* character, std::uint16_t characterId,
                              const std::string& name);
+    // A timeline-style object for a button state record: named, scripted
+    // and entered like a placed one.
+    DisplayObject* placeRecord(int depth, const Placement& placement);
     // Takes the object at depth off the list (its unload events run).
     void removeAt(int depth);
     // Moves the object at `from` to `to`, swapping with what is there.

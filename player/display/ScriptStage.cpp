@@ -158,6 +158,13 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
         bindField(object);
         return;
     }
+    if (button) {
+        static const swf::Timeline kNoFrames;
+        if (!object.clip && object.parent && object.parent->nesting() + 1 < PlayerContext::kMaxNesting)
+            object.clip = std::make_unique<MovieClip>(context_, kNoFrames, object.parent->nesting() + 1, &object);
+        showButtonState(object, ButtonVisual::Up);
+        return;
+    }
     if (object.clip == nullptr)
         return;
     queueEvent(object, swf::kEventInitialize, nullptr, kInitialize);
@@ -171,6 +178,10 @@ void ScriptStage::objectRemoving(DisplayObject& object)
 {
     if (dragged_ == &object)
         dragged_ = nullptr;
+    if (hovered_ == &object)
+        hovered_ = nullptr;
+    if (pressed_ == &object)
+        pressed_ = nullptr;
     fields_.erase(std::remove(fields_.begin(), fields_.end(), &object), fields_.end());
     if (object.clip) {
         for (auto& [depth, child] : object.clip->displayList())
@@ -236,12 +247,15 @@ void ScriptStage::mouseMove(double x, double y)
         dragged_->placement.matrix.ty = (ly + (dragLockCenter_ ? 0.0 : dragOffsetY_)) * 20.0;
         dragged_->matrixByScript = true;
     }
+    updatePointer(false, false);
     vm_->broadcast("Mouse", "onMouseMove");
     dispatchToClips(swf::kEventMouseMove, "onMouseMove");
 }
 
 void ScriptStage::mouseButton(bool down)
 {
+    mouseIsDown_ = down;
+    updatePointer(down, !down);
     if (down) {
         vm_->broadcast("Mouse", "onMouseDown");
         dispatchToClips(swf::kEventMouseDown, "onMouseDown");
@@ -259,6 +273,17 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
         lastKeyAscii_ = charCode;
         vm_->broadcast("Key", "onKeyDown");
         dispatchToClips(swf::kEventKeyDown, nullptr);
+        // Buttons listening for this key press run their actions.
+        int code = charCode != 0 ? charCode : keyCode;
+        walk(root_, [&](DisplayObject& object) {
+            const auto* button = object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
+            if (button == nullptr || object.parent == nullptr || object.parent->owner() == nullptr)
+                return;
+            for (const auto& action : button->actions)
+                if (action.keyCode != 0 && action.keyCode == code)
+                    push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false});
+        });
+        runQueue();
     } else {
         keysDown_.erase(keyCode);
         lastKeyCode_ = keyCode;

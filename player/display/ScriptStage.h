@@ -160,6 +160,15 @@ private:
     void setFieldText(DisplayObject& field, const std::string& text, bool toVariable);
     void dispatchToClips(std::uint32_t event, const char* handler);
     void walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit);
+    // Buttons: the records of a state shown, the target under the pointer,
+    // the transitions as the pointer and its button move.
+    void showButtonState(DisplayObject& button, ButtonVisual visual);
+    DisplayObject* pointerTarget();
+    bool isPointerTarget(DisplayObject& object);
+    bool hits(DisplayObject& object, double x, double y);
+    void buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,
+                          const char* handler, int soundTransition);
+    void updatePointer(bool pressed, bool released);
     bool sameName(const std::string& a, std::string_view b) const;
 
     PlayerContext& context_;
@@ -177,6 +186,9 @@ private:
     double mouseY_ = 0.0;
     bool running_ = false;
     std::set<int> keysDown_;
+    bool mouseIsDown_ = false;
+    DisplayObject* hovered_ = nullptr;  // pointer over it (button or clip with mouse handlers)
+    DisplayObject* pressed_ = nullptr;  // pressed on it, button still down
     int lastKeyCode_ = 0;
     int lastKeyAscii_ = 0;
 };

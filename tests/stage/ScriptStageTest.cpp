@@ -300,3 +300,43 @@ TEST(ScriptStage, ClockStartParsesLocalTimeAndOffset)
     EXPECT_EQ(west->utcMs, 90 * 60000.0);
     EXPECT_FALSE(swfplay::parseClockStart("2001-02-03 04:05:06"));
 }
+
+TEST(ScriptStage, AButtonRunsItsActionsOnPointerTransitionsAndKeys)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));  // 10 x 20 pixels
+    swf::DefineButton button;
+    button.id = 2;
+    swf::ButtonRecord record;
+    record.states = swf::kButtonUp | swf::kButtonOver | swf::kButtonDown | swf::kButtonHitTest;
+    record.characterId = 1;
+    record.depth = 1;
+    button.records.push_back(record);
+    button.actions.push_back({swf::kIdleToOverUp, 0, assemble(traceOf("over"))});
+    button.actions.push_back({swf::kOverUpToOverDown, 0, assemble(traceOf("press"))});
+    button.actions.push_back({swf::kOverDownToOverUp, 0, assemble(traceOf("release"))});
+    button.actions.push_back({swf::kOverUpToIdle, 0, assemble(traceOf("out"))});
+    button.actions.push_back({0, 'k', assemble(traceOf("key k"))});
+    tags.defineButton(button);
+    swf::PlaceObject p = place(1, 2, "btn");
+    p.matrix = swf::Matrix{1, 0, 0, 1, 2000, 2000};  // at 100, 100
+    tags.placeObject(p);
+    tags.doAction(script("Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    auto& player = *played->player;
+    player.mouseMove(50, 50);  // outside: nothing
+    player.mouseDown();
+    player.mouseUp();
+    EXPECT_TRUE(played->lines.empty());
+    player.mouseMove(105, 110);
+    EXPECT_EQ(named(player.root(), "btn")->buttonVisual, display::ButtonVisual::Over);
+    player.mouseDown();
+    EXPECT_EQ(named(player.root(), "btn")->buttonVisual, display::ButtonVisual::Down);
+    player.mouseUp();
+    player.mouseMove(300, 300);
+    player.keyDown('K', 'k');
+    EXPECT_EQ(played->lines, (Lines{"over", "press", "release", "out", "key k"}));
+    EXPECT_EQ(named(player.root(), "btn")->buttonVisual, display::ButtonVisual::Up);
+}

@@ -1,0 +1,249 @@
+// Buttons and clips that act as buttons: the state records shown, what the
+// pointer is over, and the transitions that run button actions and the
+// onPress / onRelease / onRollOver ... handlers.
+#include <cmath>
+
+#include "player/display/MovieClip.h"
+#include "player/display/ScriptStage.h"
+#include "player/sound/TimelineSounds.h"
+
+namespace player::display {
+
+using avm1::Value;
+
+namespace {
+
+std::uint8_t stateBit(ButtonVisual visual)
+{
+    switch (visual) {
+    case ButtonVisual::Up: return swf::kButtonUp;
+    case ButtonVisual::Over: return swf::kButtonOver;
+    case ButtonVisual::Down: return swf::kButtonDown;
+    }
+    return swf::kButtonUp;
+}
+
+const swf::DefineButton* buttonOf(const DisplayObject& object)
+{
+    return object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
+}
+
+constexpr const char* kMouseHandlers[] = {"onPress", "onRelease", "onReleaseOutside", "onRollOver",
+                                          "onRollOut", "onDragOver", "onDragOut"};
+constexpr std::uint32_t kMouseEvents = swf::kEventPress | swf::kEventRelease | swf::kEventReleaseOutside |
+                                       swf::kEventRollOver | swf::kEventRollOut | swf::kEventDragOver |
+                                       swf::kEventDragOut;
+
+swf::Matrix inverted(const swf::Matrix& m)
+{
+    double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det))
+        return swf::Matrix{1, 0, 0, 1, -m.tx, -m.ty};
+    swf::Matrix r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    return r;
+}
+
+bool insideRect(const swf::Rect& r, double x, double y)
+{
+    return x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax;
+}
+
+// Point (twips, in the character's own space) against a character's bounds.
+bool characterHit(const swf::Character* c, const Dictionary& dictionary, double x, double y, int depth)
+{
+    if (c == nullptr || depth > 32)
+        return false;
+    if (const auto* shape = std::get_if<swf::DefineShape>(c))
+        return insideRect(shape->bounds, x, y);
+    if (const auto* morph = std::get_if<swf::DefineMorphShape>(c))
+        return insideRect(morph->startBounds, x, y);
+    if (const auto* text = std::get_if<swf::DefineText>(c)) {
+        swf::Matrix inv = inverted(text->matrix);
+        return insideRect(text->bounds, inv.a * x + inv.c * y + inv.tx, inv.b * x + inv.d * y + inv.ty);
+    }
+    if (const auto* edit = std::get_if<swf::DefineEditText>(c))
+        return insideRect(edit->bounds, x, y);
+    if (const auto* sprite = std::get_if<swf::DefineSprite>(c)) {
+        // The sprite's first frame, as placed.
+        if (sprite->timeline.frames.empty())
+            return false;
+        for (const auto& tag : sprite->timeline.frames[0].tags)
+            if (const auto* place = std::get_if<swf::PlaceObject>(&tag); place && place->characterId) {
+                swf::Matrix inv = inverted(place->matrix.value_or(swf::Matrix{}));
+                if (characterHit(dictionary.find(*place->characterId), dictionary, inv.a * x + inv.c * y + inv.tx,
+                                 inv.b * x + inv.d * y + inv.ty, depth + 1))
+                    return true;
+            }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ScriptStage::showButtonState(DisplayObject& object, ButtonVisual visual)
+{
+    const swf::DefineButton* button = buttonOf(object);
+    if (button == nullptr || !object.clip)
+        return;
+    object.buttonVisual = visual;
+    const std::uint8_t bit = stateBit(visual);
+    auto& list = object.clip->displayList();
+    // Records in the new state stay when the same character is already at
+    // their depth; the others go and the missing ones are made.
+    std::vector<int> gone;
+    for (auto& [depth, child] : list) {
+        bool wanted = false;
+        for (const auto& record : button->records)
+            wanted = wanted || ((record.states & bit) && record.depth == depth &&
+                                record.characterId == child.placement.characterId);
+        if (!wanted)
+            gone.push_back(depth);
+    }
+    for (int depth : gone)
+        object.clip->removeAt(depth);
+    for (const auto& record : button->records) {
+        if (!(record.states & bit) || list.count(record.depth) != 0)
+            continue;
+        Placement placement;
+        placement.depth = record.depth;
+        placement.characterId = record.characterId;
+        placement.matrix = record.matrix;
+        placement.colorTransform = record.colorTransform;
+        placement.blendMode = record.blendMode;
+        placement.filters = record.filters;
+        object.clip->placeRecord(record.depth, placement);
+    }
+}
+
+bool ScriptStage::isPointerTarget(DisplayObject& object)
+{
+    if (buttonOf(object) != nullptr)
+        return true;
+    if (!object.clip || object.object == nullptr || &object == &root_)
+        return false;
+    if (object.clipActions)
+        for (const auto& action : *object.clipActions)
+            if (action.events & kMouseEvents)
+                return true;
+    for (const char* handler : kMouseHandlers)
+        if (vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), handler).isObject())
+            return true;
+    return false;
+}
+
+bool ScriptStage::hits(DisplayObject& object, double x, double y)
+{
+    // The pointer in the object's own space, in twips.
+    double px = x, py = y;
+    if (object.object == nullptr)
+        return false;
+    globalToLocal(object.object, px, py);
+    px *= 20.0;
+    py *= 20.0;
+    if (const swf::DefineButton* button = buttonOf(object)) {
+        for (const auto& record : button->records) {
+            if (!(record.states & swf::kButtonHitTest))
+                continue;
+            swf::Matrix inv = inverted(record.matrix);
+            if (characterHit(context_.dictionary.find(record.characterId), context_.dictionary,
+                             inv.a * px + inv.c * py + inv.tx, inv.b * px + inv.d * py + inv.ty, 0))
+                return true;
+        }
+        return false;
+    }
+    return hitTestPoint(object.object, x, y, true);
+}
+
+DisplayObject* ScriptStage::pointerTarget()
+{
+    // Topmost first: the last drawn wins.
+    DisplayObject* found = nullptr;
+    std::function<void(DisplayObject&)> visit = [&](DisplayObject& object) {
+        if (!object.placement.visible)
+            return;
+        if (isPointerTarget(object) && hits(object, mouseX_, mouseY_))
+            found = &object;
+        if (object.clip && buttonOf(object) == nullptr)
+            for (auto& [depth, child] : object.clip->displayList())
+                visit(child);
+    };
+    visit(root_);
+    return found;
+}
+
+void ScriptStage::buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,
+                                   const char* handler, int soundTransition)
+{
+    if (const swf::DefineButton* button = buttonOf(target)) {
+        if (soundTransition >= 0 && context_.sounds)
+            context_.sounds->buttonTransition(*button, soundTransition);
+        // Button actions run on the timeline the button sits in.
+        if (target.parent && target.parent->owner())
+            for (const auto& action : button->actions)
+                if (action.conditions & condition)
+                    push(kNormal, {makeObject(*target.parent->owner()), action.actions, nullptr, nullptr, false});
+        push(kNormal, {makeObject(target), {}, nullptr, handler, false});
+        return;
+    }
+    queueEvent(target, clipEvent, handler);
+}
+
+void ScriptStage::updatePointer(bool pressed, bool released)
+{
+    DisplayObject* over = pointerTarget();
+    if (pressed_ != nullptr) {
+        // The button is held: only the pressed target reacts.
+        DisplayObject& target = *pressed_;
+        bool inside = over == &target;
+        if (released) {
+            pressed_ = nullptr;
+            if (inside) {
+                showButtonState(target, ButtonVisual::Over);
+                buttonTransition(target, swf::kOverDownToOverUp, swf::kEventRelease, "onRelease", 3);
+            } else {
+                showButtonState(target, ButtonVisual::Up);
+                buttonTransition(target, swf::kOutDownToIdle, swf::kEventReleaseOutside, "onReleaseOutside", -1);
+                hovered_ = nullptr;
+            }
+        } else if (inside && hovered_ != &target) {
+            hovered_ = &target;
+            showButtonState(target, ButtonVisual::Down);
+            buttonTransition(target, swf::kOutDownToOverDown, swf::kEventDragOver, "onDragOver", -1);
+        } else if (!inside && hovered_ == &target) {
+            hovered_ = nullptr;
+            showButtonState(target, ButtonVisual::Over);
+            buttonTransition(target, swf::kOverDownToOutDown, swf::kEventDragOut, "onDragOut", -1);
+        }
+        runQueue();
+        if (!released)
+            return;
+        over = pointerTarget();
+    }
+    if (over != hovered_) {
+        if (hovered_ != nullptr) {
+            DisplayObject& old = *hovered_;
+            hovered_ = nullptr;
+            showButtonState(old, ButtonVisual::Up);
+            buttonTransition(old, swf::kOverUpToIdle, swf::kEventRollOut, "onRollOut", 0);
+        }
+        if (over != nullptr) {
+            hovered_ = over;
+            showButtonState(*over, ButtonVisual::Over);
+            buttonTransition(*over, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
+        }
+    }
+    if (pressed && hovered_ != nullptr) {
+        pressed_ = hovered_;
+        showButtonState(*pressed_, ButtonVisual::Down);
+        buttonTransition(*pressed_, swf::kOverUpToOverDown, swf::kEventPress, "onPress", 2);
+    }
+    runQueue();
+}
+
+}  // namespace player::display
