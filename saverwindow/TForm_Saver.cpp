@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWindow>
 #include <cstdlib>
 #include <ctime>
 
@@ -59,12 +60,34 @@ TForm_Saver::~TForm_Saver() {
 void TForm_Saver::FollowSaverRunning(bool running) {
   // While the system counts a screensaver as running, nothing else may take
   // input; once the mark is cleared (a launch), other windows may.
-  if (running && isVisible()) {
-    grabKeyboard();
-    grabMouse();
-  } else {
-    releaseKeyboard();
-    releaseMouse();
+  grabAttempts_ = 0;
+  if (running && isVisible())
+    GrabInput();
+  else
+    ReleaseInput();
+}
+
+void TForm_Saver::GrabInput() {
+  // The grab is the window system's, on this window, so that a window that
+  // appears later over the saver takes neither keys nor the pointer; within
+  // the window, input still goes to the widget under the pointer or with the
+  // focus (the movie while it takes input). The window is mapped only after
+  // its show event, and a grab asked for before then is refused: it is asked
+  // again shortly until it holds.
+  QWindow* window = windowHandle();
+  const bool held =
+      window && window->setKeyboardGrabEnabled(true) && window->setMouseGrabEnabled(true);
+  if (held || ++grabAttempts_ > kGrabAttempts) return;
+  QTimer::singleShot(kGrabRetryMs, this, [this] {
+    const auto running = GetScreenSaverRunning();
+    if (isVisible() && !FClosing && !FInputSuspended && running && *running) GrabInput();
+  });
+}
+
+void TForm_Saver::ReleaseInput() {
+  if (QWindow* window = windowHandle()) {
+    window->setKeyboardGrabEnabled(false);
+    window->setMouseGrabEnabled(false);
   }
 }
 
@@ -211,8 +234,7 @@ void TForm_Saver::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  releaseKeyboard();
-  releaseMouse();
+  ReleaseInput();
   e->accept();
 }
 
@@ -253,8 +275,7 @@ void TForm_Saver::FormClose(CloseAction& action) {
 
   FInputSuspended = true;
   // The prompt takes the input while it is up.
-  releaseKeyboard();
-  releaseMouse();
+  ReleaseInput();
   std::string why;
   const bool accepted = AskPassword(why);
   FInputSuspended = false;

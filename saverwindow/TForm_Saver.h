@@ -97,4 +97,9 @@ class TForm_Saver : public QWidget {
   bool Watching() const;
   void DefaultHandling(const win::TMessage& message);
   void FollowSaverRunning(bool running);
+  void GrabInput();
+  void ReleaseInput();
+  static constexpr int kGrabAttempts = 100;
+  static constexpr int kGrabRetryMs = 50;
+  int grabAttempts_ = 0;
 };

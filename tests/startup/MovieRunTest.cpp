@@ -387,3 +387,30 @@ TEST_F(MoviesOnX, FirstPointerMovementEndsTheSaver) {
   EXPECT_EQ(WaitFor(saver, 10s), 0);
   EXPECT_TRUE(fs::is_empty(work));
 }
+
+TEST_F(MoviesOnX, AWindowAppearingOverTheSaverTakesNoInput) {
+  // Nothing keeps other windows below the saver here (there is no window
+  // manager), so the saver holds the keyboard and the pointer itself.
+  MakeMovies({MovieSpec{20, "", 0, 0, ""}});
+  for (const std::vector<std::string>& input :
+       {std::vector<std::string>{"mousemove", "300", "300"}, {"key", "a"}, {"click", "1"}}) {
+    Xdo({"mousemove", "100", "100"});
+    X x;
+    const pid_t saver = Saver({"/s"});
+    ASSERT_EQ(WaitForColour(x, {kColours[0]}), kColours[0]);
+    const xcb_window_t other = xcb_generate_id(x.c);
+    const std::uint32_t white = x.screen->white_pixel;
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, other, x.screen->root, 0, 0, kScreenW, kScreenH,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, XCB_CW_BACK_PIXEL,
+                      &white);
+    xcb_map_window(x.c, other);
+    xcb_flush(x.c);
+    const auto end = Clock::now() + 20s;
+    while (x.Share(0xFFFFFF) < 0.99 && Clock::now() < end) std::this_thread::sleep_for(20ms);
+    ASSERT_GT(x.Share(0xFFFFFF), 0.99) << "the other window is not on top";
+    Xdo(input);
+    EXPECT_EQ(WaitFor(saver, 10s), 0) << input[0];
+    xcb_destroy_window(x.c, other);
+    xcb_flush(x.c);
+  }
+}
