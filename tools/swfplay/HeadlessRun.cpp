@@ -78,6 +78,8 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
             case Type::Wait: break;
             }
         }
+        if (run.afterFrame)
+            run.afterFrame(frame);
     }
 }
 

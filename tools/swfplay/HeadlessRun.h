@@ -36,6 +36,8 @@ struct HeadlessRun {
     std::vector<InputEvent> input;
     std::function<void(const std::string&)> trace;
     std::function<void(const std::string&, const std::string&)> fscommand;
+    // Called at the end of each frame (0-based), e.g. to mix its sound.
+    std::function<void(int)> afterFrame;
 };
 
 // Plays the frames on the player as swfplay --headless does. Without a

@@ -16,6 +16,7 @@ struct PlayOptions {
     std::vector<std::pair<std::string, std::string>> variables;
     std::string date;  // as given; read by movies once scripts run
     bool lowQuality = false;  // draw without anti-aliasing
+    std::string wav;  // headless: write the mixed sound of the frames run here
 };
 
 // Parses "WxH" (both 1..16384); nullopt when malformed.

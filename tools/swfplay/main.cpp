@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "player/display/Player.h"
+#include "player/sound/MovieSounds.h"
+#include "player/sound/WavWriter.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
 #include "player/render/qt/QtImageDecoder.h"
@@ -85,7 +87,29 @@ int runHeadless(const swfplay::PlayOptions& options,
     run.fscommand = [](const std::string& command, const std::string& args) {
         std::cerr << "fscommand: " << command << ' ' << args << '\n';
     };
+    // Sound: mixed frame by frame whether or not it is written, so that
+    // sounds keep the same time; --wav writes exactly each frame's share.
+    player::sound::SoundEngine soundEngine;
+    player::sound::MovieSounds sounds(movie, soundEngine);
+    player::sound::WavWriter wav;
+    if (!options.wav.empty() && !wav.open(options.wav))
+        return fail(wav.error());
+    std::vector<std::int16_t> silence;
+    player.setSounds(&sounds);
+    run.afterFrame = [&](int frame) {
+        sounds.frameDone();
+        if (!options.wav.empty())
+            sounds.mixFrame(static_cast<std::uint64_t>(frame), wav);
+        else {
+            silence.resize(2 * player::sound::SoundEngine::framesForFrame(static_cast<std::uint64_t>(frame),
+                                                                          movie->header.frameRate));
+            soundEngine.mix(silence.data(), silence.size() / 2);
+        }
+    };
     swfplay::playHeadless(player, run);
+    player.setSounds(nullptr);
+    if (!options.wav.empty() && !wav.finish())
+        return fail(wav.error());
     std::cout.flush();
     if (options.png.empty())
         return 0;
@@ -114,6 +138,7 @@ int main(int argc, char** argv)
     app.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::Range(0, 1000000));
     app.add_option("--size", size, "Picture size WxH (default: the stage size)");
     app.add_option("--png", options.png, "Write the picture after the last frame here");
+    app.add_option("--wav", options.wav, "Headless: write the sound of the frames run here (44.1 kHz stereo)");
     app.add_option("--var", variables, "Movie variable NAME=VALUE (repeatable)");
     app.add_option("--date", options.date, "Clock start YYYY-MM-DDTHH:MM:SS+HH:MM");
     std::string quality = "high";
