@@ -191,6 +191,53 @@ TEST(QPainterRenderer, MasksNestInsideSpritesAndBlendedLayers)
     EXPECT_TRUE(near(image.pixel(5, 5), kWhite));    // masks themselves never draw
 }
 
+TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
+{
+    // A 2-pixel black line, horizontal or vertical, placed stretched four
+    // times along one axis; its thickness across tells which scale it took.
+    struct Case {
+        bool horizontal;       // the line runs along x, and y is stretched
+        bool noHScale;
+        bool noVScale;
+        int thickness;
+    };
+    const Case cases[] = {
+        {true, false, false, 8},  {true, true, false, 8},  {true, false, true, 2},  {true, true, true, 2},
+        {false, false, false, 8}, {false, true, false, 2}, {false, false, true, 8}, {false, true, true, 2},
+    };
+    for (const auto& c : cases) {
+        swf::DefineShape def;
+        def.id = 1;
+        def.version = 4;
+        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
+        swf::LineStyle line;
+        line.width = 2 * kTwips;
+        line.color = {0, 0, 0, 255};
+        line.noHScale = c.noHScale;
+        line.noVScale = c.noVScale;
+        line.startCap = line.endCap = swf::CapStyle::None;
+        def.shape.styles.lines = {line};
+        swf::StyleChange start;
+        start.moveX = (c.horizontal ? 10 : 5) * kTwips;
+        start.moveY = (c.horizontal ? 5 : 10) * kTwips;
+        start.line = 1;
+        def.shape.records = {start, c.horizontal ? swf::StraightEdge{80 * kTwips, 0}
+                                                 : swf::StraightEdge{0, 80 * kTwips}};
+        swf::TagWriter tags;
+        tags.defineShape(def);
+        swf::PlaceObject p = place(1, 1);
+        p.matrix = c.horizontal ? swf::Matrix{1, 0, 0, 4, 0, 0} : swf::Matrix{4, 0, 0, 1, 0, 0};
+        tags.placeObject(p);
+        tags.showFrame();
+        QImage image = draw(tags);
+        int dark = 0;
+        for (int i = 0; i < 100; ++i)
+            if (qRed(c.horizontal ? image.pixel(50, i) : image.pixel(i, 50)) < 128)
+                ++dark;
+        EXPECT_EQ(dark, c.thickness) << c.horizontal << c.noHScale << c.noVScale;
+    }
+}
+
 TEST(QPainterRenderer, ColourTransformsNestThroughSprites)
 {
     swf::TagWriter tags;

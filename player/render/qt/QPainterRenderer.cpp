@@ -520,11 +520,17 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
         pen.setBrush(brush(*line.fill, color));
     else
         pen.setColor(toQt(color.apply(line.color)));
-    // Lines never get thinner than one device pixel.
+    // Lines never get thinner than one device pixel. A line that scales
+    // with one axis only ("vertical" or "horizontal" scale mode) takes that
+    // axis's scale and is stroked in device space.
     double scale = std::sqrt(std::abs(transform.determinant()));
     bool fixedWidth = line.noHScale && line.noVScale;
+    bool oneAxis = line.noHScale != line.noVScale;
     double devicePixels = fixedWidth ? line.width / swf::kTwipsPerPixel : line.width * scale;
-    if (devicePixels < 1.0 || fixedWidth) {
+    if (oneAxis)
+        devicePixels = line.width * (line.noHScale ? std::hypot(transform.m21(), transform.m22())
+                                                   : std::hypot(transform.m11(), transform.m12()));
+    if (devicePixels < 1.0 || fixedWidth || oneAxis) {
         pen.setCosmetic(true);
         pen.setWidthF(std::max(1.0, devicePixels));
     } else {
