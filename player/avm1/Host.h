@@ -80,10 +80,11 @@ public:
 
     // Clips made by scripts and depths as scripts count them (a timeline
     // depth minus 16384). Each returns the new clip, nullptr when refused.
+    // init: members copied onto the new clip before its class constructor runs.
     virtual ClipObject* attachMovie(ClipObject* parent, const std::string& exportName, const std::string& name,
-                                    int depth)
+                                    int depth, Object* init)
     {
-        (void)parent, (void)exportName, (void)name, (void)depth;
+        (void)parent, (void)exportName, (void)name, (void)depth, (void)init;
         return nullptr;
     }
     virtual ClipObject* createEmptyClip(ClipObject* parent, const std::string& name, int depth)

@@ -35,6 +35,15 @@ std::string lowered(std::string_view s)
     return out;
 }
 
+Value registerClassNative(avm1::Vm& vm, const Value&, std::span<const Value> args)
+{
+    if (args.size() < 2)
+        return Value(false);
+    // Only installed on machines this stage made, so the host is a stage.
+    static_cast<ScriptStage&>(vm.host()).registerClass(vm.toString(args[0]), args[1].asObject());
+    return Value(true);
+}
+
 }  // namespace
 
 ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVersion, avm1::VmLimits limits)
@@ -43,6 +52,47 @@ ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVer
     vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
     clock_.realStart = steadyMs();
     makeObject(root_);
+    if (avm1::Object* objectClass = vm_->getMember(Value(vm_->global()), "Object").asObject())
+        objectClass->put("registerClass", Value(static_cast<avm1::Object*>(vm_->newNative(registerClassNative))),
+                         avm1::PropFlag::DontEnum);
+}
+
+void ScriptStage::registerClass(const std::string& exportName, avm1::Object* constructor)
+{
+    if (constructor == nullptr)
+        classes_.erase(exportName);
+    else
+        classes_[exportName] = constructor;
+}
+
+avm1::Object* ScriptStage::classFor(std::uint16_t characterId)
+{
+    if (classes_.empty())
+        return nullptr;
+    for (const auto& [name, id] : context_.dictionary.movie().exports) {
+        if (id != characterId)
+            continue;
+        auto it = classes_.find(name);
+        if (it == classes_.end() && vm_->version() < 7)
+            it = std::find_if(classes_.begin(), classes_.end(),
+                              [&](const auto& c) { return lowered(c.first) == lowered(name); });
+        if (it != classes_.end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
+{
+    try {
+        vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {});
+    } catch (const avm1::ScriptThrow&) {
+        warning("uncaught exception in a clip constructor");
+    } catch (const avm1::ScriptError& e) {
+        warning(std::string("script stopped: ") + e.what());
+    } catch (const swf::SwfError& e) {
+        warning(std::string("script stopped: malformed action: ") + e.what());
+    }
 }
 
 ScriptStage::~ScriptStage() = default;
@@ -81,7 +131,7 @@ void ScriptStage::push(Tier tier, Queued entry)
 void ScriptStage::queueActions(MovieClip& clip, std::span<const std::uint8_t> code)
 {
     if (DisplayObject* owner = clip.owner())
-        push(kNormal, {makeObject(*owner), code, nullptr, nullptr, false});
+        push(kNormal, {makeObject(*owner), code, nullptr, nullptr, false, nullptr});
 }
 
 void ScriptStage::queueInitActions(MovieClip& clip, const swf::DoInitAction& init)
@@ -89,7 +139,7 @@ void ScriptStage::queueInitActions(MovieClip& clip, const swf::DoInitAction& ini
     if (!initDone_.insert(init.spriteId).second)
         return;
     if (DisplayObject* owner = clip.owner())
-        push(kInit, {makeObject(*owner), init.actions, nullptr, nullptr, false});
+        push(kInit, {makeObject(*owner), init.actions, nullptr, nullptr, false, nullptr});
 }
 
 void ScriptStage::queueFrameScripts(MovieClip& clip, const swf::Frame& frame)
@@ -106,9 +156,9 @@ void ScriptStage::queueEvent(DisplayObject& object, std::uint32_t event, const c
     if (object.clipActions)
         for (const auto& action : *object.clipActions)
             if (action.events & event)
-                push(tier, {clip, action.actions, object.clipActions, nullptr, evenIfRemoved});
+                push(tier, {clip, action.actions, object.clipActions, nullptr, evenIfRemoved, nullptr});
     if (handler != nullptr)
-        push(tier, {clip, {}, nullptr, handler, evenIfRemoved});
+        push(tier, {clip, {}, nullptr, handler, evenIfRemoved, nullptr});
 }
 
 void ScriptStage::runQueue()
@@ -132,6 +182,8 @@ void ScriptStage::runQueue()
             vm_->runActions(entry.code, entry.clip);
         if (entry.handler != nullptr)
             vm_->callHandler(entry.clip, entry.handler);
+        if (entry.constructor != nullptr)
+            construct(entry.clip, entry.constructor);
         if (entry.evenIfRemoved)
             std::swap(path, entry.clip->removedPath);
     }
@@ -168,6 +220,14 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
     if (object.clip == nullptr)
         return;
     queueEvent(object, swf::kEventInitialize, nullptr, kInitialize);
+    if (avm1::Object* constructor = classFor(object.placement.characterId)) {
+        // Methods of the class are there from the start; the constructor
+        // runs with the clip events of construction.
+        vm_->setMember(Value(static_cast<avm1::Object*>(object.object)), "__proto__",
+                       vm_->getMember(Value(constructor), "prototype"));
+        if (!object.scriptCreated)
+            push(kConstruct, {object.object, {}, nullptr, nullptr, false, constructor});
+    }
     queueEvent(object, swf::kEventConstruct, nullptr, kConstruct);
     queueEvent(object, swf::kEventLoad, "onLoad");
 }
@@ -281,7 +341,7 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
                 return;
             for (const auto& action : button->actions)
                 if (action.keyCode != 0 && action.keyCode == code)
-                    push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false});
+                    push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
         });
         runQueue();
     } else {
@@ -566,7 +626,7 @@ void ScriptStage::startDrag(ClipObject* clip, bool lockCenter)
 void ScriptStage::stopDrag() { dragged_ = nullptr; }
 
 ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& exportName,
-                                     const std::string& childName, int depth)
+                                     const std::string& childName, int depth, avm1::Object* init)
 {
     DisplayObject* parentObject = objectOf(parentClip);
     if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
@@ -583,7 +643,15 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
     if (character == nullptr || !std::holds_alternative<swf::DefineSprite>(*character))
         return nullptr;
     DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, character, it->second, childName, nullptr);
-    return object ? object->object : nullptr;
+    if (object == nullptr || object->object == nullptr)
+        return nullptr;
+    ClipObject* made = object->object;
+    if (init != nullptr)
+        for (const auto& name : vm_->enumerate(init))
+            vm_->setMember(Value(static_cast<avm1::Object*>(made)), name, vm_->getMember(Value(init), name));
+    if (avm1::Object* constructor = classFor(it->second))
+        construct(made, constructor);
+    return made;
 }
 
 ClipObject* ScriptStage::createEmptyClip(ClipObject* parentClip, const std::string& childName, int depth)
@@ -776,8 +844,13 @@ std::vector<avm1::Object*> ScriptStage::liveObjects()
             out.push_back(object.object);
     });
     for (const auto& tier : queue_)
-        for (const auto& entry : tier)
+        for (const auto& entry : tier) {
             out.push_back(entry.clip);
+            if (entry.constructor != nullptr)
+                out.push_back(entry.constructor);
+        }
+    for (const auto& [name, constructor] : classes_)
+        out.push_back(constructor);
     return out;
 }
 

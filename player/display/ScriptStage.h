@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -100,7 +101,10 @@ public:
     void startDrag(avm1::ClipObject* clip, bool lockCenter) override;
     void stopDrag() override;
     avm1::ClipObject* attachMovie(avm1::ClipObject* parent, const std::string& exportName, const std::string& name,
-                                  int depth) override;
+                                  int depth, avm1::Object* init) override;
+    // Object.registerClass: sprites exported under the name get the
+    // constructor's prototype and run it; nullptr takes it away.
+    void registerClass(const std::string& exportName, avm1::Object* constructor);
     avm1::ClipObject* createEmptyClip(avm1::ClipObject* parent, const std::string& name, int depth) override;
     avm1::ClipObject* createTextField(avm1::ClipObject* parent, const std::string& name, int depth, double x,
                                       double y, double width, double height) override;
@@ -144,6 +148,7 @@ private:
         std::shared_ptr<const std::vector<swf::ClipAction>> keep;  // owner of `code`
         const char* handler = nullptr;  // a method called after the code
         bool evenIfRemoved = false;     // unload events run for a clip already gone
+        avm1::Object* constructor = nullptr;  // a class constructor called on the clip
     };
     void push(Tier tier, Queued entry);
     // Clip events of an object with one of the bits, then the method.
@@ -185,6 +190,10 @@ private:
     double mouseX_ = 0.0;
     double mouseY_ = 0.0;
     bool running_ = false;
+    // The class registered for a character id, and the call that runs it.
+    avm1::Object* classFor(std::uint16_t characterId);
+    void construct(avm1::ClipObject* clip, avm1::Object* constructor);
+    std::map<std::string, avm1::Object*> classes_;
     std::set<int> keysDown_;
     bool mouseIsDown_ = false;
     DisplayObject* hovered_ = nullptr;  // pointer over it (button or clip with mouse handlers)

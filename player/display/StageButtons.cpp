@@ -187,8 +187,8 @@ void ScriptStage::buttonTransition(DisplayObject& target, std::uint16_t conditio
         if (target.parent && target.parent->owner())
             for (const auto& action : button->actions)
                 if (action.conditions & condition)
-                    push(kNormal, {makeObject(*target.parent->owner()), action.actions, nullptr, nullptr, false});
-        push(kNormal, {makeObject(target), {}, nullptr, handler, false});
+                    push(kNormal, {makeObject(*target.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
+        push(kNormal, {makeObject(target), {}, nullptr, handler, false, nullptr});
         return;
     }
     queueEvent(target, clipEvent, handler);

@@ -340,3 +340,49 @@ TEST(ScriptStage, AButtonRunsItsActionsOnPointerTransitionsAndKeys)
     EXPECT_EQ(played->lines, (Lines{"over", "press", "release", "out", "key k"}));
     EXPECT_EQ(named(player.root(), "btn")->buttonVisual, display::ButtonVisual::Up);
 }
+
+TEST(ScriptStage, ARegisteredClassConstructsAttachedClipsAfterTheirInitObject)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.exportAssets({{2, "item"}});
+    tags.doAction(script(R"(
+        DefineFunction Ctor {
+          Push "ctor "
+          Push "this"
+          GetVariable
+          Push "size"
+          GetMember
+          Add2
+          Trace
+        }
+        Push "Ctor"
+        GetVariable
+        Push "item", 2, "Object"
+        GetVariable
+        Push "registerClass"
+        CallMethod
+        Pop
+        Push "size", 3, 1
+        InitObject
+        Push 1, "a", "item", 4, "_root"
+        GetVariable
+        Push "attachMovie"
+        CallMethod
+        Pop
+        Push "a"
+        GetVariable
+        Push "Ctor"
+        GetVariable
+        InstanceOf
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"ctor 3", "true"}));
+}

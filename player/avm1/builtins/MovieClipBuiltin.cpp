@@ -81,11 +81,8 @@ Value attachMovie(Vm& vm, const Value& self, std::span<const Value> args)
     double depth = depthArg(vm, args, 2);
     if (!clip || args.size() < 3 || std::isnan(depth)) return Value();
     ClipObject* made = vm.host().attachMovie(clip, vm.toString(args[0]), vm.toString(args[1]),
-                                             static_cast<int>(std::clamp(depth, -2e9, 2e9)));
-    if (!made) return Value();
-    if (Object* init = arg(args, 3).asObject())
-        for (const auto& name : vm.enumerate(init)) vm.setMember(Value(static_cast<Object*>(made)), name, vm.getMember(Value(init), name));
-    return Value(static_cast<Object*>(made));
+                                             static_cast<int>(std::clamp(depth, -2e9, 2e9)), arg(args, 3).asObject());
+    return made ? Value(static_cast<Object*>(made)) : Value();
 }
 
 Value createEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
