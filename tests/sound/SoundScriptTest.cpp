@@ -96,6 +96,7 @@ TEST_F(ScriptSound, ClipSoundObjectSharesItsTimelinesVolumeAndMatrix)
             EXPECT_EQ(vm->toNumber(vm->getMember(read, "lr")), 100);
             EXPECT_EQ(vm->toNumber(vm->getMember(read, "rr")), 100);  // unchanged when not given
             EXPECT_EQ(vm->toNumber(vm->getMember(read, "ll")), 0);
+            EXPECT_EQ(vm->toNumber(call(s, "getPan")), 100);  // pan reads from the matrix
             // The timeline's own sound follows the clip's settings.
             run->sounds.start(4, 0, 1, reinterpret_cast<std::uintptr_t>(run->key()));
         }

@@ -66,13 +66,18 @@ public:
         });
     }
 
-    std::map<SoundControl::Owner, Transform> silentTransforms;
+    // Settings kept here when there is no sound system: the movie's, and
+    // each clip's for as long as that clip is there.
+    Transform silentGlobal;
+    std::map<ClipObject*, Transform> silentClips;
 
     void trace(Marker& marker) override
     {
         Object::trace(marker);
         for (auto& [voice, object] : playing_)
             marker.mark(object);
+        for (auto& [clip, transform] : silentClips)
+            marker.mark(clip);
     }
 
 private:
@@ -108,6 +113,7 @@ SoundRegistry* registryOf(Vm& vm)
 struct Self {
     SoundObject* sound = nullptr;
     SoundControl::Owner owner = SoundControl::kGlobal;
+    ClipObject* clip = nullptr;  // null: the whole movie
     explicit operator bool() const { return sound != nullptr; }
 };
 
@@ -129,19 +135,21 @@ Self self(Vm& vm, const Value& value)
     }
     if (!clip || clip->removed)
         return {};
-    return {s, vm.host().soundOwner(clip)};
+    return {s, vm.host().soundOwner(clip), clip};
 }
 
 Transform currentTransform(Vm& vm, const Self& s)
 {
     if (SoundControl* control = vm.host().soundControl())
         return control->transform(s.owner);
-    if (SoundRegistry* registry = registryOf(vm)) {
-        auto found = registry->silentTransforms.find(s.owner);
-        if (found != registry->silentTransforms.end())
-            return found->second;
-    }
-    return Transform{};
+    SoundRegistry* registry = registryOf(vm);
+    if (!registry)
+        return Transform{};
+    if (!s.clip)
+        return registry->silentGlobal;
+    std::erase_if(registry->silentClips, [](const auto& entry) { return entry.first->removed; });
+    auto found = registry->silentClips.find(s.clip);
+    return found != registry->silentClips.end() ? found->second : Transform{};
 }
 
 void storeTransform(Vm& vm, const Self& s, const Transform& t)
@@ -149,7 +157,7 @@ void storeTransform(Vm& vm, const Self& s, const Transform& t)
     if (SoundControl* control = vm.host().soundControl())
         control->setTransform(s.owner, t);
     else if (SoundRegistry* registry = registryOf(vm))
-        registry->silentTransforms[s.owner] = t;
+        (s.clip ? registry->silentClips[s.clip] : registry->silentGlobal) = t;
 }
 
 // Settings are whole percentages; a value that is no number changes nothing.
@@ -235,6 +243,33 @@ Value stop(Vm& vm, const Value& thisValue, std::span<const Value> args)
         control->stopAll();
     else
         control->stopOwner(s.owner);
+    return Value();
+}
+
+// Pan is no setting of its own: it moves the left or the right speaker's
+// share of its own channel, and reads back from them.
+double panOf(const Transform& t)
+{
+    return t.ll == 100.0 ? t.rr - 100.0 : 100.0 - t.ll;
+}
+
+Value getPan(Vm& vm, const Value& thisValue, std::span<const Value>)
+{
+    Self s = self(vm, thisValue);
+    return s ? Value(panOf(currentTransform(vm, s))) : Value();
+}
+
+Value setPan(Vm& vm, const Value& thisValue, std::span<const Value> args)
+{
+    Self s = self(vm, thisValue);
+    auto value = args.empty() ? std::nullopt : percent(vm, args[0]);
+    if (!s || !value)
+        return Value();
+    double pan = std::clamp(*value, -100.0, 100.0);
+    Transform t = currentTransform(vm, s);
+    t.ll = pan > 0 ? 100.0 - pan : 100.0;
+    t.rr = pan < 0 ? 100.0 + pan : 100.0;
+    storeTransform(vm, s, t);
     return Value();
 }
 
@@ -333,6 +368,11 @@ Value overwrite(Vm&, const Value& thisValue, std::span<const Value> args)
     return Value();
 }
 
+// Sounds come only from inside the movie: nothing is loaded from elsewhere
+// (so there are no bytes to count), and the other setters of the later
+// prototype change nothing.
+Value ignore(Vm&, const Value&, std::span<const Value>) { return Value(); }
+
 constexpr char kDuration[] = "duration";
 constexpr char kPosition[] = "position";
 
@@ -355,12 +395,17 @@ void installSound(Vm& vm)
             {"stop", stop},
             {"getVolume", getSetting<&Transform::volume>},
             {"setVolume", setSetting<&Transform::volume, -1000, 1000>},
-            {"getPan", getSetting<&Transform::pan>},
-            {"setPan", setSetting<&Transform::pan, -100, 100>},
+            {"getPan", getPan},
+            {"setPan", setPan},
             {"getTransform", getTransform},
             {"setTransform", setTransform},
             {"getDuration", duration, Value(), kLater},
             {"getPosition", position, Value(), kLater},
+            {"setDuration", ignore, Value(), kLater},
+            {"setPosition", ignore, Value(), kLater},
+            {"loadSound", ignore, Value(), kLater},
+            {"getBytesLoaded", ignore, Value(), kLater},
+            {"getBytesTotal", ignore, Value(), kLater},
         });
     proto->putAccessor(kDuration, vm.newNative(duration), vm.newNative(overwrite<kDuration>), kLater);
     proto->putAccessor(kPosition, vm.newNative(position), vm.newNative(overwrite<kPosition>), kLater);
