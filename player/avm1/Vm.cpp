@@ -330,6 +330,9 @@ Object* Vm::toObject(const Value& v)
     case ValueType::String: {
         Object* o = heap_.make<Object>(protos.string, ObjectKind::String);
         o->primitive = v;
+        // As on `new String(s)`: the wrapper carries its length (with(s) finds it).
+        const std::string& text = v.asString();
+        o->put("length", Value(static_cast<double>(version_ < 6 ? text.size() : utf8::length(text))), PropFlag::Hidden);
         return o;
     }
     default: return nullptr;

@@ -19,7 +19,7 @@ ClipObject* targetClip(Vm& vm, const Value& self)
         auto* clip = static_cast<ClipObject*>(t);
         return clip->removed ? nullptr : clip;
     }
-    if (!target.isString()) return nullptr;
+    if (!target.isString() || target.asString().empty()) return nullptr;
     ClipObject* base = vm.currentTarget() ? vm.currentTarget() : vm.host().level(0);
     return base ? vm.resolveTarget(base, target.asString()) : nullptr;
 }

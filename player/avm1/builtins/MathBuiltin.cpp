@@ -10,11 +10,25 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Every Math function converts its first two arguments, in order, whatever
+// it uses: a script sees the valueOf calls of both.
+struct Operands {
+    double a = kNaN, b = kNaN;
+};
+
+Operands operands(Vm& vm, std::span<const Value> args)
+{
+    Operands o;
+    if (args.size() > 0) o.a = vm.toNumber(args[0]);
+    if (args.size() > 1) o.b = vm.toNumber(args[1]);
+    return o;
+}
+
 template <double (*F)(double)>
 Value unary(Vm& vm, const Value&, std::span<const Value> args)
 {
     if (args.empty()) return Value(kNaN);
-    return Value(F(vm.toNumber(args[0])));
+    return Value(F(operands(vm, args).a));
 }
 
 double absOf(double x) { return std::fabs(x); }
@@ -34,22 +48,24 @@ double roundOf(double x) { return std::floor(x + 0.5); }
 
 Value atan2(Vm& vm, const Value&, std::span<const Value> args)
 {
+    Operands o = operands(vm, args);
     if (args.size() < 2) return Value(kNaN);
-    return Value(std::atan2(vm.toNumber(args[0]), vm.toNumber(args[1])));
+    return Value(std::atan2(o.a, o.b));
 }
 
 Value pow(Vm& vm, const Value&, std::span<const Value> args)
 {
-    if (args.size() < 2) return Value(kNaN);
-    return Value(std::pow(vm.toNumber(args[0]), vm.toNumber(args[1])));
+    // A missing exponent is NaN, and 1 to any power stays 1.
+    Operands o = operands(vm, args);
+    return Value(std::pow(o.a, o.b));
 }
 
 Value max(Vm& vm, const Value&, std::span<const Value> args)
 {
     if (args.empty()) return Value(-std::numeric_limits<double>::infinity());
-    double a = vm.toNumber(args[0]);
+    Operands o = operands(vm, args);
     if (args.size() < 2) return Value(kNaN);
-    double b = vm.toNumber(args[1]);
+    double a = o.a, b = o.b;
     if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
     return Value(a > b ? a : b);
 }
@@ -57,15 +73,16 @@ Value max(Vm& vm, const Value&, std::span<const Value> args)
 Value min(Vm& vm, const Value&, std::span<const Value> args)
 {
     if (args.empty()) return Value(std::numeric_limits<double>::infinity());
-    double a = vm.toNumber(args[0]);
+    Operands o = operands(vm, args);
     if (args.size() < 2) return Value(kNaN);
-    double b = vm.toNumber(args[1]);
+    double a = o.a, b = o.b;
     if (std::isnan(a) || std::isnan(b)) return Value(kNaN);
     return Value(a < b ? a : b);
 }
 
-Value random(Vm& vm, const Value&, std::span<const Value>)
+Value random(Vm& vm, const Value&, std::span<const Value> args)
 {
+    operands(vm, args);
     return Value(vm.random01());
 }
 
