@@ -118,6 +118,15 @@ TEST_F(MovieHost, PlayerVersionCheck) {
       EXPECT_EQ(FakeFlash::destroyed, 1);
       EXPECT_NE(host->ErrorText().find("version 5 or better."), std::string::npos);
       EXPECT_NE(host->ErrorText().find(". Version detected=4. "), std::string::npos);
+      // After one pass of the line a new control is made and checked again.
+      ErrorScrollX = kErrorScrollUnused;
+      for (int i = 0; i < 5000 && host->ErrorShowing(); ++i) host->ErrorTimerTimer();
+      ASSERT_TRUE(host->TimerMain()->isActive());
+      host->Timer_MainTimer();
+      EXPECT_EQ(FakeFlash::created, 2);
+      EXPECT_EQ(FakeFlash::destroyed, 2);
+      EXPECT_TRUE(host->ErrorShowing());
+      EXPECT_TRUE(std::filesystem::exists(work + "/m1.swf"));  // extracted afresh for the try
     }
     host.reset();
     delete AppMan;
