@@ -221,3 +221,57 @@ SetMember
     method(Value(source), "broadcastMessage", {Value("onPing"), Value(2)});
     EXPECT_EQ(host.output(), "ping 1\n");
 }
+
+TEST_F(Builtins, SpliceWithUndefinedOrNegativeCountChangesNothing)
+{
+    Value a = array({Value(1), Value(2), Value(3)});
+    EXPECT_TRUE(method(a, "splice", {Value()}).isUndefined());
+    EXPECT_TRUE(method(a, "splice", {Value(1), Value()}).isUndefined());
+    EXPECT_TRUE(method(a, "splice", {Value(1), Value(-1)}).isUndefined());
+    EXPECT_EQ(str(a), "1,2,3");
+    EXPECT_EQ(str(method(a, "splice", {Value(1), Value(0), Value("x")})), "");
+    EXPECT_EQ(str(a), "1,x,2,3");
+}
+
+TEST_F(Builtins, HasOwnPropertyOfTheProtoLinkAndEmptyNames)
+{
+    Object* o = vm->newObject();
+    o->put("", Value(1));
+    EXPECT_TRUE(vm->toBoolean(method(Value(o), "hasOwnProperty", {Value("__proto__")})));
+    EXPECT_FALSE(vm->toBoolean(method(Value(o), "hasOwnProperty", {Value("")})));
+}
+
+// Behaviour the recorded movies showed, as small scripts and their output.
+TEST(BuiltinScripts, MatchTheRecordedPlayer)
+{
+    // An object whose valueOf traces its name and answers a number.
+    auto operand = [](const char* var, const char* name, int value) {
+        return std::string("Push \"") + var + "\", 0\nInitObject\nSetVariable\nPush \"" + var +
+               "\"\nGetVariable\nPush \"valueOf\"\nDefineFunction - {\nPush \"" + name + "\"\nTrace\nPush " +
+               std::to_string(value) + "\nReturn\n}\nSetMember\n";
+    };
+    const std::string operands = operand("o1", "A", 2) + operand("o2", "B", 3) + operand("o3", "C", 4);
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* expected;
+    } cases[] = {
+        {"{__proto__: a} links the chain",
+         "Push \"a\", 0\nInitObject\nSetVariable\nPush \"b\", \"__proto__\", \"a\"\nGetVariable\nPush 1\nInitObject\n"
+         "SetVariable\nPush \"b\"\nGetVariable\nPush 1, \"a\"\nGetVariable\nPush \"isPrototypeOf\"\nCallMethod\nTrace\n",
+         "true\n"},
+        {"with() on a string sees its length", "Push \"STRING\"\nWith {\nPush \"length\"\nGetVariable\nTrace\n}\n", "6\n"},
+        {"Math converts the first two arguments in order",
+         operands + "Push \"o3\"\nGetVariable\nPush \"o2\"\nGetVariable\nPush \"o1\"\nGetVariable\nPush 3, \"Math\"\n"
+                    "GetVariable\nPush \"abs\"\nCallMethod\nTrace\n",
+         "A\nB\n2\n"},
+        {"pow evaluates left to right",
+         operands + "Push \"o2\"\nGetVariable\nPush \"o1\"\nGetVariable\nPush 2, \"Math\"\nGetVariable\nPush \"pow\"\n"
+                    "CallMethod\nTrace\n",
+         "A\nB\n8\n"},
+        {"pow with a missing exponent", "Push true, 1, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n", "1\n"},
+        {"new AsBroadcaster() is an object",
+         "Push 0, \"AsBroadcaster\"\nNewObject\nTrace\n", "[object Object]\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runScript(8, c.source), c.expected) << c.what;
+}
