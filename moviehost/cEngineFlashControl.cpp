@@ -1,20 +1,22 @@
 #include "moviehost/cEngineFlashControl.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
-#include <strings.h>
-#include <variant>
 #include <vector>
 
-#include "moviehost/FrameCommands.h"
+#include "moviehost/FlashKeyCodes.h"
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
 #include "player/render/qt/QtImageDecoder.h"
+#include "player/sound/qt/LiveOutput.h"
 #include "player/swf/EngineVersion.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
@@ -41,20 +43,6 @@ std::vector<std::uint8_t> ReadMovieFile(const std::string& path) {
   return data;
 }
 
-// A main-timeline variable as a text field names it ("SS_Year",
-// "_root.SS_Year", "/:SS_Year", "_level0.SS_Year"): the bare name.
-std::string BareName(std::string name) {
-  for (const char* prefix : {"_root.", "_level0.", "_level0:", "/:"}) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() > n && strncasecmp(name.c_str(), prefix, n) == 0) return name.substr(n);
-  }
-  return name;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  return strcasecmp(BareName(a).c_str(), BareName(b).c_str()) == 0;
-}
-
 int IntervalFor(double frameRate) {
   const double rate = frameRate > 0 ? frameRate : kDefaultFrameRate;
   return static_cast<int>(std::lround(1000.0 / std::clamp(rate, 1.0, 120.0)));
@@ -67,12 +55,16 @@ cEngineFlashControl::cEngineFlashControl(QWidget* owner) : QWidget(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
   SetEnabled(false);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
 }
 
-cEngineFlashControl::~cEngineFlashControl() = default;
+cEngineFlashControl::~cEngineFlashControl() {
+  // The player reports to the sound output until it is gone.
+  player_.reset();
+}
 
 std::uint32_t cEngineFlashControl::FlashVersion() { return swf::engineVersion(); }
 
@@ -96,72 +88,51 @@ void cEngineFlashControl::LoadMovie(int layer, const std::string& path) {
   } catch (const swf::SwfError& e) {
     throw cError("The movie cannot be played: " + path + ": " + e.what());
   }
-  variables_.clear();
-  StartPlayer(std::move(movie));
-  timer_.setInterval(IntervalFor(movie_->header.frameRate));
-  timer_.start();
-}
-
-void cEngineFlashControl::StartPlayer(std::shared_ptr<const swf::Movie> movie) {
   ++generation_;
-  commandsFrame_ = 0;
+  player_.reset();
+  sound_.reset();
+  commands_.clear();
+  variables_.clear();
+  started_ = false;
   movie_ = std::move(movie);
   renderer_ = std::make_unique<player::render::DisplayRenderer>(movie_);
   renderer_->setImageDecoder(player::render::decodeWithQt);
   player_ = std::make_unique<player::display::Player>(movie_);
-  player_->tick();  // frame 1 is on screen at once; its commands go with the first step
-  Draw();
-}
-
-bool cEngineFlashControl::ShowsVariable(const std::string& name) const {
-  for (const auto& [id, character] : movie_->characters)
-    if (const auto* edit = std::get_if<swf::DefineEditText>(character.get()))
-      if (!edit->variableName.empty() && SameName(edit->variableName, name)) return true;
-  return false;
+  player_->setFsCommandHandler([this](const std::string& command, const std::string& args) {
+    commands_.emplace_back(command, args);
+  });
+  player_->setWarningHandler([](const std::string& message) {
+    std::fprintf(stderr, "movie script: %s\n", message.c_str());
+  });
+  sound_ = std::make_unique<player::sound::qt::LiveOutput>(movie_);
+  player_->setSounds(&sound_->sounds());
+  timer_.setInterval(IntervalFor(movie_->header.frameRate));
+  timer_.start();
 }
 
 void cEngineFlashControl::SetVariable(const std::string& name, const std::string& value) {
   if (name.empty()) throw cError("A movie variable needs a name");
+  if (!player_) throw cError("No movie is loaded");
   variables_[name] = value;
-  // Until the script machine drives the display, text fields bound to a
-  // main-timeline variable show it from the start of the movie: before the
-  // movie has taken its first step it is started again with the values.
-  if (!player_ || commandsFrame_ != 0 || !ShowsVariable(name)) return;
-  auto bound = std::make_shared<swf::Movie>(*movie_);
-  for (auto& [id, character] : bound->characters) {
-    const auto* edit = std::get_if<swf::DefineEditText>(character.get());
-    if (!edit || edit->variableName.empty()) continue;
-    for (const auto& [var, text] : variables_) {
-      if (!SameName(edit->variableName, var)) continue;
-      swf::DefineEditText changed = *edit;
-      changed.initialText = text;
-      changed.html = false;
-      character = std::make_shared<const swf::Character>(std::move(changed));
-      break;
-    }
-  }
-  const bool wasPlaying = player_->root().isPlaying();
-  StartPlayer(std::move(bound));
-  if (!wasPlaying) player_->root().stop();
+  player_->setVariable(name, value);
 }
 
 void cEngineFlashControl::Play() {
   if (!player_) throw cError("No movie is loaded");
-  player_->root().play();
+  player_->play();
 }
 
 void cEngineFlashControl::Stop() {
-  if (player_) player_->root().stop();
+  if (player_) player_->stop();
 }
 
 void cEngineFlashControl::Rewind() {
-  if (!player_) return;
-  player_->root().gotoFrame(1);
-  commandsFrame_ = 0;  // frame 1's commands go out again with the next step
+  if (!player_ || !started_) return;
+  player_->rewind();
   Draw();
 }
 
-bool cEngineFlashControl::IsPlaying() { return player_ && player_->root().isPlaying(); }
+bool cEngineFlashControl::IsPlaying() { return player_ && player_->isPlaying(); }
 
 void cEngineFlashControl::SetEnabled(bool enabled) {
   setEnabled(enabled);
@@ -173,44 +144,54 @@ void cEngineFlashControl::SetEnabled(bool enabled) {
 void cEngineFlashControl::SetFocus() { setFocus(Qt::OtherFocusReason); }
 
 void cEngineFlashControl::SendMessage(win::TMessage& message) {
-  // The engine has no buttons or key listeners yet: clicks and characters
-  // are accepted and have nothing to reach.
   message.Result = 0;
+  if (!player_ || !started_) return;
+  switch (message.Msg) {
+    case win::WM_LBUTTONDOWN: {
+      const auto x = static_cast<std::int16_t>(message.LParam & 0xFFFF);
+      const auto y = static_cast<std::int16_t>((message.LParam >> 16) & 0xFFFF);
+      PointerAt(x, y);
+      player_->mouseDown();
+      break;
+    }
+    case win::WM_LBUTTONUP:
+      player_->mouseUp();
+      break;
+    case win::WM_CHAR: {
+      const auto character = static_cast<unsigned>(message.WParam);
+      const int code = FlashKeyCodeOfCharacter(character);
+      player_->keyDown(code, static_cast<int>(character));
+      player_->keyUp(code, static_cast<int>(character));
+      break;
+    }
+    default:
+      return;
+  }
+  SendCommands();
 }
 
 void cEngineFlashControl::Step() {
   if (!player_) return;
-  if (commandsFrame_ != 0) player_->tick();
-  SendFrameCommands();
+  player_->tick();
+  started_ = true;
+  SendCommands();
   if (player_) Draw();
 }
 
-void cEngineFlashControl::SendFrameCommands() {
-  const int frame = player_->root().currentFrame();
-  if (frame == commandsFrame_ || frame < 1) {
-    commandsFrame_ = std::max(frame, 1);
-    return;
-  }
-  commandsFrame_ = frame;
-  std::vector<cFrameCommand> commands;
-  const auto& frames = movie_->timeline.frames;
-  if (static_cast<std::size_t>(frame) <= frames.size())
-    for (const auto& tag : frames[static_cast<std::size_t>(frame - 1)].tags)
-      if (const auto* action = std::get_if<swf::DoAction>(&tag)) {
-        auto found = FrameCommandsOf(action->actions);
-        commands.insert(commands.end(), found.begin(), found.end());
-      }
+void cEngineFlashControl::SendCommands() {
   const unsigned generation = generation_;
-  for (const auto& c : commands) {
+  auto pending = std::move(commands_);
+  commands_.clear();
+  for (const auto& [command, args] : pending) {
     // A handler may load another movie (or stop this one for good); the
-    // rest of this frame's commands then belong to nobody.
+    // rest of these commands then belong to nobody.
     if (!OnFSCommand || generation != generation_) break;
-    OnFSCommand(c.command, c.args);
+    OnFSCommand(command, args);
   }
 }
 
 void cEngineFlashControl::Draw() {
-  if (!player_ || width() <= 0 || height() <= 0) return;
+  if (!player_ || !started_ || width() <= 0 || height() <= 0) return;
   if (!target_ || target_->width() != width() || target_->height() != height())
     target_ = std::make_unique<player::render::QPainterRenderer>(width(), height());
   renderer_->render(*player_, *target_);
@@ -220,6 +201,19 @@ void cEngineFlashControl::Draw() {
 const QImage& cEngineFlashControl::Picture() const {
   static const QImage none;
   return target_ ? target_->image() : none;
+}
+
+void cEngineFlashControl::PointerAt(double x, double y) {
+  // The inverse of the "show all" placement the picture is drawn with.
+  const swf::Matrix m =
+      player::render::DisplayRenderer::stageTransform(movie_->header.stage, width(), height());
+  const double det = m.a * m.d - m.b * m.c;
+  if (det == 0) return;
+  const double dx = x - m.tx;
+  const double dy = y - m.ty;
+  const double twipsX = (m.d * dx - m.c * dy) / det;
+  const double twipsY = (-m.b * dx + m.a * dy) / det;
+  player_->mouseMove(twipsX / 20.0, twipsY / 20.0);
 }
 
 void cEngineFlashControl::paintEvent(QPaintEvent* event) {
@@ -233,6 +227,42 @@ void cEngineFlashControl::paintEvent(QPaintEvent* event) {
 void cEngineFlashControl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Draw();
+}
+
+void cEngineFlashControl::mouseMoveEvent(QMouseEvent* event) {
+  if (!player_ || !started_) return;
+  PointerAt(event->position().x(), event->position().y());
+  SendCommands();
+}
+
+void cEngineFlashControl::mousePressEvent(QMouseEvent* event) {
+  if (!player_ || !started_ || event->button() != Qt::LeftButton) return;
+  PointerAt(event->position().x(), event->position().y());
+  player_->mouseDown();
+  SendCommands();
+}
+
+void cEngineFlashControl::mouseReleaseEvent(QMouseEvent* event) {
+  if (!player_ || !started_ || event->button() != Qt::LeftButton) return;
+  PointerAt(event->position().x(), event->position().y());
+  player_->mouseUp();
+  SendCommands();
+}
+
+void cEngineFlashControl::keyPressEvent(QKeyEvent* event) {
+  if (!player_ || !started_) return;
+  const QString text = event->text();
+  const int character = text.isEmpty() ? 0 : static_cast<int>(text.at(0).unicode());
+  player_->keyDown(FlashKeyCode(event->key()), character);
+  SendCommands();
+}
+
+void cEngineFlashControl::keyReleaseEvent(QKeyEvent* event) {
+  if (!player_ || !started_) return;
+  const QString text = event->text();
+  const int character = text.isEmpty() ? 0 : static_cast<int>(text.at(0).unicode());
+  player_->keyUp(FlashKeyCode(event->key()), character);
+  SendCommands();
 }
 
 void InstallEngineFlashControl() {

@@ -1,6 +1,7 @@
 // The movie player control on the engine, offscreen: what it draws for
 // small movies written here, how it steps and reports a movie's commands,
-// and the errors of files that are no movies.
+// what the movie's scripts see of variables and input, and the errors of
+// files that are no movies.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,9 +10,10 @@
 #include <fstream>
 
 #include "OffscreenApp.h"
-#include "moviehost/FrameCommands.h"
 #include "moviehost/cEngineFlashControl.h"
 #include "player/swf/Movie.h"
+#include "Assembler.h"
+#include "platform/ui/WinUser.h"
 #include "player/swf/MovieWriter.h"
 #include "support/cError.h"
 
@@ -129,34 +131,6 @@ class EngineControl : public ::testing::Test {
 
 }  // namespace
 
-TEST(FrameCommands, FindsOnlyFsCommandAddresses) {
-  // GetURL "FSCommand:quit" / "now", a plain address, a lower-case prefix.
-  auto block = GetUrls({{"FSCommand:quit", "now"}, {"http://example.org", "_blank"},
-                        {"fscommand:Next", ""}})
-                   .actions;
-  // A one-byte action and a Push with its payload before them are skipped.
-  const std::vector<std::uint8_t> lead{0x07, 0x96, 0x02, 0x00, 0x08, 0x01};
-  block.insert(block.begin(), lead.begin(), lead.end());
-  EXPECT_EQ(FrameCommandsOf(block),
-            (std::vector<cFrameCommand>{{"quit", "now"}, {"Next", ""}}));
-}
-
-TEST(FrameCommands, StopsAtBrokenLengthsAndEnd) {
-  auto whole = GetUrls({{"FSCommand:a", ""}, {"FSCommand:b", ""}}).actions;
-  // The second action's length runs past the block: only the first counts.
-  auto cut = whole;
-  cut.resize(whole.size() - 4);
-  EXPECT_EQ(FrameCommandsOf(cut), (std::vector<cFrameCommand>{{"a", ""}}));
-  // An End action ends the block.
-  auto ended = GetUrls({{"FSCommand:a", ""}}).actions;
-  const auto after = GetUrls({{"FSCommand:b", ""}}).actions;
-  ended.insert(ended.end(), after.begin(), after.end());
-  EXPECT_EQ(FrameCommandsOf(ended), (std::vector<cFrameCommand>{{"a", ""}}));
-  // A text without its terminator is no command; a lone long-action byte is nothing.
-  EXPECT_TRUE(FrameCommandsOf(std::vector<std::uint8_t>{0x83, 0x03, 0x00, 'F', 'S', 'C'}).empty());
-  EXPECT_TRUE(FrameCommandsOf(std::vector<std::uint8_t>{0x83, 0x01}).empty());
-}
-
 TEST_F(EngineControl, VersionAndFactory) {
   EXPECT_EQ(control_->FlashVersion() >> 16, static_cast<std::uint32_t>(swf::kHighestSwfVersion));
   EXPECT_GE(control_->FlashVersion() >> 16, 5u);  // what packages ask for by default
@@ -174,6 +148,8 @@ TEST_F(EngineControl, DrawsTheStageScaledToShowAllOnItsBackground) {
   tags.placeObject(Place(1, 1));
   tags.showFrame();
   control_->LoadMovie(0, WriteMovie("half.swf", tags));
+  EXPECT_TRUE(control_->Picture().isNull());  // nothing is drawn before the first frame
+  control_->Step();
   ASSERT_EQ(control_->Picture().size(), QSize(200, 200));
   // The 100 x 50 stage becomes 200 x 100, centred: rows 50 to 149.
   EXPECT_TRUE(Near(At(50, 100), kRed));
@@ -197,8 +173,7 @@ TEST_F(EngineControl, StepsFramesAndSendsTheLastFramesCommand) {
   control_->Play();
   EXPECT_TRUE(control_->IsPlaying());
   EXPECT_EQ(control_->FrameIntervalMs(), 50);
-  EXPECT_TRUE(Near(At(50, 100), kRed));
-  control_->Step();  // frame 1's commands
+  control_->Step();
   EXPECT_TRUE(Near(At(50, 100), kRed));
   control_->Step();
   EXPECT_TRUE(Near(At(50, 100), kBlue));
@@ -215,7 +190,7 @@ TEST_F(EngineControl, StepsFramesAndSendsTheLastFramesCommand) {
   EXPECT_EQ(commands_.size(), 1u);
   // Played again it goes round once more to the command.
   control_->Play();
-  for (int i = 0; i < 3; ++i) control_->Step();
+  for (int i = 0; i < 2; ++i) control_->Step();
   EXPECT_EQ(commands_.size(), 2u);
 }
 
@@ -243,6 +218,7 @@ TEST_F(EngineControl, LoadingAnotherMovieFromACommandDropsTheRestOfTheFrame) {
   for (int i = 0; i < 3; ++i) control_->Step();
   EXPECT_EQ(commands_, (decltype(commands_){{"quit", ""}}));
   // The new movie starts at frame 1.
+  control_->Step();
   EXPECT_TRUE(Near(At(50, 100), kRed));
 }
 
@@ -269,14 +245,17 @@ TEST_F(EngineControl, TextBoundToAVariableShowsItsValue) {
   };
   control_->LoadMovie(0, path);
   control_->SetVariable("SS_Month", "7");  // not shown anywhere
+  control_->Step();
   EXPECT_EQ(lightPixels(), 0);
   control_->SetVariable("SS_Year", "2003");
+  control_->Step();
   EXPECT_GT(lightPixels(), 50);
   EXPECT_EQ(control_->Variables().at("SS_Year"), "2003");
   EXPECT_EQ(control_->Variables().at("SS_Month"), "7");
   // A new movie starts without the old one's variables.
   control_->LoadMovie(0, path);
   EXPECT_TRUE(control_->Variables().empty());
+  control_->Step();
   EXPECT_EQ(lightPixels(), 0);
 }
 
@@ -310,4 +289,32 @@ TEST_F(EngineControl, FilesThatAreNoMoviesRaiseAClearErrorAndKeepThePlayingMovie
   control_->Step();
   control_->Step();
   EXPECT_TRUE(Near(At(50, 100), kBlue));
+}
+
+// Frame 1's script: fscommand("seen", SS_Year + "/" + SS_Sound).
+TEST_F(EngineControl, ScriptsSeeVariablesSetBeforeTheFirstFrame) {
+  swf::TagWriter tags;
+  tags.setBackgroundColor(kGrey);
+  tags.doAction({avm1test::assemble(R"(
+      Push "FSCommand:seen"
+      Push "SS_Year"
+      GetVariable
+      Push "/"
+      Add2
+      Push "SS_Sound"
+      GetVariable
+      Add2
+      GetURL2 0  // fscommand's arguments travel as the target
+      Stop
+  )")});
+  tags.showFrame();
+  control_->OnFSCommand = [this](const std::string& c, const std::string& a) {
+    commands_.emplace_back(c, a);
+  };
+  control_->LoadMovie(0, WriteMovie("script.swf", tags));
+  control_->SetVariable("SS_Year", "2026");
+  control_->SetVariable("SS_Sound", "1");
+  control_->Play();
+  control_->Step();
+  EXPECT_EQ(commands_, (decltype(commands_){{"seen", "2026/1"}}));
 }
