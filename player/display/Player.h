@@ -76,6 +76,8 @@ public:
     // The sound system the timelines report to; nullptr for none.
     void setSounds(sound::TimelineSounds* sounds) { context_.sounds = sounds; }
     sound::TimelineSounds* sounds() const { return context_.sounds; }
+    // What the script Sound object plays through; nullptr for none.
+    void setSoundControl(avm1::SoundControl* control) { stage_->setSoundControl(control); }
     ScriptStage& scripts() { return *stage_; }
 
 private:

@@ -353,6 +353,14 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
     }
 }
 
+std::uintptr_t ScriptStage::soundOwner(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return clip ? clip->handle() : 0;
+    return reinterpret_cast<std::uintptr_t>(static_cast<const void*>(object->clip.get()));
+}
+
 bool ScriptStage::keyIsDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
 
 double ScriptStage::stageWidth() { return context_.dictionary.movie().header.stage.width() / 20.0; }
@@ -817,6 +825,38 @@ bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, V
     }
     if (memberName == "length") {
         out = Value(static_cast<double>(fieldText(*object).size()));
+        return true;
+    }
+    // The field's settings from its definition.
+    struct Flag {
+        const char* name;
+        bool value;
+    };
+    const Flag flags[] = {
+        {"multiline", edit->multiline},  {"password", edit->password},   {"wordWrap", edit->wordWrap},
+        {"html", edit->html},            {"border", edit->border},       {"embedFonts", edit->useOutlines},
+        {"selectable", !edit->noSelect}, {"background", edit->border},
+    };
+    for (const Flag& flag : flags)
+        if (memberName == flag.name) {
+            out = Value(flag.value);
+            return true;
+        }
+    if (memberName == "type") {
+        out = Value(std::string(edit->readOnly ? "dynamic" : "input"));
+        return true;
+    }
+    if (memberName == "maxChars") {
+        out = edit->maxLength && *edit->maxLength > 0 ? Value(static_cast<double>(*edit->maxLength)) : Value::null();
+        return true;
+    }
+    if (memberName == "textColor") {
+        swf::Rgba c = edit->textColor.value_or(swf::Rgba{0, 0, 0, 255});
+        out = Value(static_cast<double>((c.r << 16) | (c.g << 8) | c.b));
+        return true;
+    }
+    if (memberName == "autoSize") {
+        out = Value(std::string("none"));
         return true;
     }
     return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "player/avm1/Host.h"
+#include "player/avm1/SoundControl.h"
 #include "player/avm1/Vm.h"
 #include "player/display/DisplayObject.h"
 #include "player/display/PlayerContext.h"
@@ -119,6 +120,11 @@ public:
     bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
     bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
 
+    avm1::SoundControl* soundControl() override { return soundControl_; }
+    // Sound objects of a clip name the clip's timeline, as the timeline
+    // names itself to the sound system.
+    std::uintptr_t soundOwner(avm1::ClipObject* clip) override;
+    void setSoundControl(avm1::SoundControl* control) { soundControl_ = control; }
     bool keyIsDown(int keyCode) override;
     int lastKeyCode() override { return lastKeyCode_; }
     int lastKeyAscii() override { return lastKeyAscii_; }
@@ -190,6 +196,7 @@ private:
     double mouseX_ = 0.0;
     double mouseY_ = 0.0;
     bool running_ = false;
+    avm1::SoundControl* soundControl_ = nullptr;
     // The class registered for a character id, and the call that runs it.
     avm1::Object* classFor(std::uint16_t characterId);
     void construct(avm1::ClipObject* clip, avm1::Object* constructor);

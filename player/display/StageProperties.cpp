@@ -162,9 +162,13 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
     if (object == nullptr)
         return Value();
     const swf::Matrix& m = object->placement.matrix;
+    // A text field's position is its box's corner, not its origin.
+    const swf::DefineEditText* edit = object->editText();
+    const double boxX = edit ? edit->bounds.xMin : 0.0;
+    const double boxY = edit ? edit->bounds.yMin : 0.0;
     switch (property) {
-    case ClipProperty::X: return Value(m.tx / kTwips);
-    case ClipProperty::Y: return Value(m.ty / kTwips);
+    case ClipProperty::X: return Value((m.tx + boxX) / kTwips);
+    case ClipProperty::Y: return Value((m.ty + boxY) / kTwips);
     case ClipProperty::XScale: ensureTransform(*object); return Value(object->xscale);
     case ClipProperty::YScale: ensureTransform(*object); return Value(object->yscale);
     case ClipProperty::Rotation: ensureTransform(*object); return Value(object->rotation);
@@ -219,13 +223,14 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
             return;
     }
     swf::Matrix& m = object->placement.matrix;
+    const swf::DefineEditText* edit = object->editText();
     switch (property) {
     case ClipProperty::X:
-        m.tx = std::isfinite(n) ? std::trunc(n * kTwips) : 0.0;
+        m.tx = (std::isfinite(n) ? std::trunc(n * kTwips) : 0.0) - (edit ? edit->bounds.xMin : 0);
         object->matrixByScript = true;
         break;
     case ClipProperty::Y:
-        m.ty = std::isfinite(n) ? std::trunc(n * kTwips) : 0.0;
+        m.ty = (std::isfinite(n) ? std::trunc(n * kTwips) : 0.0) - (edit ? edit->bounds.yMin : 0);
         object->matrixByScript = true;
         break;
     case ClipProperty::XScale:
