@@ -110,3 +110,49 @@ TEST_F(SwfplayTool, UnreadableOrRefusedMoviesFailWithOneLine)
     ToolRun badSize = swfplay("--headless --size 0x10 " + (dir / "as3.swf").string(), dir);
     EXPECT_EQ(badSize.status, 1);
 }
+
+namespace {
+
+// Action bytes by hand: this test links no assembler.
+void pushString(std::vector<std::uint8_t>& code, const std::string& text)
+{
+    auto length = static_cast<std::uint16_t>(text.size() + 2);
+    code.insert(code.end(), {0x96, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8), 0});
+    code.insert(code.end(), text.begin(), text.end());
+    code.push_back(0);
+}
+
+}  // namespace
+
+TEST_F(SwfplayTool, TraceLinesGoToStdoutAndCommandsToStderr)
+{
+    std::vector<std::uint8_t> code;
+    pushString(code, "greeting");
+    code.push_back(0x1C);  // GetVariable
+    code.push_back(0x26);  // Trace
+    std::string url = "FSCommand:quit";
+    std::string target = "now";
+    auto length = static_cast<std::uint16_t>(url.size() + target.size() + 2);
+    code.insert(code.end(), {0x83, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)});
+    code.insert(code.end(), url.begin(), url.end());
+    code.push_back(0);
+    code.insert(code.end(), target.begin(), target.end());
+    code.push_back(0);
+    code.push_back(0);  // End
+    swf::TagWriter tags;
+    tags.doAction(swf::DoAction{code});
+    tags.showFrame();
+    swf::MovieWriterHeader header;
+    header.version = 6;
+    auto movie = writeFile(dir / "script.swf", swf::writeMovie(header, tags));
+
+    ToolRun run = swfplay("--headless --frames 2 --var greeting=hello " + movie.string(), dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Frame 1 runs once: a one-frame movie does not loop its script.
+    EXPECT_EQ(run.out, "hello\n");
+    EXPECT_NE(run.err.find("fscommand: quit now\n"), std::string::npos) << run.err;
+
+    ToolRun listing = swfplay("--disasm " + movie.string(), dir);
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("GetURL \"FSCommand:quit\" \"now\""), std::string::npos) << listing.out;
+}
