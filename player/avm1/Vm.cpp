@@ -236,11 +236,12 @@ Value Vm::toPrimitive(const Value& v, bool preferString)
         }
         return v;
     }
+    // Only a string from toString counts; valueOf may answer any primitive.
     for (const char* name : {"toString", "valueOf"}) {
         Value fn = getMember(v, name);
         if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
             Value r = call(fn, v, {});
-            if (!r.isObject()) return r;
+            if (r.isString() || (!r.isObject() && name[0] == 'v')) return r;
         }
     }
     if (o->kind() == ObjectKind::Function) return Value("[type Function]");

@@ -275,3 +275,39 @@ TEST(BuiltinScripts, MatchTheRecordedPlayer)
     };
     for (const Case& c : cases) EXPECT_EQ(runScript(8, c.source), c.expected) << c.what;
 }
+
+TEST_F(Builtins, BroadcasterListenersCompareLooselyAndEmptyMessagesCallThemselves)
+{
+    Object* b = vm->newObject();
+    std::vector<Value> target{Value(b)};
+    vm->callMethod(vm->getMember(Value(vm->global()), "AsBroadcaster"), "initialize", target);
+    Value caster(b);
+    method(caster, "addListener", {Value()});
+    method(caster, "addListener", {Value::null()});  // null == undefined: replaces it
+    method(caster, "addListener", {Value(false)});
+    EXPECT_EQ(str(vm->getMember(caster, "_listeners")), "null,false");
+    EXPECT_TRUE(vm->toBoolean(method(caster, "removeListener", {Value()})));
+    EXPECT_EQ(str(vm->getMember(caster, "_listeners")), "false");
+
+    auto code = assemble("DefineFunction heard {\nPush \"called\"\nTrace\n}\n");
+    vm->runActions(code, host.root().object);
+    Value heard = vm->getMember(Value(static_cast<Object*>(host.root().object)), "heard");
+    method(caster, "removeListener", {Value(false)});
+    method(caster, "addListener", {heard});
+    method(caster, "broadcastMessage", {Value("")});
+    EXPECT_EQ(host.output(), "called\n");
+}
+
+TEST_F(Builtins, OnlyAStringFromToStringCountsAsTheObjectsText)
+{
+    auto withToString = [&](const char* body) {
+        auto code = assemble(std::string("DefineFunction ts {\n") + body + "\nReturn\n}\n");
+        vm->runActions(code, host.root().object);
+        Object* o = vm->newObject();
+        o->put("toString", vm->getMember(Value(static_cast<Object*>(host.root().object)), "ts"));
+        return str(Value(o));
+    };
+    EXPECT_EQ(withToString("Push \"text\""), "text");
+    EXPECT_EQ(withToString("Push 4"), "[type Object]");
+    EXPECT_EQ(withToString("Push null"), "[type Object]");
+}

@@ -18,7 +18,8 @@ Value removeListener(Vm& vm, const Value& self, std::span<const Value> args)
     Value target = arg(args, 0);
     Value lv(static_cast<Object*>(list));
     for (std::uint32_t i = 0; i < list->length; ++i) {
-        if (Vm::strictEquals(vm.getMember(lv, std::to_string(i)), target)) {
+        // Loose equality, as the player compares: removing undefined takes a null out.
+        if (vm.looseEquals(vm.getMember(lv, std::to_string(i)), target)) {
             Value spliceArgs[] = {Value(static_cast<double>(i)), Value(1.0)};
             vm.callMethod(lv, "splice", spliceArgs);
             return Value(true);
@@ -45,7 +46,13 @@ Value broadcastMessage(Vm& vm, const Value& self, std::span<const Value> args)
     std::vector<Value> targets;
     Value lv(static_cast<Object*>(list));
     for (std::uint32_t i = 0; i < list->length && i < 65536; ++i) targets.push_back(vm.getMember(lv, std::to_string(i)));
-    for (const Value& t : targets) vm.callMethod(t, name, args.subspan(1));
+    // An empty message calls each listener itself, as a method call with no name does.
+    for (const Value& t : targets) {
+        if (name.empty())
+            vm.call(t, Value(), args.subspan(1));
+        else
+            vm.callMethod(t, name, args.subspan(1));
+    }
     return Value(!targets.empty());
 }
 

@@ -71,6 +71,7 @@ void installSystem(Vm& vm)
     security->put("sandboxType", Value("localTrusted"), PropFlag::DontEnum);
     system->put("security", Value(security), PropFlag::DontEnum);
     Object* ime = vm.newObject();
+    initializeBroadcaster(vm, ime);
     system->put("IME", Value(ime), PropFlag::DontEnum);
     defineProperties(vm, system,
         {
