@@ -270,6 +270,8 @@ TEST(BuiltinScripts, MatchTheRecordedPlayer)
                     "CallMethod\nTrace\n",
          "A\nB\n8\n"},
         {"pow with a missing exponent", "Push true, 1, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n", "1\n"},
+        {"Function() is a bare object", "Push 0, \"Function\"\nCallFunction\nTrace\n", "[type Object]\n"},
+        {"Function(x) is x", "Push 5, 1, \"Function\"\nCallFunction\nTrace\n", "5\n"},
         {"new AsBroadcaster() is an object",
          "Push 0, \"AsBroadcaster\"\nNewObject\nTrace\n", "[object Object]\n"},
     };

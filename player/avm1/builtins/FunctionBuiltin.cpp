@@ -5,8 +5,10 @@ namespace player::avm1 {
 
 namespace {
 
-Value functionCall(Vm&, const Value&, std::span<const Value> args)
+Value functionCall(Vm& vm, const Value&, std::span<const Value> args)
 {
+    // Function() alone makes an object with no prototype at all.
+    if (args.empty() && !vm.constructing()) return Value(vm.heap().make<Object>(nullptr));
     return arg(args, 0);
 }
 
