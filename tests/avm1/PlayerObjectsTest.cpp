@@ -180,7 +180,11 @@ TEST_F(PlayerObjects, SelectionFocusAndListeners)
     EXPECT_EQ(str(method(selection, "getFocus")), "_level0.a");
     EXPECT_TRUE(vm->toBoolean(method(selection, "setFocus", {Value::null()})));
     EXPECT_EQ(vm->toNumber(method(selection, "getCaretIndex")), -1);
-    EXPECT_EQ(host.output(), "onSetFocus null _level0.a\nonSetFocus _level0.a null\n");
+    method(selection, "setFocus", {Value("a")});
+    EXPECT_TRUE(vm->toBoolean(method(selection, "setFocus", {Value()})));  // undefined clears too
+    EXPECT_TRUE(method(selection, "getFocus").isNull());
+    EXPECT_EQ(host.output(), "onSetFocus null _level0.a\nonSetFocus _level0.a null\n"
+                             "onSetFocus null _level0.a\nonSetFocus _level0.a null\n");
 }
 
 TEST_F(PlayerObjects, SharedObjectKeepsDataForTheRun)

@@ -19,8 +19,8 @@ Value getFocus(Vm& vm, const Value& self, std::span<const Value>)
     return Value(vm.targetPath(clip));
 }
 
-// setFocus(clip or path) moves the focus and tells the listeners; null
-// clears it. Anything else is refused with false.
+// setFocus(clip or path) moves the focus and tells the listeners; null or
+// undefined clears it. Anything else is refused with false.
 Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
 {
     FocusState* s = nativeOf<FocusState>(self);
@@ -34,7 +34,7 @@ Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
     } else if (Object* o = want.asObject()) {
         if (o->kind() != ObjectKind::Clip) return Value(false);
         next = o;
-    } else if (!want.isNull()) {
+    } else if (!want.isNullish()) {
         return Value(false);
     }
     if (next == s->focus) return Value(true);
