@@ -138,8 +138,10 @@ void ScriptStage::queueInitActions(MovieClip& clip, const swf::DoInitAction& ini
 {
     if (!initDone_.insert(init.spriteId).second)
         return;
+    // At once, as the tag is met: classes they register are there for the
+    // clips the same frame places after them.
     if (DisplayObject* owner = clip.owner())
-        push(kInit, {makeObject(*owner), init.actions, nullptr, nullptr, false, nullptr});
+        vm_->runActions(init.actions, makeObject(*owner));
 }
 
 void ScriptStage::queueFrameScripts(MovieClip& clip, const swf::Frame& frame)

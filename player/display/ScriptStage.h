@@ -51,6 +51,7 @@ public:
 
     // ---- the frame cycle (called by MovieClip and Player)
     void queueActions(MovieClip& clip, std::span<const std::uint8_t> code);
+    // Init scripts run once per sprite, at once.
     void queueInitActions(MovieClip& clip, const swf::DoInitAction& init);
     void queueFrameScripts(MovieClip& clip, const swf::Frame& frame);
     // A new object is on a list, before a sprite enters its frame 1.

@@ -52,6 +52,8 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
         player.setTraceHandler(run.trace);
     if (run.fscommand)
         player.setFsCommandHandler(run.fscommand);
+    if (run.warning)
+        player.setWarningHandler(run.warning);
     for (const auto& [name, value] : run.variables)
         player.setVariable(name, value);
     std::size_t next = 0;

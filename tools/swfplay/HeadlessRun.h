@@ -36,6 +36,8 @@ struct HeadlessRun {
     std::vector<InputEvent> input;
     std::function<void(const std::string&)> trace;
     std::function<void(const std::string&, const std::string&)> fscommand;
+    // Script errors and scripts stopped for running too long.
+    std::function<void(const std::string&)> warning;
     // Called at the end of each frame (0-based), e.g. to mix its sound.
     std::function<void(int)> afterFrame;
 };

@@ -106,6 +106,7 @@ int runHeadless(const swfplay::PlayOptions& options,
             soundEngine.mix(silence.data(), silence.size() / 2);
         }
     };
+    run.warning = [](const std::string& message) { std::cerr << "swfplay: script: " << message << '\n'; };
     swfplay::playHeadless(player, run);
     player.setSounds(nullptr);
     if (!options.wav.empty() && !wav.finish())
