@@ -299,6 +299,9 @@ void ScriptStage::endFrame()
 
 void ScriptStage::mouseMove(double x, double y)
 {
+    // A press or release reports where it happened; that is no movement.
+    if (x == mouseX_ && y == mouseY_)
+        return;
     mouseX_ = x;
     mouseY_ = y;
     if (dragged_ != nullptr && dragged_->parent != nullptr && dragged_->object != nullptr) {
