@@ -318,3 +318,48 @@ TEST_F(EngineControl, ScriptsSeeVariablesSetBeforeTheFirstFrame) {
   control_->Step();
   EXPECT_EQ(commands_, (decltype(commands_){{"seen", "2026/1"}}));
 }
+
+// A button over the stage's left half answers a release with "pressed" and
+// the key "k" with "key"; presses reach it only through the control.
+TEST_F(EngineControl, PressesAndCharactersReachTheMovie) {
+  swf::TagWriter tags;
+  tags.setBackgroundColor(kGrey);
+  tags.defineShape(Rectangle(1, 0, 0, 50, 50, kRed));
+  swf::DefineButton button;
+  button.id = 2;
+  swf::ButtonRecord look;
+  look.states = swf::kButtonUp | swf::kButtonOver | swf::kButtonDown | swf::kButtonHitTest;
+  look.characterId = 1;
+  look.depth = 1;
+  button.records = {look};
+  button.actions.push_back({swf::kOverDownToOverUp, 0, avm1test::assemble(R"(
+      Push "FSCommand:pressed", ""
+      GetURL2 0
+  )")});
+  button.actions.push_back({0, 'k', avm1test::assemble(R"(
+      Push "FSCommand:key", ""
+      GetURL2 0
+  )")});
+  tags.defineButton(button);
+  tags.placeObject(Place(1, 2));
+  tags.showFrame();
+  control_->OnFSCommand = [this](const std::string& c, const std::string& a) {
+    commands_.emplace_back(c, a);
+  };
+  control_->LoadMovie(0, WriteMovie("button.swf", tags));
+  control_->Step();
+  EXPECT_TRUE(Near(At(50, 100), kRed));
+  // The stage's left half is x 0..99 of the 200-pixel control; a press and
+  // release there, then one on the right half, then a typed "k".
+  const auto click = [this](int x, int y) {
+    win::TMessage down{win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MakePointParam(x, y), 0};
+    win::TMessage up{win::WM_LBUTTONUP, 0, win::MakePointParam(x, y), 0};
+    control_->SendMessage(down);
+    control_->SendMessage(up);
+  };
+  click(40, 100);
+  click(150, 100);
+  win::TMessage typed{win::WM_CHAR, 'k', 0, 0};
+  control_->SendMessage(typed);
+  EXPECT_EQ(commands_, (decltype(commands_){{"pressed", ""}, {"key", ""}}));
+}
