@@ -96,6 +96,7 @@ int runHeadless(const swfplay::PlayOptions& options,
         return fail(wav.error());
     std::vector<std::int16_t> silence;
     player.setSounds(&sounds);
+    player.setSoundControl(&sounds);
     run.afterFrame = [&](int frame) {
         sounds.frameDone();
         if (!options.wav.empty())
@@ -109,6 +110,7 @@ int runHeadless(const swfplay::PlayOptions& options,
     run.warning = [](const std::string& message) { std::cerr << "swfplay: script: " << message << '\n'; };
     swfplay::playHeadless(player, run);
     player.setSounds(nullptr);
+    player.setSoundControl(nullptr);
     if (!options.wav.empty() && !wav.finish())
         return fail(wav.error());
     std::cout.flush();
