@@ -1,6 +1,7 @@
 #include "player/avm1/NumberText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -117,22 +118,34 @@ double stringToNumber(std::string_view s, int swfVersion)
     while (b < e && isSpace(s[b])) ++b;
     while (e > b && isSpace(s[e - 1])) --e;
     s = s.substr(b, e - b);
-    if (s.empty()) return swfVersion >= 5 ? nan : 0.0;
+    if (s.empty()) return nan;
     bool negative = false;
     std::string_view body = s;
-    if (body.size() > 2 && (body[0] == '-' || body[0] == '+') && body[1] == '0' &&
-        (body[2] == 'x' || body[2] == 'X')) {
+    if (body.size() > 1 && (body[0] == '-' || body[0] == '+') && body[1] == '0') {
         negative = body[0] == '-';
         body = body.substr(1);
     }
+    // Hexadecimal ("0x1F") and octal ("017") integers keep their low 32 bits
+    // as a signed number, the way the player read them.
+    auto wrapped = [&](std::uint32_t bits) {
+        double r = static_cast<double>(static_cast<std::int32_t>(bits));
+        return negative ? -r : r;
+    };
     if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-        double r = 0;
+        std::uint32_t bits = 0;
         for (char c : body.substr(2)) {
             int d = digitValue(c);
             if (d >= 16) return nan;
-            r = r * 16 + d;
+            bits = bits * 16u + static_cast<std::uint32_t>(d);
         }
-        return negative ? -r : r;
+        return wrapped(bits);
+    }
+    // Octal from version 6 on, and only when the text starts right at the
+    // digits (" 010" is ten).
+    if (swfVersion >= 6 && b == 0 && body.size() > 1 && body[0] == '0' && body.find_first_not_of("01234567") == std::string_view::npos) {
+        std::uint32_t bits = 0;
+        for (char c : body.substr(1)) bits = bits * 8u + static_cast<std::uint32_t>(c - '0');
+        return wrapped(bits);
     }
     std::size_t n = decimalPrefix(s);
     if (n != s.size()) {

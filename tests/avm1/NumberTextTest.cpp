@@ -46,6 +46,16 @@ TEST(NumberText, StringToNumberFollowsTheFileVersion)
     EXPECT_TRUE(std::isnan(text::stringToNumber("12abc", 7)));
     EXPECT_TRUE(std::isnan(text::stringToNumber("0x1G", 7)));
     EXPECT_EQ(text::stringToNumber("-Infinity", 7), -std::numeric_limits<double>::infinity());
+    // Hexadecimal and (from version 6) octal integers keep their low 32 bits, signed.
+    struct Case {
+        const char* text;
+        int version;
+        double value;
+    } integers[] = {
+        {"0x1999999981ffffff", 7, -2113929217.0}, {"037777777777", 6, -1.0}, {"-037777777777", 7, 1.0},
+        {"+010", 6, 8.0},  {" 010", 6, 10.0},  {"010", 5, 10.0},  {"019", 6, 19.0},
+    };
+    for (const Case& c : integers) EXPECT_EQ(text::stringToNumber(c.text, c.version), c.value) << c.text;
 }
 
 TEST(NumberText, ParseIntAndParseFloatTakeTheLongestPrefix)
