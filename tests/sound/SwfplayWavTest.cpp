@@ -4,6 +4,7 @@
 
 #include "../common/ChildProcess.h"
 #include "MovieFixtures.h"
+#include "tools/swfdemo/DemoMovie.h"
 
 using namespace soundtest;
 
@@ -63,4 +64,28 @@ TEST(SwfplayWav, WritesTheFramesSoundSampleExact)
 
     // A path that cannot be written is an error, not a crash.
     EXPECT_EQ(runSwfplay({"--frames", "1", "--wav", dir / "no/such/dir/x.wav", dir / "movie.swf"}), 1);
+}
+
+// The demo movie's script starts its chime through the Sound object only
+// when the saver's sound is on.
+TEST(SwfplayWav, DemoChimeFollowsTheSaversSoundSetting)
+{
+    TempDir dir;
+    auto file = DemoMovie(cDemoTheme{});
+    WriteAll(dir / "demo.swf", std::vector<unsigned char>(file.begin(), file.end()));
+    for (const char* setting : {"0", "2"}) {
+        SCOPED_TRACE(setting);
+        ASSERT_EQ(runSwfplay({"--frames", "10", "--var", std::string("SS_Sound=") + setting, "--wav",
+                              dir / "out.wav", dir / "demo.swf"}),
+                  0);
+        auto samples = samplesOf(ReadAll(dir / "out.wav"));
+        ASSERT_EQ(samples.size(), 2 * frameStart(10, kDemoFrameRate));
+        int peak = 0;
+        for (auto s : samples)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        if (std::string(setting) == "0")
+            EXPECT_GT(peak, 4000);
+        else
+            EXPECT_EQ(peak, 0);
+    }
 }
