@@ -106,6 +106,7 @@ void cEngineFlashControl::LoadMovie(int layer, const std::string& path) {
   });
   sound_ = std::make_unique<player::sound::qt::LiveOutput>(movie_);
   player_->setSounds(&sound_->sounds());
+  player_->setSoundControl(&sound_->sounds());
   timer_.setInterval(IntervalFor(movie_->header.frameRate));
   timer_.start();
 }
@@ -173,6 +174,8 @@ void cEngineFlashControl::SendMessage(win::TMessage& message) {
 void cEngineFlashControl::Step() {
   if (!player_) return;
   player_->tick();
+  // Finished sounds are collected once a frame; scripts hear of them then.
+  sound_->sounds().frameDone();
   started_ = true;
   SendCommands();
   if (player_) Draw();

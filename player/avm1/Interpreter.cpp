@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "player/avm1/NumberText.h"
+#include "player/avm1/SoundControl.h"
 #include "player/avm1/Utf8.h"
 #include "player/avm1/Vm.h"
 
@@ -210,6 +211,8 @@ Interpreter::Flow Interpreter::opToggleQuality(const Instruction&)
 
 Interpreter::Flow Interpreter::opStopSounds(const Instruction&)
 {
+    if (auto* sounds = vm_.host().soundControl())
+        sounds->stopAll();
     return Flow::Continue;
 }
 

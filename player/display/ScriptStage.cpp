@@ -69,9 +69,10 @@ avm1::Object* ScriptStage::classFor(std::uint16_t characterId)
 {
     if (classes_.empty())
         return nullptr;
-    for (const auto& [name, id] : context_.dictionary.movie().exports) {
-        if (id != characterId)
+    for (const auto& entry : context_.dictionary.movie().exports) {
+        if (entry.second != characterId)
             continue;
+        const std::string& name = entry.first;
         auto it = classes_.find(name);
         if (it == classes_.end() && vm_->version() < 7)
             it = std::find_if(classes_.begin(), classes_.end(),

@@ -175,6 +175,7 @@ TEST_F(ScriptSound, StopByNameByClipAndEverything)
         {"unknown name", [&](Value& g, Value&) { call(g, "stop", {Value("none")}); }, 200},
         {"the clip's", [&](Value&, Value& c) { call(c, "stop"); }, 100},
         {"everything", [&](Value& g, Value&) { call(g, "stop"); }, 0},
+        {"stopAllSounds()", [&](Value&, Value&) { script("StopSounds"); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
