@@ -124,4 +124,33 @@ class OnX : public SaverFixture {
   std::vector<pid_t> started;
 };
 
+// The server's idle time-out in seconds, changed for one test.
+class ServerTimeout {
+ public:
+  ServerTimeout(X& x, int seconds) : x_(x) {
+    auto* r = xcb_get_screen_saver_reply(x_.c, xcb_get_screen_saver(x_.c), nullptr);
+    if (r) {
+      old_ = *r;
+      std::free(r);
+    }
+    Set(static_cast<std::int16_t>(seconds), 0, XCB_BLANKING_NOT_PREFERRED, XCB_EXPOSURES_ALLOWED);
+  }
+  ~ServerTimeout() {
+    Set(static_cast<std::int16_t>(old_.timeout), static_cast<std::int16_t>(old_.interval),
+        old_.prefer_blanking, old_.allow_exposures);
+  }
+  ServerTimeout(const ServerTimeout&) = delete;
+  ServerTimeout& operator=(const ServerTimeout&) = delete;
+
+ private:
+  void Set(std::int16_t timeout, std::int16_t interval, std::uint8_t blanking,
+           std::uint8_t exposures) {
+    xcb_request_check(x_.c, xcb_set_screen_saver_checked(x_.c, timeout, interval, blanking,
+                                                         exposures));
+  }
+  X& x_;
+  xcb_get_screen_saver_reply_t old_{};
+};
+
+
 }  // namespace
