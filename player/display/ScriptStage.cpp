@@ -169,10 +169,24 @@ void ScriptStage::runQueue()
     if (running_)
         return;  // scripts that trigger more scripts leave them to the loop below
     running_ = true;
-    for (int guard = 0; guard < 1000000; ++guard) {
+    // Each run has its own action budget, but scripts can keep queueing
+    // more scripts (a goto in a frame script, events raising events); the
+    // frame as a whole gets one budget too, so no movie can hold the
+    // player for more than a moment per frame.
+    const std::uint64_t frameBudget = vm_->limits().instructionBudget;
+    std::uint64_t spent = 0;
+    std::size_t runs = 0;
+    for (;;) {
         auto tier = std::find_if(queue_.begin(), queue_.end(), [](const auto& q) { return !q.empty(); });
         if (tier == queue_.end())
             break;
+        if (spent >= frameBudget || runs >= kMaxRunsPerFrame) {
+            for (auto& q : queue_)
+                q.clear();
+            warning("the scripts of this frame ran too long and were stopped");
+            break;
+        }
+        ++runs;
         Queued entry = std::move(tier->front());
         tier->pop_front();
         if (entry.clip->removed && !entry.evenIfRemoved)
@@ -181,12 +195,18 @@ void ScriptStage::runQueue()
         std::string path;
         if (entry.evenIfRemoved)
             std::swap(path, entry.clip->removedPath);
-        if (!entry.code.empty())
+        if (!entry.code.empty()) {
             vm_->runActions(entry.code, entry.clip);
-        if (entry.handler != nullptr)
+            spent += vm_->actionsRun();
+        }
+        if (entry.handler != nullptr) {
             vm_->callHandler(entry.clip, entry.handler);
-        if (entry.constructor != nullptr)
+            spent += vm_->actionsRun();
+        }
+        if (entry.constructor != nullptr) {
             construct(entry.clip, entry.constructor);
+            spent += vm_->actionsRun();
+        }
         if (entry.evenIfRemoved)
             std::swap(path, entry.clip->removedPath);
     }

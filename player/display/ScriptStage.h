@@ -187,6 +187,8 @@ private:
     DisplayObject& root_;
     std::unique_ptr<avm1::Vm> vm_;
     StageClock clock_;
+    // Script runs one frame may queue; far beyond what movies do.
+    static constexpr std::size_t kMaxRunsPerFrame = 20000;
     std::array<std::deque<Queued>, kTierCount> queue_;
     std::set<std::uint16_t> initDone_;
     std::vector<DisplayObject*> fields_;  // text fields bound to variables

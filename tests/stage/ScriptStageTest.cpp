@@ -386,3 +386,26 @@ TEST(ScriptStage, ARegisteredClassConstructsAttachedClipsAfterTheirInitObject)
     ticks(*played, 1);
     EXPECT_EQ(played->lines, (Lines{"ctor 3", "true"}));
 }
+
+// Two frames that send the timeline to each other: every goto queues the
+// other frame's script, for ever. The frame's scripts are stopped, with a
+// warning, and the movie plays on.
+TEST(ScriptStage, ScriptsThatKeepQueueingScriptsAreStoppedPerFrame)
+{
+    swf::TagWriter tags;
+    tags.doAction(script("Push \"a\"\nTrace\nGotoFrame 1\nPlay\n"));
+    tags.showFrame();
+    tags.doAction(script("GotoFrame 0\nPlay\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    std::vector<std::string> warnings;
+    played->player->setWarningHandler([&](const std::string& w) { warnings.push_back(w); });
+    ticks(*played, 2);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("ran too long"), std::string::npos) << warnings.back();
+    // The loop did run for a while before it was cut, and the next frame still plays.
+    EXPECT_GT(played->lines.size(), 100u);
+    const std::size_t before = played->lines.size();
+    ticks(*played, 1);
+    EXPECT_GT(played->lines.size(), before);
+}
