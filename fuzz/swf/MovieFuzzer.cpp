@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const player::swf::SwfError&) {
         return 0;
     }
-    player::display::Player player(movie);
+    // Scripts are stopped well inside the fuzzer's own time-out.
+    player::display::PlayerOptions options;
+    options.scriptSeconds = 1.0;
+    player::display::Player player(movie, options);
     player::render::DisplayRenderer renderer(movie);
     renderer.setImageDecoder(player::render::decodeWithQt);
     player::render::QPainterRenderer target(64, 48);

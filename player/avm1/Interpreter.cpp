@@ -41,6 +41,8 @@ Interpreter::Flow Interpreter::run(std::size_t begin, std::size_t end)
     while (pc_ >= begin && pc_ < end) {
         if (vm_.budgetLeft_ == 0) throw ScriptError("a script ran too long and was stopped");
         --vm_.budgetLeft_;
+        if ((vm_.budgetLeft_ & 0xFF) == 0 && vm_.pastDeadline())
+            throw ScriptError("a script ran too long and was stopped");
         Instruction ins = reader_.at(pc_);
         next_ = ins.next;
         if (Handler h = table[ins.code]) {
@@ -578,6 +580,7 @@ Interpreter::Flow Interpreter::opStringAdd(const Instruction&)
 {
     std::string b = vm_.toString(pop());
     std::string a = vm_.toString(pop());
+    vm_.checkTextLength(a.size() + b.size());
     push(Value(a + b));
     return Flow::Continue;
 }

@@ -59,6 +59,19 @@ Vm::~Vm() = default;
 
 // ---------------------------------------------------------------- running
 
+void Vm::startBudget()
+{
+    budgetLeft_ = limits_.instructionBudget;
+    deadline_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(limits_.maxRunSeconds));
+}
+
+void Vm::checkTextLength(std::size_t length) const
+{
+    if (length > limits_.maxTextLength) throw ScriptError("a text grew too long and the script was stopped");
+}
+
 bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 {
     auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
@@ -72,7 +85,7 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
     frame.registers.resize(4);
 
     bool outermost = frames_.empty();
-    if (outermost) budgetLeft_ = limits_.instructionBudget;
+    if (outermost) startBudget();
     frames_.push_back(&frame);
     bool ok = true;
     try {
@@ -144,7 +157,7 @@ bool Vm::clearInterval(int id)
 template <class Work>
 bool Vm::guarded(Work&& work)
 {
-    if (frames_.empty()) budgetLeft_ = limits_.instructionBudget;
+    if (frames_.empty()) startBudget();
     try {
         work();
         return true;
@@ -412,7 +425,12 @@ Value Vm::add(const Value& a, const Value& b)
     // The right operand is converted first, as the old player did.
     Value pb = toPrimitive(b);
     Value pa = toPrimitive(a);
-    if (pa.isString() || pb.isString()) return Value(toString(pa) + toString(pb));
+    if (pa.isString() || pb.isString()) {
+        std::string left = toString(pa);
+        std::string right = toString(pb);
+        checkTextLength(left.size() + right.size());
+        return Value(left + right);
+    }
     return Value(toNumber(pa) + toNumber(pb));
 }
 

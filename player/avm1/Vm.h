@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +28,12 @@ struct VmLimits {
     int maxCallDepth = 256;
     std::size_t maxStack = 1u << 20;
     std::size_t maxScopeDepth = 1000;
+    // Wall-clock time one top-level run may take: actions differ widely in
+    // cost (a loop that keeps lengthening a text copies more each time).
+    double maxRunSeconds = 15.0;
+    // Longest text a script may build; beyond it the run stops instead of
+    // exhausting memory.
+    std::size_t maxTextLength = 64u << 20;
 };
 
 // A value thrown by a script (ActionThrow); catchable by try.
@@ -54,6 +61,12 @@ public:
     // as `this` and target. False when it stopped on an error or an
     // uncaught throw; the reason went to Host::warning.
     bool runActions(std::span<const std::uint8_t> code, ClipObject* clip);
+
+    // A fresh action budget and time limit for an outermost run.
+    void startBudget();
+    bool pastDeadline() const { return std::chrono::steady_clock::now() > deadline_; }
+    // Stops the run when a text of this length would pass the limit.
+    void checkTextLength(std::size_t length) const;
 
     // Actions the last top-level run executed (for benchmarks and reports).
     std::uint64_t actionsRun() const { return limits_.instructionBudget - budgetLeft_; }
@@ -174,6 +187,7 @@ private:
     Object* global_ = nullptr;
     int callDepth_ = 0;
     std::uint64_t budgetLeft_ = 0;
+    std::chrono::steady_clock::time_point deadline_{};
     bool constructing_ = false;
     std::vector<Frame*> frames_;
     std::map<int, Interval> intervals_;

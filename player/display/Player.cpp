@@ -10,6 +10,7 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     rootObject_.clip = std::make_unique<MovieClip>(context_, dictionary_.movie().timeline, 0, &rootObject_);
     avm1::VmLimits limits;
     limits.instructionBudget = options.actionBudget;
+    limits.maxRunSeconds = options.scriptSeconds;
     stage_ = std::make_unique<ScriptStage>(context_, rootObject_, dictionary_.movie().header.version, limits);
     context_.stage = stage_.get();
     stage_->baseDirectory = options.baseDirectory;

@@ -21,6 +21,8 @@ namespace player::display {
 struct PlayerOptions {
     // Actions one script run may execute before it is stopped.
     std::uint64_t actionBudget = 10'000'000;
+    // Wall-clock time one script run may take.
+    double scriptSeconds = 15.0;
     // Folder that relative URLs the movie loads (XML, LoadVars) are read
     // from, without leaving it; empty: scripts load nothing.
     std::string baseDirectory;

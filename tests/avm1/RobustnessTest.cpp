@@ -18,6 +18,34 @@ TEST(Robustness, EndlessLoopIsStoppedByTheBudgetAndTheMoviePlaysOn)
     EXPECT_EQ(host.output(), "alive\n");
 }
 
+// Loops whose actions grow costlier: a text doubled without end stops at the
+// length limit, a text lengthened a little each time at the time limit,
+// long before the action budget would stop either.
+TEST(Robustness, GrowingTextsStopAtTheLengthOrTimeLimit)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* reason;
+        std::size_t maxText;
+    } cases[] = {
+        {"doubling", "Push \"s\", \"ab\"\nSetVariable\ntop:\nPush \"s\", \"s\"\nGetVariable\n"
+                     "Push \"s\"\nGetVariable\nAdd2\nSetVariable\nJump top", "grew too long", 1u << 20},
+        {"lengthening", "Push \"s\", \"\"\nSetVariable\ntop:\nPush \"s\", \"s\"\nGetVariable\n"
+                        "Push \"0123456789abcdef0123456789abcdef\"\nStringAdd\nSetVariable\nJump top",
+         "ran too long", 64u << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        host.start(7, VmLimits{.instructionBudget = 1'000'000'000, .maxRunSeconds = 0.5,
+                               .maxTextLength = c.maxText});
+        EXPECT_FALSE(host.vm().runActions(assemble(c.code), host.root().object));
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_NE(host.warnings[0].find(c.reason), std::string::npos) << host.warnings[0];
+    }
+}
+
 TEST(Robustness, RunawayRecursionStopsAtTheDepthLimit)
 {
     FakeHost host;
