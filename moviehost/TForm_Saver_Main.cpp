@@ -55,6 +55,9 @@ TForm_Saver_Main::TForm_Saver_Main(QWidget* owner) : TForm_Saver(owner) {
   connect(Timer_Main, &QTimer::timeout, this, [this] { Timer_MainTimer(); });
   Timer_Main->start();
   Timer_Restart = new QTimer(this);
+  // The interactive period must last the whole system time-out; a coarse
+  // timer may fire up to a twentieth of its interval early.
+  Timer_Restart->setTimerType(Qt::PreciseTimer);
   connect(Timer_Restart, &QTimer::timeout, this, [this] { Timer_RestartTimer(); });
 
   if (!AppMan || !SaverPackage) return;  // start-up shows why
