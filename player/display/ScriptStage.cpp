@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "player/display/MovieClip.h"
 #include "player/swf/SwfError.h"
@@ -599,24 +600,43 @@ DisplayObject* ScriptStage::spawn(DisplayObject& parentObject, int depth, const 
 {
     if (!parentObject.clip)
         return nullptr;
+    // A duplicate may take the original's own depth, which removes the
+    // original: what is copied is taken before the new object is added.
+    struct Copied {
+        Placement placement;
+        decltype(copyOf->clipActions) clipActions;
+        decltype(copyOf->ownCharacter) ownCharacter;
+        decltype(copyOf->matrixByScript) matrixByScript;
+        decltype(copyOf->colorByScript) colorByScript;
+        decltype(copyOf->xscale) xscale;
+        decltype(copyOf->yscale) yscale;
+        decltype(copyOf->rotation) rotation;
+        decltype(copyOf->transformKnown) transformKnown;
+    };
+    std::optional<Copied> copied;
+    if (copyOf != nullptr)
+        copied = Copied{copyOf->placement,    copyOf->clipActions, copyOf->ownCharacter,
+                        copyOf->matrixByScript, copyOf->colorByScript, copyOf->xscale,
+                        copyOf->yscale,       copyOf->rotation,    copyOf->transformKnown};
+    copyOf = nullptr;
     DisplayObject* object = parentObject.clip->addObject(depth, character, id, childName);
     if (object == nullptr)
         return nullptr;
-    if (copyOf != nullptr) {
-        object->placement.matrix = copyOf->placement.matrix;
-        object->placement.colorTransform = copyOf->placement.colorTransform;
-        object->placement.ratio = copyOf->placement.ratio;
-        object->placement.visible = copyOf->placement.visible;
-        object->placement.blendMode = copyOf->placement.blendMode;
-        object->placement.filters = copyOf->placement.filters;
-        object->clipActions = copyOf->clipActions;
-        object->ownCharacter = copyOf->ownCharacter;
-        object->matrixByScript = copyOf->matrixByScript;
-        object->colorByScript = copyOf->colorByScript;
-        object->xscale = copyOf->xscale;
-        object->yscale = copyOf->yscale;
-        object->rotation = copyOf->rotation;
-        object->transformKnown = copyOf->transformKnown;
+    if (copied) {
+        object->placement.matrix = copied->placement.matrix;
+        object->placement.colorTransform = copied->placement.colorTransform;
+        object->placement.ratio = copied->placement.ratio;
+        object->placement.visible = copied->placement.visible;
+        object->placement.blendMode = copied->placement.blendMode;
+        object->placement.filters = copied->placement.filters;
+        object->clipActions = copied->clipActions;
+        object->ownCharacter = copied->ownCharacter;
+        object->matrixByScript = copied->matrixByScript;
+        object->colorByScript = copied->colorByScript;
+        object->xscale = copied->xscale;
+        object->yscale = copied->yscale;
+        object->rotation = copied->rotation;
+        object->transformKnown = copied->transformKnown;
     }
     objectCreated(*object, nullptr);
     if (object->clip)
