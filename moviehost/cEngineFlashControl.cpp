@@ -174,8 +174,6 @@ void cEngineFlashControl::SendMessage(win::TMessage& message) {
 void cEngineFlashControl::Step() {
   if (!player_) return;
   player_->tick();
-  // Finished sounds are collected once a frame; scripts hear of them then.
-  sound_->sounds().frameDone();
   started_ = true;
   SendCommands();
   if (player_) Draw();
@@ -210,12 +208,10 @@ void cEngineFlashControl::PointerAt(double x, double y) {
   // The inverse of the "show all" placement the picture is drawn with.
   const swf::Matrix m =
       player::render::DisplayRenderer::stageTransform(movie_->header.stage, width(), height());
-  const double det = m.a * m.d - m.b * m.c;
-  if (det == 0) return;
-  const double dx = x - m.tx;
-  const double dy = y - m.ty;
-  const double twipsX = (m.d * dx - m.c * dy) / det;
-  const double twipsY = (-m.b * dx + m.a * dy) / det;
+  if (m.determinant() == 0) return;
+  const swf::Matrix back = m.inverted();
+  const double twipsX = back.a * x + back.c * y + back.tx;
+  const double twipsY = back.b * x + back.d * y + back.ty;
   player_->mouseMove(twipsX / 20.0, twipsY / 20.0);
 }
 

@@ -58,9 +58,8 @@ std::uint32_t codeAt(std::string_view s, std::size_t index)
     return code;
 }
 
-std::string encode(std::uint32_t c)
+void append(std::string& out, std::uint32_t c)
 {
-    std::string out;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -76,6 +75,12 @@ std::string encode(std::uint32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string encode(std::uint32_t c)
+{
+    std::string out;
+    append(out, c);
     return out;
 }
 

@@ -17,5 +17,7 @@ std::string substr(std::string_view s, std::size_t start, std::size_t count);
 // Code point of the character at character index `index`.
 std::uint32_t codeAt(std::string_view s, std::size_t index);
 std::string encode(std::uint32_t code);
+// Adds one code point's bytes to out.
+void append(std::string& out, std::uint32_t code);
 
 }  // namespace player::avm1::utf8

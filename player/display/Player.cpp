@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "player/sound/TimelineSounds.h"
+
 namespace player::display {
 
 Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
@@ -61,6 +63,8 @@ void Player::tick()
         auto roots = stage_->liveObjects();
         stage_->vm().collectGarbage(roots);
     }
+    if (context_.sounds)
+        context_.sounds->frameDone();
 }
 
 void Player::setVariable(const std::string& name, const std::string& value)

@@ -34,21 +34,6 @@ constexpr std::uint32_t kMouseEvents = swf::kEventPress | swf::kEventRelease | s
                                        swf::kEventRollOver | swf::kEventRollOut | swf::kEventDragOver |
                                        swf::kEventDragOut;
 
-swf::Matrix inverted(const swf::Matrix& m)
-{
-    double det = m.a * m.d - m.b * m.c;
-    if (det == 0 || !std::isfinite(det))
-        return swf::Matrix{1, 0, 0, 1, -m.tx, -m.ty};
-    swf::Matrix r;
-    r.a = m.d / det;
-    r.b = -m.b / det;
-    r.c = -m.c / det;
-    r.d = m.a / det;
-    r.tx = -(r.a * m.tx + r.c * m.ty);
-    r.ty = -(r.b * m.tx + r.d * m.ty);
-    return r;
-}
-
 bool insideRect(const swf::Rect& r, double x, double y)
 {
     return x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax;
@@ -64,7 +49,7 @@ bool characterHit(const swf::Character* c, const Dictionary& dictionary, double 
     if (const auto* morph = std::get_if<swf::DefineMorphShape>(c))
         return insideRect(morph->startBounds, x, y);
     if (const auto* text = std::get_if<swf::DefineText>(c)) {
-        swf::Matrix inv = inverted(text->matrix);
+        swf::Matrix inv = text->matrix.inverted();
         return insideRect(text->bounds, inv.a * x + inv.c * y + inv.tx, inv.b * x + inv.d * y + inv.ty);
     }
     if (const auto* edit = std::get_if<swf::DefineEditText>(c))
@@ -75,7 +60,7 @@ bool characterHit(const swf::Character* c, const Dictionary& dictionary, double 
             return false;
         for (const auto& tag : sprite->timeline.frames[0].tags)
             if (const auto* place = std::get_if<swf::PlaceObject>(&tag); place && place->characterId) {
-                swf::Matrix inv = inverted(place->matrix.value_or(swf::Matrix{}));
+                swf::Matrix inv = place->matrix.value_or(swf::Matrix{}).inverted();
                 if (characterHit(dictionary.find(*place->characterId), dictionary, inv.a * x + inv.c * y + inv.tx,
                                  inv.b * x + inv.d * y + inv.ty, depth + 1))
                     return true;
@@ -150,7 +135,7 @@ bool ScriptStage::hits(DisplayObject& object, double x, double y)
         for (const auto& record : button->records) {
             if (!(record.states & swf::kButtonHitTest))
                 continue;
-            swf::Matrix inv = inverted(record.matrix);
+            swf::Matrix inv = record.matrix.inverted();
             if (characterHit(context_.dictionary.find(record.characterId), context_.dictionary,
                              inv.a * px + inv.c * py + inv.tx, inv.b * px + inv.d * py + inv.ty, 0))
                 return true;

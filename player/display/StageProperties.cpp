@@ -91,21 +91,6 @@ Box localBox(const DisplayObject& object, const Dictionary& dictionary, int dept
     return box;
 }
 
-swf::Matrix inverse(const swf::Matrix& m)
-{
-    double det = m.a * m.d - m.b * m.c;
-    if (det == 0 || !std::isfinite(det))
-        return swf::Matrix{1, 0, 0, 1, -m.tx, -m.ty};
-    swf::Matrix r;
-    r.a = m.d / det;
-    r.b = -m.b / det;
-    r.c = -m.c / det;
-    r.d = m.a / det;
-    r.tx = -(r.a * m.tx + r.c * m.ty);
-    r.ty = -(r.b * m.tx + r.d * m.ty);
-    return r;
-}
-
 // From the object's space to the stage (twips).
 swf::Matrix toStage(const DisplayObject& object)
 {
@@ -126,7 +111,7 @@ void ensureTransform(DisplayObject& object)
     const swf::Matrix& m = object.placement.matrix;
     object.xscale = std::sqrt(m.a * m.a + m.b * m.b) * 100.0;
     object.yscale = std::sqrt(m.c * m.c + m.d * m.d) * 100.0;
-    if (m.a * m.d - m.b * m.c < 0)
+    if (m.determinant() < 0)
         object.yscale = -object.yscale;
     object.rotation = std::atan2(m.b, m.a) * 180.0 / std::numbers::pi;
     object.transformKnown = true;
@@ -283,7 +268,7 @@ bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])
         return false;
     swf::Matrix m = toStage(*object);
     if (DisplayObject* target = objectOf(space))
-        m = inverse(toStage(*target)) * m;
+        m = toStage(*target).inverted() * m;
     Box box;
     box.add(localBox(*object, context_.dictionary), m);
     if (box.empty()) {
@@ -314,7 +299,7 @@ void ScriptStage::globalToLocal(ClipObject* clip, double& x, double& y)
     DisplayObject* object = objectOf(clip);
     if (object == nullptr)
         return;
-    swf::Matrix m = inverse(toStage(*object));
+    swf::Matrix m = toStage(*object).inverted();
     double px = x * kTwips, py = y * kTwips;
     x = (m.a * px + m.c * py + m.tx) / kTwips;
     y = (m.b * px + m.d * py + m.ty) / kTwips;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/avm1/Utf8.h"
+
 namespace player::render {
 
 namespace {
@@ -147,23 +149,8 @@ std::u32string TextLayout::decodeUtf8(std::string_view text)
 std::string TextLayout::encodeUtf8(std::u32string_view text)
 {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : text)
+        avm1::utf8::append(out, static_cast<std::uint32_t>(c));
     return out;
 }
 

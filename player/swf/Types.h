@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace player::swf {
@@ -42,6 +43,19 @@ struct Matrix {
         return {a * inner.a + c * inner.b,   b * inner.a + d * inner.b,
                 a * inner.c + c * inner.d,   b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    }
+    double determinant() const { return a * d - b * c; }
+    // The matrix that undoes this one; a singular one undoes only its
+    // translation.
+    Matrix inverted() const
+    {
+        double det = determinant();
+        if (det == 0 || !std::isfinite(det))
+            return {1, 0, 0, 1, -tx, -ty};
+        Matrix r{d / det, -b / det, -c / det, a / det, 0, 0};
+        r.tx = -(r.a * tx + r.c * ty);
+        r.ty = -(r.b * tx + r.d * ty);
+        return r;
     }
     bool operator==(const Matrix&) const = default;
 };

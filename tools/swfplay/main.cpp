@@ -98,7 +98,6 @@ int runHeadless(const swfplay::PlayOptions& options,
     player.setSounds(&sounds);
     player.setSoundControl(&sounds);
     run.afterFrame = [&](int frame) {
-        sounds.frameDone();
         if (!options.wav.empty())
             sounds.mixFrame(static_cast<std::uint64_t>(frame), wav);
         else {

@@ -4,6 +4,11 @@
 
 namespace player::avm1 {
 
+Value nothingNative(Vm&, const Value&, std::span<const Value>)
+{
+    return Value();
+}
+
 void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProperty> table)
 {
     for (const NativeProperty& p : table) {

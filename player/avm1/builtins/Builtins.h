@@ -32,6 +32,17 @@ void initializeBroadcaster(Vm& vm, Object* target);
 // Starts loading url into target (an XML or LoadVars object): the text or
 // the failure reaches target.onData at the next timer round.
 bool startLoad(Vm& vm, const Value& target, const Value& url);
+// The default onData of a loading object: text parsed with its parseMethod,
+// `loaded` set and onLoad(true); undefined text (a failed load): onLoad(false).
+Value finishLoad(Vm& vm, const Value& self, const Value& text, const char* parseMethod);
+// Methods XML and LoadVars share.
+Value loadNative(Vm& vm, const Value& self, std::span<const Value> args);
+Value sendAndLoadNative(Vm& vm, const Value& self, std::span<const Value> args);
+Value sendNative(Vm& vm, const Value& self, std::span<const Value> args);
+Value bytesLoadedNative(Vm& vm, const Value& self, std::span<const Value> args);
+Value bytesTotalNative(Vm& vm, const Value& self, std::span<const Value> args);
+// A method that does nothing and answers undefined.
+Value nothingNative(Vm& vm, const Value& self, std::span<const Value> args);
 // The native state T a constructor attached to self, or null.
 template <class T>
 T* nativeOf(const Value& self)

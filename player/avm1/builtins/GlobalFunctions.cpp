@@ -169,11 +169,6 @@ Value asSetPropFlags(Vm& vm, const Value&, std::span<const Value> args)
     return Value();
 }
 
-Value nothing(Vm&, const Value&, std::span<const Value>)
-{
-    return Value();
-}
-
 }  // namespace
 
 void installGlobals(Vm& vm)
@@ -193,7 +188,7 @@ void installGlobals(Vm& vm)
             {"setTimeout", setInterval},
             {"clearTimeout", clearInterval},
             {"ASSetPropFlags", asSetPropFlags},
-            {"updateAfterEvent", nothing},
+            {"updateAfterEvent", nothingNative},
             {"NaN", nullptr, Value(kNaN)},
             {"Infinity", nullptr, Value(std::numeric_limits<double>::infinity())},
         });

@@ -83,52 +83,10 @@ Value toString(Vm& vm, const Value& self, std::span<const Value>)
     return Value(out);
 }
 
-Value load(Vm& vm, const Value& self, std::span<const Value> args)
-{
-    return Value(startLoad(vm, self, arg(args, 0)));
-}
-
-Value sendAndLoad(Vm& vm, const Value&, std::span<const Value> args)
-{
-    return Value(startLoad(vm, arg(args, 1), arg(args, 0)));
-}
-
-// Nothing leaves the player; the movie carries on as if it had been sent.
-Value send(Vm&, const Value&, std::span<const Value> args)
-{
-    return Value(!args.empty());
-}
-
 // The default onData: decode what arrived, or report failure.
 Value onData(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    Value src = arg(args, 0);
-    if (src.isUndefined()) {
-        Value no[] = {Value(false)};
-        vm.callMethod(self, "onLoad", no);
-        return Value();
-    }
-    Value text[] = {src};
-    vm.callMethod(self, "decode", text);
-    vm.setMember(self, "loaded", Value(true));
-    Value yes[] = {Value(true)};
-    vm.callMethod(self, "onLoad", yes);
-    return Value();
-}
-
-Value getBytesLoaded(Vm& vm, const Value& self, std::span<const Value>)
-{
-    return vm.getMember(self, "_bytesLoaded");
-}
-
-Value getBytesTotal(Vm& vm, const Value& self, std::span<const Value>)
-{
-    return vm.getMember(self, "_bytesTotal");
-}
-
-Value nothing(Vm&, const Value&, std::span<const Value>)
-{
-    return Value();
+    return finishLoad(vm, self, arg(args, 0), "decode");
 }
 
 }  // namespace
@@ -139,16 +97,16 @@ void installLoadVars(Vm& vm)
     FunctionObject* ctor = vm.newClass(loadVarsCall, nullptr, proto);
     defineProperties(vm, proto,
         {
-            {"load", load},
-            {"send", send},
-            {"sendAndLoad", sendAndLoad},
+            {"load", loadNative},
+            {"send", sendNative},
+            {"sendAndLoad", sendAndLoadNative},
             {"decode", decode},
             {"toString", toString},
-            {"getBytesLoaded", getBytesLoaded},
-            {"getBytesTotal", getBytesTotal},
-            {"addRequestHeader", nothing},
+            {"getBytesLoaded", bytesLoadedNative},
+            {"getBytesTotal", bytesTotalNative},
+            {"addRequestHeader", nothingNative},
             {"onData", onData},
-            {"onLoad", nothing},
+            {"onLoad", nothingNative},
             {"contentType", nullptr, Value("application/x-www-form-urlencoded")},
         });
     vm.global()->put("LoadVars", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);

@@ -60,11 +60,6 @@ Value getSize(Vm& vm, const Value& self, std::span<const Value>)
     return Value(size);
 }
 
-Value nothing(Vm&, const Value&, std::span<const Value>)
-{
-    return Value();
-}
-
 }  // namespace
 
 void installSharedObject(Vm& vm)
@@ -78,10 +73,10 @@ void installSharedObject(Vm& vm)
             {"flush", flush},
             {"clear", clear},
             {"getSize", getSize},
-            {"close", nothing},
-            {"connect", nothing},
-            {"send", nothing},
-            {"setFps", nothing},
+            {"close", nothingNative},
+            {"connect", nothingNative},
+            {"send", nothingNative},
+            {"setFps", nothingNative},
         });
     vm.global()->put("SharedObject", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }

@@ -5,11 +5,6 @@ namespace player::avm1 {
 
 namespace {
 
-Value nothing(Vm&, const Value&, std::span<const Value>)
-{
-    return Value();
-}
-
 Value yes(Vm&, const Value&, std::span<const Value>)
 {
     return Value(true);
@@ -66,7 +61,7 @@ void installSystem(Vm& vm)
         {
             {"allowDomain", yes},
             {"allowInsecureDomain", yes},
-            {"loadPolicyFile", nothing},
+            {"loadPolicyFile", nothingNative},
         });
     security->put("sandboxType", Value("localTrusted"), PropFlag::DontEnum);
     system->put("security", Value(security), PropFlag::DontEnum);
@@ -76,7 +71,7 @@ void installSystem(Vm& vm)
     defineProperties(vm, system,
         {
             {"setClipboard", yes},
-            {"showSettings", nothing},
+            {"showSettings", nothingNative},
             {"useCodepage", nullptr, Value(false), 0},
             {"exactSettings", nullptr, Value(true), 0},
         });

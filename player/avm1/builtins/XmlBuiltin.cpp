@@ -494,74 +494,7 @@ Value xmlToString(Vm& vm, const Value& self, std::span<const Value>)
 // The default onData: parse what arrived, or report failure.
 Value onData(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    Value src = arg(args, 0);
-    if (src.isUndefined()) {
-        Value no[] = {Value(false)};
-        vm.callMethod(self, "onLoad", no);
-        return Value();
-    }
-    Value text[] = {src};
-    vm.callMethod(self, "parseXML", text);
-    vm.setMember(self, "loaded", Value(true));
-    Value yes[] = {Value(true)};
-    vm.callMethod(self, "onLoad", yes);
-    return Value();
-}
-
-}  // namespace
-
-// Shared with LoadVars: starts a load into target. The text arrives (or the
-// failure is reported) through target.onData at the next timer round.
-bool startLoad(Vm& vm, const Value& target, const Value& url)
-{
-    Object* o = target.asObject();
-    if (!o || url.isUndefined()) return false;
-    vm.setMember(target, "loaded", Value(false));
-    o->put("_bytesLoaded", Value(0), PropFlag::DontEnum);
-    o->put("_bytesTotal", Value(), PropFlag::DontEnum);
-    std::string text;
-    if (vm.host().loadText(vm.toString(url), text)) {
-        auto size = static_cast<double>(text.size());
-        o->put("_bytesLoaded", Value(size), PropFlag::DontEnum);
-        o->put("_bytesTotal", Value(size), PropFlag::DontEnum);
-        vm.defer(target, "onData", {Value(text)});
-    } else {
-        vm.defer(target, "onData", {Value()});
-    }
-    return true;
-}
-
-namespace {
-
-Value load(Vm& vm, const Value& self, std::span<const Value> args)
-{
-    return Value(startLoad(vm, self, arg(args, 0)));
-}
-
-Value sendAndLoad(Vm& vm, const Value&, std::span<const Value> args)
-{
-    return Value(startLoad(vm, arg(args, 1), arg(args, 0)));
-}
-
-// Nothing is sent anywhere; the movie carries on as if it had been.
-Value send(Vm&, const Value&, std::span<const Value> args)
-{
-    return Value(!args.empty());
-}
-
-Value getBytesLoaded(Vm& vm, const Value& self, std::span<const Value>)
-{
-    return vm.getMember(self, "_bytesLoaded");
-}
-
-Value getBytesTotal(Vm& vm, const Value& self, std::span<const Value>)
-{
-    return vm.getMember(self, "_bytesTotal");
-}
-
-Value nothing(Vm&, const Value&, std::span<const Value>)
-{
-    return Value();
+    return finishLoad(vm, self, arg(args, 0), "parseXML");
 }
 
 }  // namespace
@@ -604,14 +537,14 @@ void installXml(Vm& vm)
             {"createTextNode", createTextNode},
             {"parseXML", parseXML},
             {"toString", xmlToString},
-            {"load", load},
-            {"sendAndLoad", sendAndLoad},
-            {"send", send},
-            {"getBytesLoaded", getBytesLoaded},
-            {"getBytesTotal", getBytesTotal},
-            {"addRequestHeader", nothing},
+            {"load", loadNative},
+            {"sendAndLoad", sendAndLoadNative},
+            {"send", sendNative},
+            {"getBytesLoaded", bytesLoadedNative},
+            {"getBytesTotal", bytesTotalNative},
+            {"addRequestHeader", nothingNative},
             {"onData", onData},
-            {"onLoad", nothing},
+            {"onLoad", nothingNative},
             {"contentType", nullptr, Value("application/x-www-form-urlencoded")},
             {"ignoreWhite", nullptr, Value(false)},
             {"status", nullptr, Value(0)},

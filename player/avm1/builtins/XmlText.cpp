@@ -18,25 +18,6 @@ bool startsWith(std::string_view s, std::size_t at, std::string_view prefix)
     return s.substr(at, prefix.size()) == prefix;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The code point of "#65" or "#x41", 0 when it is not a valid one.
 std::uint32_t numericEntity(std::string_view body)
 {
@@ -100,7 +81,7 @@ std::string unescape(std::string_view text)
             }
         if (!done) {
             if (std::uint32_t cp = numericEntity(body)) {
-                appendUtf8(out, cp);
+                utf8::append(out, cp);
                 done = true;
             }
         }

@@ -168,16 +168,22 @@ void QPainterRenderer::endSurface()
         endLayer(swf::BlendMode::Normal);
 }
 
-void QPainterRenderer::endFilters(const std::vector<swf::Filter>& filters, double scale)
+QPainterRenderer::Surface QPainterRenderer::popSurface()
 {
-    if (surfaces_.empty() || !surfaces_.back().filtered || buildingMask_ > 0)
-        return;
     painter_.reset();
     Surface top = std::move(surfaces_.back());
     surfaces_.pop_back();
     painter_ = std::move(top.painterBelow);
     surface_ = top.below;
     origin_ = top.originBelow;
+    return top;
+}
+
+void QPainterRenderer::endFilters(const std::vector<swf::Filter>& filters, double scale)
+{
+    if (surfaces_.empty() || !surfaces_.back().filtered || buildingMask_ > 0)
+        return;
+    Surface top = popSurface();
     // The filters work on what was drawn and as far around it as they reach.
     const int reach = Filters::reach(filters, scale);
     const QRectF grown = drawnBounds_.isEmpty()
@@ -211,12 +217,7 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
 {
     if (surfaces_.empty() || surfaces_.back().mask || surfaces_.back().filtered || buildingMask_ > 0)
         return;
-    painter_.reset();
-    Surface top = std::move(surfaces_.back());
-    surfaces_.pop_back();
-    painter_ = std::move(top.painterBelow);
-    surface_ = top.below;
-    origin_ = top.originBelow;
+    Surface top = popSurface();
     const QRect area = drawnBounds_.toAlignedRect()
                            .translated(-top.origin)
                            .intersected(top.image->rect());
@@ -664,12 +665,7 @@ void QPainterRenderer::popMask()
 {
     if (buildingMask_ > 0 || surfaces_.empty() || !surfaces_.back().mask)
         return;
-    painter_.reset();
-    Surface top = std::move(surfaces_.back());
-    surfaces_.pop_back();
-    painter_ = std::move(top.painterBelow);
-    surface_ = top.below;
-    origin_ = top.originBelow;
+    Surface top = popSurface();
     if (!top.image || !painter_)
         return;
     painter_->save();

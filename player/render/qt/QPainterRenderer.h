@@ -109,6 +109,8 @@ private:
         bool filtered = false;
         QPainterPath outline;  // device pixels, for a mask
     };
+    // Takes the top surface off and goes back to drawing on the one below.
+    Surface popSurface();
 
     QImage image_;
     std::unique_ptr<QPainter> painter_;

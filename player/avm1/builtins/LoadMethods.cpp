@@ -1,0 +1,68 @@
+// The loading side XML and LoadVars objects share: load, sendAndLoad, send,
+// the byte counts, and the delivery of what arrived.
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+bool startLoad(Vm& vm, const Value& target, const Value& url)
+{
+    Object* o = target.asObject();
+    if (!o || url.isUndefined()) return false;
+    vm.setMember(target, "loaded", Value(false));
+    o->put("_bytesLoaded", Value(0), PropFlag::DontEnum);
+    o->put("_bytesTotal", Value(), PropFlag::DontEnum);
+    std::string text;
+    if (vm.host().loadText(vm.toString(url), text)) {
+        auto size = static_cast<double>(text.size());
+        o->put("_bytesLoaded", Value(size), PropFlag::DontEnum);
+        o->put("_bytesTotal", Value(size), PropFlag::DontEnum);
+        vm.defer(target, "onData", {Value(text)});
+    } else {
+        vm.defer(target, "onData", {Value()});
+    }
+    return true;
+}
+
+Value finishLoad(Vm& vm, const Value& self, const Value& text, const char* parseMethod)
+{
+    if (text.isUndefined()) {
+        Value no[] = {Value(false)};
+        vm.callMethod(self, "onLoad", no);
+        return Value();
+    }
+    Value source[] = {text};
+    vm.callMethod(self, parseMethod, source);
+    vm.setMember(self, "loaded", Value(true));
+    Value yes[] = {Value(true)};
+    vm.callMethod(self, "onLoad", yes);
+    return Value();
+}
+
+Value loadNative(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    return Value(startLoad(vm, self, arg(args, 0)));
+}
+
+Value sendAndLoadNative(Vm& vm, const Value&, std::span<const Value> args)
+{
+    return Value(startLoad(vm, arg(args, 1), arg(args, 0)));
+}
+
+// Nothing leaves the player; the movie carries on as if it had been sent.
+Value sendNative(Vm&, const Value&, std::span<const Value> args)
+{
+    return Value(!args.empty());
+}
+
+Value bytesLoadedNative(Vm& vm, const Value& self, std::span<const Value>)
+{
+    return vm.getMember(self, "_bytesLoaded");
+}
+
+Value bytesTotalNative(Vm& vm, const Value& self, std::span<const Value>)
+{
+    return vm.getMember(self, "_bytesTotal");
+}
+
+}  // namespace player::avm1
