@@ -93,6 +93,16 @@ std::vector<Value> Interpreter::popArgs()
     return args;
 }
 
+std::pair<double, double> Interpreter::popNumbers()
+{
+    // The older operators convert the left operand first (its valueOf runs first).
+    Value right = pop();
+    Value left = pop();
+    double a = vm_.toNumber(left);
+    double b = vm_.toNumber(right);
+    return {a, b};
+}
+
 Value Interpreter::pushResult(bool b)
 {
     // File version 4 had no booleans: comparisons gave 1 or 0.
@@ -105,8 +115,11 @@ Value Interpreter::pushResult(bool b)
 
 Object* Interpreter::findVariableHolder(const std::string& name)
 {
-    for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+        // Version 4 movies had no global names (NaN, Infinity read as undefined).
+        if (s->object == vm_.global() && vm_.version() < 5) continue;
         if (s->object && vm_.hasMember(s->object, name)) return s->object;
+    }
     return nullptr;
 }
 
@@ -473,32 +486,28 @@ Interpreter::Flow Interpreter::opTrace(const Instruction&)
 
 Interpreter::Flow Interpreter::opAdd(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     push(Value(a + b));
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opSubtract(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     push(Value(a - b));
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opMultiply(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     push(Value(a * b));
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opDivide(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     if (b == 0 && vm_.version() < 5)
         push(Value("#ERROR#"));
     else
@@ -508,24 +517,21 @@ Interpreter::Flow Interpreter::opDivide(const Instruction&)
 
 Interpreter::Flow Interpreter::opModulo(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     push(Value(std::fmod(a, b)));
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opEquals(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     pushResult(a == b);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opLess(const Instruction&)
 {
-    double b = vm_.toNumber(pop());
-    double a = vm_.toNumber(pop());
+    auto [a, b] = popNumbers();
     pushResult(a < b);
     return Flow::Continue;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "player/avm1/ActionReader.h"
@@ -55,6 +56,7 @@ private:
     Value& top();
     std::size_t popCount();
     std::vector<Value> popArgs();
+    std::pair<double, double> popNumbers();
     Value pushResult(bool b);
     Value getVariable(const std::string& name);
     void setVariable(const std::string& name, const Value& value);

@@ -109,15 +109,19 @@ std::string numberToRadix(double value, int radix)
 double stringToNumber(std::string_view s, int swfVersion)
 {
     if (swfVersion < 5) {
-        // Version 4 read what it could and called the rest 0.
-        double r = stringToNumber(s, 5);
-        return std::isnan(r) ? 0.0 : r;
+        // Version 4 read the leading decimal number and ignored the rest
+        // ("150a" is 150, "0x96" is 0); text without one is 0.
+        std::size_t b = 0;
+        while (b < s.size() && isSpace(s[b])) ++b;
+        s = s.substr(b);
+        std::size_t n = decimalPrefix(s);
+        return n == 0 ? 0.0 : parseDecimal(s.substr(0, n));
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    s = s.substr(b, e - b);
+    // Leading white space is skipped; trailing white space makes the text no number.
+    std::size_t b = 0;
+    while (b < s.size() && isSpace(s[b])) ++b;
+    s = s.substr(b);
     if (s.empty()) return nan;
     bool negative = false;
     std::string_view body = s;
@@ -131,7 +135,7 @@ double stringToNumber(std::string_view s, int swfVersion)
         double r = static_cast<double>(static_cast<std::int32_t>(bits));
         return negative ? -r : r;
     };
-    if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+    if (swfVersion >= 6 && body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
         std::uint32_t bits = 0;
         for (char c : body.substr(2)) {
             int d = digitValue(c);
@@ -148,11 +152,8 @@ double stringToNumber(std::string_view s, int swfVersion)
         return wrapped(bits);
     }
     std::size_t n = decimalPrefix(s);
-    if (n != s.size()) {
-        if (s == "Infinity" || s == "+Infinity") return std::numeric_limits<double>::infinity();
-        if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
-        return nan;
-    }
+    // "Infinity" is no number to the reader either.
+    if (n != s.size()) return nan;
     return parseDecimal(s);
 }
 

@@ -13,9 +13,10 @@ std::string numberToString(double value);
 // Digits of value in radix 2..36 for integral values (Number.toString(radix)).
 std::string numberToRadix(double value, int radix);
 
-// Implicit conversion of text to a number (ToNumber). Accepts surrounding
-// whitespace, a sign, decimal, exponent and "0x" hexadecimal forms.
-// Version 4 reads text that is no number (the empty text too) as 0.
+// Implicit conversion of text to a number (ToNumber). Accepts leading
+// whitespace (not trailing), a sign, decimal, exponent and (from version 6) "0x" hexadecimal
+// forms; "Infinity" is not read.
+// Version 4 reads only the leading decimal number of a text, and text without one as 0.
 double stringToNumber(std::string_view text, int swfVersion);
 
 double parseFloat(std::string_view text);

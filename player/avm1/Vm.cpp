@@ -241,13 +241,16 @@ Value Vm::toPrimitive(const Value& v, bool preferString)
     if (o->kind() == ObjectKind::Date) preferString = true;
     // A number is wanted: valueOf alone decides, and an object it returns
     // stays an object (which then counts as NaN).
+    // An object without any valueOf (one with no prototype, like _global)
+    // converts to undefined.
     if (!preferString) {
         Value fn = getMember(v, "valueOf");
         if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
             Value r = call(fn, v, {});
             if (!r.isObject()) return r;
+            return v;
         }
-        return v;
+        return fn.isUndefined() ? Value() : v;
     }
     // Only a string from toString counts; valueOf may answer any primitive.
     for (const char* name : {"toString", "valueOf"}) {
@@ -271,9 +274,11 @@ double Vm::toNumber(const Value& v)
     case ValueType::String: return text::stringToNumber(v.asString(), version_);
     case ValueType::Object: {
         Object* o = v.asObject();
-        if (o->kind() == ObjectKind::Clip) return kNaN;
+        // Version 4 knew no NaN from a conversion: what is no number is 0.
+        double none = version_ < 5 ? 0.0 : kNaN;
+        if (o->kind() == ObjectKind::Clip) return none;
         Value p = toPrimitive(v);
-        if (p.isObject()) return kNaN;
+        if (p.isObject()) return none;
         return toNumber(p);
     }
     }
@@ -391,8 +396,24 @@ bool Vm::strictEquals(const Value& a, const Value& b)
 
 bool Vm::looseEquals(const Value& a, const Value& b)
 {
+    if (version_ < 6 && a.isObject() && b.isObject() && a.asObject() != b.asObject()) {
+        // Version 5 compared two objects by their values (two Number
+        // objects holding 1 are equal).
+        Value pa = toPrimitive(a);
+        Value pb = toPrimitive(b);
+        if (pa.isObject() || pb.isObject()) return false;
+        return looseEquals(pa, pb);
+    }
     if (a.type() == b.type()) return strictEquals(a, b);
     if (a.isNullish() && b.isNullish()) return true;
+    if (a.isObject() && !b.isObject() && !b.isBool()) {
+        Value p = toPrimitive(a);
+        return !p.isObject() && looseEquals(p, b);
+    }
+    if (b.isObject() && !a.isObject() && !a.isBool()) {
+        Value p = toPrimitive(b);
+        return !p.isObject() && looseEquals(a, p);
+    }
     if (a.isNullish() || b.isNullish()) return false;
     if (a.isBool()) return looseEquals(Value(a.asBool() ? 1.0 : 0.0), b);
     if (b.isBool()) return looseEquals(a, Value(b.asBool() ? 1.0 : 0.0));
@@ -411,8 +432,15 @@ bool Vm::looseEquals(const Value& a, const Value& b)
 
 Value Vm::lessThan(const Value& a, const Value& b)
 {
+    // An object that stays an object after valueOf is never less nor
+    // greater; the other side is then not converted at all.
+    auto stuck = [](const Value& original, const Value& p) {
+        return p.isObject() && original.asObject()->kind() != ObjectKind::Clip;
+    };
     Value pa = toPrimitive(a);
+    if (stuck(a, pa)) return Value(false);
     Value pb = toPrimitive(b);
+    if (stuck(b, pb)) return Value(false);
     if (pa.isString() && pb.isString()) return Value(pa.asString() < pb.asString());
     double x = toNumber(pa);
     double y = toNumber(pb);

@@ -39,13 +39,25 @@ TEST(NumberText, StringToNumberFollowsTheFileVersion)
 {
     EXPECT_TRUE(std::isnan(text::stringToNumber("", 5)));
     EXPECT_EQ(text::stringToNumber("", 4), 0.0);
-    EXPECT_EQ(text::stringToNumber("  12.5 ", 7), 12.5);
+    EXPECT_EQ(text::stringToNumber(" \t\r12.5", 7), 12.5);
+    // Trailing white space spoils the number; the word Infinity is none.
+    EXPECT_TRUE(std::isnan(text::stringToNumber("12.5 ", 7)));
+    EXPECT_TRUE(std::isnan(text::stringToNumber("\r12\r", 6)));
+    EXPECT_TRUE(std::isnan(text::stringToNumber("-Infinity", 7)));
+    EXPECT_TRUE(std::isnan(text::stringToNumber("Infinity", 6)));
+    // Hexadecimal text is read from version 6 on.
+    EXPECT_TRUE(std::isnan(text::stringToNumber("0x10", 5)));
+    // Version 4 reads the leading decimal number and ignores the rest.
+    struct Prefix {
+        const char* text;
+        double value;
+    } v4[] = {{"150a", 150.0}, {"0x96", 0.0}, {"010", 10.0}, {" 12.34A", 12.34}, {"ABC", 0.0}, {"-3e2z", -300.0}};
+    for (const Prefix& c : v4) EXPECT_EQ(text::stringToNumber(c.text, 4), c.value) << c.text;
     EXPECT_EQ(text::stringToNumber("0x1F", 7), 31.0);
     EXPECT_EQ(text::stringToNumber("-0x10", 7), -16.0);
     EXPECT_EQ(text::stringToNumber("1e3", 7), 1000.0);
     EXPECT_TRUE(std::isnan(text::stringToNumber("12abc", 7)));
     EXPECT_TRUE(std::isnan(text::stringToNumber("0x1G", 7)));
-    EXPECT_EQ(text::stringToNumber("-Infinity", 7), -std::numeric_limits<double>::infinity());
     // Hexadecimal and (from version 6) octal integers keep their low 32 bits, signed.
     struct Case {
         const char* text;

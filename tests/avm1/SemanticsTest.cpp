@@ -429,3 +429,74 @@ GetURL2 0
     EXPECT_EQ(host.fscommands[0], (std::pair<std::string, std::string>{"quit", "now"}));
     EXPECT_EQ(host.fscommands[1], (std::pair<std::string, std::string>{"trapallkeys", "true"}));
 }
+
+TEST(Semantics, OlderOperatorsConvertTheLeftOperandFirst)
+{
+    // a.valueOf traces "A", b.valueOf traces "B"; each operator must ask a first.
+    const char* objects = R"(
+Push "a"
+DefineFunction - {
+  Push "A"
+  Trace
+  Push 1
+  Return
+}
+StoreRegister 1
+Pop
+Push "valueOf", r1, 1
+InitObject
+SetVariable
+Push "b"
+DefineFunction - {
+  Push "B"
+  Trace
+  Push 2
+  Return
+}
+StoreRegister 1
+Pop
+Push "valueOf", r1, 1
+InitObject
+SetVariable
+)";
+    for (const char* op : {"Add", "Subtract", "Multiply", "Divide", "Equals", "Less"}) {
+        std::string src = std::string(objects) + "Push \"a\"\nGetVariable\nPush \"b\"\nGetVariable\n" + op + "\nPop\n";
+        EXPECT_EQ(runScript(5, src), "A\nB\n") << op;
+    }
+}
+
+TEST(Semantics, Version4HasNoGlobalNames)
+{
+    // NaN is no name in version 4, so it reads as undefined, which is 0 there.
+    runCases({
+        {4, "Push \"NaN\"\nGetVariable\nPush 0\nEquals\nTrace", "1\n"},
+        {5, "Push \"NaN\"\nGetVariable\nPush 0\nEquals\nTrace", "false\n"},
+        {4, "Push 0\nInitObject\nPush 2\nAdd\nTrace", "2\n"},
+    });
+}
+
+TEST(Semantics, ObjectsInComparisons)
+{
+    runCases({
+        // The global object has no prototype and so converts to undefined.
+        {6, "Push \"_global\"\nGetVariable\nPush undefined\nEquals2\nTrace", "true\n"},
+        {6, "Push \"_global\"\nGetVariable\nPush \"__proto__\"\nGetMember\nTypeOf\nTrace", "undefined\n"},
+        {6, "Push true, \"_global\"\nGetVariable\nGreater\nTrace", "true\n"},
+        // A plain object stays an object after valueOf: never less, never greater.
+        {7, "Push 0\nInitObject\nPush 0\nLess2\nTrace", "false\n"},
+        {7, "Push 0, 0\nInitObject\nLess2\nTrace", "false\n"},
+        {7, "Push 0\nInitObject\nPush undefined\nEquals2\nTrace", "false\n"},
+        // Version 5 compares two distinct objects by their values.
+        {5, "Push 1, 1, \"Number\"\nNewObject\nPush 1, 1, \"Number\"\nNewObject\nEquals2\nTrace", "true\n"},
+        {6, "Push 1, 1, \"Number\"\nNewObject\nPush 1, 1, \"Number\"\nNewObject\nEquals2\nTrace", "false\n"},
+    });
+}
+
+TEST(Semantics, IsNaNAndIsFiniteWithoutArgument)
+{
+    runCases({
+        {6, "Push 0, \"isNaN\"\nCallFunction\nTrace", "true\n"},
+        {6, "Push 0, \"isFinite\"\nCallFunction\nTrace", "false\n"},
+        {6, "Push undefined, 1, \"isFinite\"\nCallFunction\nTrace", "true\n"},
+    });
+}

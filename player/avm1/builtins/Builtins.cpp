@@ -35,7 +35,8 @@ void Vm::installBuiltins()
     // The two root prototypes refer to each other, so they come first.
     protos.object = heap_.make<Object>(nullptr);
     protos.function = heap_.make<Object>(protos.object);
-    global_ = heap_.make<Object>(protos.object);
+    // The global object is bare: no prototype, so no valueOf or toString.
+    global_ = heap_.make<Object>(nullptr);
     installObject(*this);
     installFunction(*this);
     installArray(*this);

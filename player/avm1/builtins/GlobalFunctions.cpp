@@ -86,12 +86,13 @@ Value parseFloatFn(Vm& vm, const Value&, std::span<const Value> args)
 
 Value isNaNFn(Vm& vm, const Value&, std::span<const Value> args)
 {
-    return Value(std::isnan(vm.toNumber(arg(args, 0))));
+    // No argument at all is NaN even where undefined converts to 0.
+    return Value(args.empty() || std::isnan(vm.toNumber(args[0])));
 }
 
 Value isFiniteFn(Vm& vm, const Value&, std::span<const Value> args)
 {
-    return Value(std::isfinite(vm.toNumber(arg(args, 0))));
+    return Value(!args.empty() && std::isfinite(vm.toNumber(args[0])));
 }
 
 Value getTimer(Vm& vm, const Value&, std::span<const Value>)
