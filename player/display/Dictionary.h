@@ -14,6 +14,8 @@ public:
 
     const swf::Character* find(std::uint16_t id) const { return movie_->character(id); }
     const swf::Movie& movie() const { return *movie_; }
+    // The movie as played, with what it imports (for drawing it).
+    const std::shared_ptr<const swf::Movie>& shared() const { return movie_; }
 
 private:
     std::shared_ptr<const swf::Movie> movie_;

@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "player/display/AssetImporter.h"
+
 #include "player/sound/TimelineSounds.h"
 
 namespace player::display {
 
 Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
-    : dictionary_(std::move(movie)), context_(dictionary_)
+    : dictionary_(AssetImporter(options.baseDirectory).resolve(std::move(movie))), context_(dictionary_)
 {
     rootObject_.clip = std::make_unique<MovieClip>(context_, dictionary_.movie().timeline, 0, &rootObject_);
     avm1::VmLimits limits;

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
+#include "player/display/LocalFiles.h"
+#include "player/display/HtmlText.h"
 #include "player/display/MovieClip.h"
+#include "player/display/TextFieldState.h"
 #include "player/swf/SwfError.h"
 
 namespace player::display {
@@ -88,8 +89,8 @@ void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
 {
     try {
         vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {});
-    } catch (const avm1::ScriptThrow&) {
-        warning("uncaught exception in a clip constructor");
+    } catch (const avm1::ScriptThrow& t) {
+        vm_->reportUncaught(t.value);
     } catch (const avm1::ScriptError& e) {
         warning(std::string("script stopped: ") + e.what());
     } catch (const swf::SwfError& e) {
@@ -108,8 +109,11 @@ DisplayObject* ScriptStage::objectOf(ClipObject* clip)
 
 ClipObject* ScriptStage::makeObject(DisplayObject& object)
 {
-    if (object.object == nullptr)
+    if (object.object == nullptr) {
         object.object = vm_->makeClip(reinterpret_cast<std::uintptr_t>(&object));
+        if (object.editText() != nullptr)
+            textFieldMade(object);
+    }
     return object.object;
 }
 
@@ -429,19 +433,8 @@ void ScriptStage::setColorTransform(ClipObject* clip, const ColorTransform& tran
 
 bool ScriptStage::loadText(const std::string& url, std::string& text)
 {
-    // Only plain relative names inside the movie's own folder.
-    if (baseDirectory.empty() || url.empty() || url.find("..") != std::string::npos || url[0] == '/' ||
-        url.find(':') != std::string::npos || url.find('\\') != std::string::npos)
-        return false;
-    std::string path = url.substr(0, url.find('?'));
-    std::ifstream in(baseDirectory + "/" + path, std::ios::binary);
-    if (!in)
-        return false;
     constexpr std::size_t kMaxText = 16u << 20;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (text.size() > kMaxText)
-        text.resize(kMaxText);
-    return true;
+    return readLocalFile(baseDirectory, url, text, kMaxText);
 }
 
 double ScriptStage::movieByteSize() { return movieBytes; }
@@ -782,12 +775,21 @@ ClipObject* ScriptStage::instanceAtDepth(ClipObject* clip, int depth)
 
 // ----------------------------------------------------- text fields
 
+void ScriptStage::textFieldMade(DisplayObject& field)
+{
+    // Fields answer to TextField.prototype as it is when they are made.
+    Value textField = vm_->getMember(Value(vm_->global()), "TextField");
+    if (avm1::Object* proto = vm_->getMember(textField, "prototype").asObject())
+        field.object->setProto(proto);
+    fieldState(field);
+}
+
 void ScriptStage::bindField(DisplayObject& field)
 {
-    const swf::DefineEditText* edit = field.editText();
-    if (edit == nullptr || edit->variableName.empty())
+    if (field.editText() == nullptr || fieldState(field).variable.empty())
         return;
-    fields_.push_back(&field);
+    if (std::find(fields_.begin(), fields_.end(), &field) == fields_.end())
+        fields_.push_back(&field);
     avm1::Object* holder = nullptr;
     std::string var;
     if (!fieldVariable(field, holder, var))
@@ -803,10 +805,9 @@ void ScriptStage::bindField(DisplayObject& field)
 
 bool ScriptStage::fieldVariable(DisplayObject& field, avm1::Object*& holder, std::string& var)
 {
-    const swf::DefineEditText* edit = field.editText();
-    if (edit == nullptr || field.parent == nullptr || field.parent->owner() == nullptr)
+    if (field.editText() == nullptr || field.parent == nullptr || field.parent->owner() == nullptr)
         return false;
-    std::string path = edit->variableName;
+    std::string path = fieldState(field).variable;
     ClipObject* base = makeObject(*field.parent->owner());
     std::size_t cut = path.find_last_of(".:");
     if (cut == std::string::npos) {
@@ -823,6 +824,8 @@ bool ScriptStage::fieldVariable(DisplayObject& field, avm1::Object*& holder, std
 
 std::string ScriptStage::fieldText(const DisplayObject& field) const
 {
+    if (field.field)
+        return field.field->html ? HtmlText::print(*field.field) : field.field->utf8();
     if (field.text)
         return *field.text;
     const swf::DefineEditText* edit = field.editText();
@@ -831,13 +834,14 @@ std::string ScriptStage::fieldText(const DisplayObject& field) const
 
 void ScriptStage::setFieldText(DisplayObject& field, const std::string& text, bool toVariable)
 {
-    field.text = text;
-    if (!toVariable)
-        return;
-    avm1::Object* holder = nullptr;
-    std::string var;
-    if (fieldVariable(field, holder, var))
-        vm_->setMember(Value(holder), var, Value(text));
+    TextFieldState& f = fieldState(field);
+    if (f.html) {
+        HtmlText::Parsed parsed = HtmlText::parse(text, f.newFormat, f.condenseWhite);
+        f.setRuns(std::move(parsed.text), std::move(parsed.runs));
+    } else {
+        f.setText(newlinesAsBreaks(TextFieldState::decode(text)));
+    }
+    fieldChanged(field, toVariable);
 }
 
 void ScriptStage::syncFields()
@@ -848,75 +852,24 @@ void ScriptStage::syncFields()
         if (!fieldVariable(*field, holder, var))
             continue;
         Value v = vm_->getMember(Value(holder), var);
-        if (!v.isUndefined())
-            field->text = vm_->toString(v);
+        if (v.isUndefined())
+            continue;
+        std::string text = vm_->toString(v);
+        if (text != fieldText(*field))
+            setFieldText(*field, text, false);
     }
 }
 
+// Text fields answer through TextField.prototype; nothing else is kept aside.
 bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, Value& out)
 {
-    DisplayObject* object = objectOf(clip);
-    if (object == nullptr)
-        return false;
-    const swf::DefineEditText* edit = object->editText();
-    if (edit == nullptr)
-        return false;
-    if (memberName == "text" || memberName == "htmlText") {
-        out = Value(fieldText(*object));
-        return true;
-    }
-    if (memberName == "variable") {
-        out = edit->variableName.empty() ? Value::null() : Value(edit->variableName);
-        return true;
-    }
-    if (memberName == "length") {
-        out = Value(static_cast<double>(fieldText(*object).size()));
-        return true;
-    }
-    // The field's settings from its definition.
-    struct Flag {
-        const char* name;
-        bool value;
-    };
-    const Flag flags[] = {
-        {"multiline", edit->multiline},  {"password", edit->password},   {"wordWrap", edit->wordWrap},
-        {"html", edit->html},            {"border", edit->border},       {"embedFonts", edit->useOutlines},
-        {"selectable", !edit->noSelect}, {"background", edit->border},
-    };
-    for (const Flag& flag : flags)
-        if (memberName == flag.name) {
-            out = Value(flag.value);
-            return true;
-        }
-    if (memberName == "type") {
-        out = Value(std::string(edit->readOnly ? "dynamic" : "input"));
-        return true;
-    }
-    if (memberName == "maxChars") {
-        out = edit->maxLength && *edit->maxLength > 0 ? Value(static_cast<double>(*edit->maxLength)) : Value::null();
-        return true;
-    }
-    if (memberName == "textColor") {
-        swf::Rgba c = edit->textColor.value_or(swf::Rgba{0, 0, 0, 255});
-        out = Value(static_cast<double>((c.r << 16) | (c.g << 8) | c.b));
-        return true;
-    }
-    if (memberName == "autoSize") {
-        out = Value(std::string("none"));
-        return true;
-    }
+    (void)clip, (void)memberName, (void)out;
     return false;
 }
 
 bool ScriptStage::setHostMember(ClipObject* clip, std::string_view memberName, const Value& value)
 {
-    DisplayObject* object = objectOf(clip);
-    if (object == nullptr || object->editText() == nullptr)
-        return false;
-    if (memberName == "text" || memberName == "htmlText") {
-        setFieldText(*object, vm_->toString(value), true);
-        return true;
-    }
+    (void)clip, (void)memberName, (void)value;
     return false;
 }
 

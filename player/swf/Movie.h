@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/swf/CharacterTypes.h"
@@ -29,6 +30,14 @@ struct MovieHeader {
 // A movie file read into memory: its characters by id and its main
 // timeline. Parts that could not be read are listed in `problems`; the rest
 // is still playable.
+// ImportAssets / ImportAssets2: characters another movie exports, to be
+// made available here under the given ids.
+struct ImportAssets {
+    std::string url;
+    std::vector<std::pair<std::uint16_t, std::string>> names;  // (id here, export name there)
+    std::size_t frame = 0;  // 0-based frame of the tag
+};
+
 struct Movie {
     MovieHeader header;
     std::uint32_t fileAttributes = 0;
@@ -37,6 +46,7 @@ struct Movie {
     Timeline timeline;
     // ExportAssets: linkage names (as written) and their character ids.
     std::map<std::string, std::uint16_t> exports;
+    std::vector<ImportAssets> imports;
     std::vector<std::string> problems;
 
     const Character* character(std::uint16_t id) const

@@ -198,6 +198,14 @@ private:
                 for (auto& [id, name] : parse::exportAssets(body))
                     movie_.exports.try_emplace(std::move(name), id);
             break;
+        case TagCode::ImportAssets:
+        case TagCode::ImportAssets2:
+            if (topLevel_) {
+                auto imported = parse::importAssets(code, body);
+                movie_.imports.push_back({std::move(imported.url), std::move(imported.names),
+                                          timeline_.frames.size()});
+            }
+            break;
         case TagCode::StartSound:
         case TagCode::StartSound2:
             pending_.tags.emplace_back(StartSound{code == TagCode::StartSound2, copyRest(body)});

@@ -477,4 +477,16 @@ std::vector<std::pair<std::uint16_t, std::string>> exportAssets(ByteCursor& body
     return result;
 }
 
+ImportedNames importAssets(TagCode code, ByteCursor& body)
+{
+    ImportedNames result;
+    result.url = body.cstring();
+    if (code == TagCode::ImportAssets2) {
+        body.u8();  // reserved
+        body.u8();  // reserved
+    }
+    result.names = exportAssets(body);
+    return result;
+}
+
 }  // namespace player::swf::parse

@@ -30,5 +30,12 @@ DefineButton defineButton(TagCode code, ByteCursor& body);
 void defineFontInfo(TagCode code, ByteCursor& body, DefineFont& font);
 // ExportAssets: (character id, linkage name) pairs.
 std::vector<std::pair<std::uint16_t, std::string>> exportAssets(ByteCursor& body);
+// ImportAssets / ImportAssets2: the source URL, then (id, name) pairs as
+// ExportAssets lists them.
+struct ImportedNames {
+    std::string url;
+    std::vector<std::pair<std::uint16_t, std::string>> names;
+};
+ImportedNames importAssets(TagCode code, ByteCursor& body);
 
 }  // namespace player::swf::parse

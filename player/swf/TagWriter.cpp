@@ -449,4 +449,21 @@ void TagWriter::exportAssets(const std::vector<std::pair<std::uint16_t, std::str
     raw(TagCode::ExportAssets, body.data());
 }
 
+void TagWriter::importAssets(std::string_view url,
+                             const std::vector<std::pair<std::uint16_t, std::string>>& names, bool version2)
+{
+    ByteWriter body;
+    body.cstring(url);
+    if (version2) {
+        body.u8(1);
+        body.u8(0);
+    }
+    body.u16(static_cast<std::uint16_t>(names.size()));
+    for (const auto& [id, name] : names) {
+        body.u16(id);
+        body.cstring(name);
+    }
+    raw(version2 ? TagCode::ImportAssets2 : TagCode::ImportAssets, body.data());
+}
+
 }  // namespace player::swf

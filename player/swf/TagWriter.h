@@ -51,6 +51,9 @@ public:
     // DefineButtonCxform / DefineButtonSound after it.
     void defineButton(const DefineButton& button);
     void exportAssets(const std::vector<std::pair<std::uint16_t, std::string>>& names);
+    // ImportAssets (file versions up to 7) or ImportAssets2.
+    void importAssets(std::string_view url, const std::vector<std::pair<std::uint16_t, std::string>>& names,
+                      bool version2 = false);
 
     std::uint16_t frames() const { return frames_; }
     const std::vector<std::uint8_t>& bytes() const { return out_.data(); }

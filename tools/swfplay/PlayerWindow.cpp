@@ -11,7 +11,7 @@
 namespace swfplay {
 
 PlayerWindow::PlayerWindow(std::shared_ptr<const player::swf::Movie> movie)
-    : player_(movie), renderer_(movie)
+    : player_(movie), renderer_(player_.dictionary().shared())
 {
     renderer_.setImageDecoder(player::render::decodeWithQt);
     const auto& stage = movie->header.stage;

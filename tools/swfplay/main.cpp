@@ -118,7 +118,7 @@ int runHeadless(const swfplay::PlayOptions& options,
     auto [width, height] = options.size.value_or(stageSize(*movie));
     player::render::QPainterRenderer target(width, height);
     target.setAntialiasing(!options.lowQuality);
-    player::render::DisplayRenderer renderer(movie);
+    player::render::DisplayRenderer renderer(player.dictionary().shared());
     renderer.setImageDecoder(player::render::decodeWithQt);
     renderer.render(player, target);
     for (const auto& problem : renderer.bitmapProblems())

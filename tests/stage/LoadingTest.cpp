@@ -1,0 +1,161 @@
+// Movies that use other files: assets imported from a library movie and
+// movies loaded into levels and clips, all written into a temporary folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Assembler.h"
+#include "player/display/Player.h"
+#include "player/swf/Movie.h"
+#include "player/swf/MovieWriter.h"
+
+using namespace player;
+using avm1test::assemble;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+swf::DoAction script(const std::string& source) { return swf::DoAction{assemble(source)}; }
+
+std::string traceOf(const std::string& text) { return "Push \"" + text + "\"\nTrace\n"; }
+
+swf::PlaceObject place(std::uint16_t depth, std::uint16_t id, const std::string& name)
+{
+    swf::PlaceObject p;
+    p.depth = depth;
+    p.characterId = id;
+    p.matrix = swf::Matrix{};
+    p.name = name;
+    return p;
+}
+
+class Loading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("swfsaver-loading-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "inner");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void write(const std::string& name, const swf::TagWriter& tags, int version = 8)
+    {
+        swf::MovieWriterHeader header;
+        header.version = static_cast<std::uint8_t>(version);
+        header.frameRate = 10;
+        auto bytes = swf::writeMovie(header, tags);
+        std::ofstream(folder_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Plays inner/<name>: its own folder is where it loads from, so "../x"
+    // would reach the test folder if it were allowed.
+    void play(const swf::TagWriter& tags, int frames)
+    {
+        swf::MovieWriterHeader header;
+        header.version = 8;
+        header.frameRate = 10;
+        auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags)));
+        player_ = std::make_unique<display::Player>(
+            movie, display::PlayerOptions{.baseDirectory = (folder_ / "inner").string()});
+        player_->useVirtualClock(981173106000.0, 0);
+        player_->setTraceHandler([this](const std::string& line) { lines_.push_back(line); });
+        for (int i = 0; i < frames; ++i)
+            player_->tick();
+    }
+
+    fs::path folder_;
+    std::unique_ptr<display::Player> player_;
+    Lines lines_;
+};
+
+const display::DisplayObject* named(const display::MovieClip& clip, const std::string& name)
+{
+    for (const auto& [depth, object] : clip.displayList())
+        if (object.placement.name == name)
+            return &object;
+    return nullptr;
+}
+
+// A library exporting sprite 1 as "lib": the sprite shows a text field in
+// font 2 and traces on its frame; its init script defines a function on
+// _global that the importer then calls.
+swf::TagWriter libraryMovie()
+{
+    swf::TagWriter tags;
+    swf::DefineFont font;
+    font.id = 2;
+    font.version = 2;
+    font.name = "LibFont";
+    tags.defineFont(font);
+    swf::DefineEditText field;
+    field.id = 3;
+    field.fontId = 2;
+    field.fontHeight = 240;
+    field.initialText = "hello";
+    tags.defineEditText(field);
+    swf::TagWriter sprite;
+    sprite.placeObject(place(1, 3, "field"));
+    sprite.doAction(script(traceOf("lib frame")));
+    sprite.showFrame();
+    tags.defineSprite(1, 1, sprite);
+    tags.exportAssets({{1, "lib"}});
+    tags.doInitAction({1, assemble("Push \"_global\"\nGetVariable\nPush \"greet\"\n"
+                                   "DefineFunction - {\n" + traceOf("greeted") + "}\nSetMember\n" +
+                                   traceOf("lib init"))});
+    tags.showFrame();
+    return tags;
+}
+
+}  // namespace
+
+TEST_F(Loading, ImportedSpriteBringsItsDependenciesAndInitScriptAndRefusedImportsAreSkipped)
+{
+    write("inner/lib.swf", libraryMovie());
+    write("lib.swf", libraryMovie());  // reachable only through "../"
+    swf::TagWriter tags;
+    tags.importAssets("lib.swf", {{7, "lib"}, {9, "nobody"}});
+    tags.importAssets("../lib.swf", {{8, "lib"}}, true);
+    tags.placeObject(place(1, 7, "a"));
+    tags.doAction(script(traceOf("main") + "Push 0, \"greet\"\nCallFunction\nPop\n"));
+    tags.showFrame();
+    play(tags, 2);
+
+    // Init first (as the import is met), then the frame scripts; the
+    // function the init script defined is there for the importer.
+    ASSERT_GE(lines_.size(), 3u);
+    EXPECT_EQ(lines_[0], "lib init");
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(), "lib frame"), lines_.end());
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(), "greeted"), lines_.end());
+
+    // The imported sprite's field keeps its font, under the importer's ids.
+    const auto* clip = named(player_->root(), "a");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->clip, nullptr);
+    const auto* field = named(*clip->clip, "field");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->editText(), nullptr);
+    ASSERT_TRUE(field->editText()->fontId.has_value());
+    const auto* font = std::get_if<swf::DefineFont>(player_->dictionary().find(*field->editText()->fontId));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->name, "LibFont");
+
+    // "../lib.swf" is never read, an unknown name is skipped, and both say so.
+    EXPECT_EQ(player_->dictionary().find(8), nullptr);
+    EXPECT_EQ(player_->dictionary().find(9), nullptr);
+    const auto& problems = player_->movie().problems;
+    auto mentions = [&](const std::string& text) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("../lib.swf"));
+    EXPECT_TRUE(mentions("nobody"));
+}
