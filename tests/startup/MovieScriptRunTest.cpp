@@ -2,7 +2,7 @@
 // saver hands them: the movie's scripts paint the values they see into a row
 // of boxes (ValueStripMovie.h), and the test reads them off the screen of a
 // real X server. Covers the variables every movie gets from the stored
-// settings and the date.
+// settings and the date, and the keys and clicks of interactive play.
 #include <QDate>
 #include <filesystem>
 
@@ -147,4 +147,109 @@ TEST_F(ScriptMoviesOnX, TheMovieSeesTheStoredSettingsAndTheDateFromItsFirstFrame
     Xdo({"key", "space"});
     EXPECT_EQ(WaitFor(saver, 20s), 0);
   }
+}
+
+TEST_F(ScriptMoviesOnX, InteractivePlayHandsKeysAndClicksToTheMovie) {
+  // Boxes: the last key code a Key listener heard (not named "key": below
+  // version 7 that name would hide the Key object), how many key presses
+  // and mouse presses listeners heard, SS_Interactive.
+  valuestrip::StripSpec spec;
+  spec.names = {"code", "keys", "clicks", "SS_Interactive"};
+  spec.firstFrame = R"(
+    Push "kl"
+    GetVariable
+    Push undefined
+    StrictEquals
+    Not
+    If ready
+    Push "code", 0
+    SetVariable
+    Push "keys", 0
+    SetVariable
+    Push "clicks", 0
+    SetVariable
+    Push "kl", 0, "Object"
+    NewObject
+    SetVariable
+    Push "kl"
+    GetVariable
+    Push "onKeyDown"
+    DefineFunction - {
+      Push "_root"
+      GetVariable
+      Push "code", 0, "Key"
+      GetVariable
+      Push "getCode"
+      CallMethod
+      SetMember
+      Push "_root"
+      GetVariable
+      Push "keys", "_root"
+      GetVariable
+      Push "keys"
+      GetMember
+      Increment
+      SetMember
+    }
+    SetMember
+    Push "kl"
+    GetVariable
+    Push 1, "Key"
+    GetVariable
+    Push "addListener"
+    CallMethod
+    Pop
+    Push "ml", 0, "Object"
+    NewObject
+    SetVariable
+    Push "ml"
+    GetVariable
+    Push "onMouseDown"
+    DefineFunction - {
+      Push "_root"
+      GetVariable
+      Push "clicks", "_root"
+      GetVariable
+      Push "clicks"
+      GetMember
+      Increment
+      SetMember
+    }
+    SetMember
+    Push "ml"
+    GetVariable
+    Push 1, "Mouse"
+    GetVariable
+    Push "addListener"
+    CallMethod
+    Pop
+    ready:
+  )";
+  MakeMovie(valuestrip::StripMovie(spec), 1, 'I');
+
+  X x;
+  const pid_t saver = Saver({"/s"});
+  // Before the hot key the movie hears nothing (the saver's own start-up
+  // click comes before its first frame).
+  ASSERT_EQ(WaitForStrip(x, {"#0", "#0", "#0", "0"}), (Strip{"#0", "#0", "#0", "0"}));
+  constexpr int kTimeout = 5;
+  const ServerTimeout timeout(x, kTimeout);
+  const auto pressed = Clock::now();
+  // The hot key itself reaches the movie, as its character.
+  Xdo({"key", "i"});
+  EXPECT_EQ(WaitForStrip(x, {"#73", "#1", "#0", "1"}), (Strip{"#73", "#1", "#0", "1"}));
+  Xdo({"key", "a"});
+  EXPECT_EQ(WaitForStrip(x, {"#65", "#2", "#0", "1"}), (Strip{"#65", "#2", "#0", "1"}));
+  Xdo({"mousemove", "320", "200"});
+  Xdo({"click", "1"});
+  EXPECT_EQ(WaitForStrip(x, {"#65", "#2", "#1", "1"}), (Strip{"#65", "#2", "#1", "1"}));
+  EXPECT_EQ(WaitFor(saver, 0ms), -1) << "input ended the interactive period";
+
+  // At the time-out the movie is told that the period is over, and input
+  // ends the saver again.
+  EXPECT_EQ(WaitUntil(x, 4, [](const Strip& s) { return s[3] == "0"; }, 30s).at(3), "0");
+  EXPECT_GE(Clock::now() - pressed, std::chrono::seconds(kTimeout));
+  Xdo({"key", "b"});
+  EXPECT_EQ(WaitFor(saver, 20s), 0);
+  EXPECT_TRUE(fs::is_empty(work));
 }
