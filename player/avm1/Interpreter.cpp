@@ -382,7 +382,7 @@ Interpreter::Flow Interpreter::opGetURL2(const Instruction& ins)
     std::uint8_t flags = in.u8();
     std::string target = vm_.toString(pop());
     std::string url = vm_.toString(pop());
-    getUrl(url, target, flags & 3);
+    getUrl(url, target, flags & (3 | Host::kLoadIntoClip | Host::kLoadVariables));
     return Flow::Continue;
 }
 
@@ -524,7 +524,9 @@ Interpreter::Flow Interpreter::opModulo(const Instruction&)
 
 Interpreter::Flow Interpreter::opEquals(const Instruction&)
 {
-    auto [a, b] = popNumbers();
+    // Unlike the arithmetic, the old equality converted its right operand first.
+    double b = vm_.toNumber(pop());
+    double a = vm_.toNumber(pop());
     pushResult(a == b);
     return Flow::Continue;
 }

@@ -93,13 +93,7 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
         interp.run(0, buffer->size());
     } catch (const ScriptThrow& t) {
         ok = false;
-        std::string text;
-        try {
-            text = toString(t.value);
-        } catch (...) {
-            text = "?";
-        }
-        host_.warning("uncaught exception: " + text);
+        reportUncaught(t.value);
     } catch (const ScriptError& e) {
         ok = false;
         host_.warning(std::string("script stopped: ") + e.what());
@@ -109,6 +103,19 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
     }
     frames_.pop_back();
     return ok;
+}
+
+void Vm::reportUncaught(const Value& thrown)
+{
+    std::string text;
+    try {
+        text = toString(thrown);
+    } catch (...) {
+        text = "?";
+    }
+    // The player logs an exception nobody caught where trace output goes.
+    host_.trace("Warning: Uncaught exception, " + text);
+    host_.warning("uncaught exception: " + text);
 }
 
 ClipObject* Vm::currentTarget() const
@@ -162,13 +169,7 @@ bool Vm::guarded(Work&& work)
         work();
         return true;
     } catch (const ScriptThrow& t) {
-        std::string text;
-        try {
-            text = toString(t.value);
-        } catch (...) {
-            text = "?";
-        }
-        host_.warning("uncaught exception: " + text);
+        reportUncaught(t.value);
     } catch (const ScriptError& e) {
         host_.warning(std::string("script stopped: ") + e.what());
     } catch (const swf::SwfError& e) {
@@ -238,30 +239,44 @@ Value Vm::toPrimitive(const Value& v, bool preferString)
     Object* o = v.asObject();
     if (!o) return v;
     if (o->kind() == ObjectKind::Clip) return preferString ? Value(targetPath(static_cast<ClipObject*>(o))) : v;
-    if (o->kind() == ObjectKind::Date) preferString = true;
+    if (preferString) return Value(objectText(v));
     // A number is wanted: valueOf alone decides, and an object it returns
-    // stays an object (which then counts as NaN).
-    // An object without any valueOf (one with no prototype, like _global)
-    // converts to undefined.
-    if (!preferString) {
-        Value fn = getMember(v, "valueOf");
-        if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
-            Value r = call(fn, v, {});
-            if (!r.isObject()) return r;
-            return v;
-        }
-        return fn.isUndefined() ? Value() : v;
+    // stays an object (which then counts as NaN). An object without a
+    // valueOf method (one with no prototype, like _global) is undefined.
+    Value fn = getMember(v, "valueOf");
+    if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
+        Value r = call(fn, v, {});
+        return r.isObject() ? v : r;
     }
-    // Only a string from toString counts; valueOf may answer any primitive.
-    for (const char* name : {"toString", "valueOf"}) {
-        Value fn = getMember(v, name);
-        if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
-            Value r = call(fn, v, {});
-            if (r.isString() || (!r.isObject() && name[0] == 'v')) return r;
-        }
+    return Value();
+}
+
+std::string Vm::objectText(const Value& v)
+{
+    // Only toString is asked, and only a text it answers counts.
+    Value fn = getMember(v, "toString");
+    if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
+        Value r = call(fn, v, {});
+        if (r.isString()) return r.asString();
     }
-    if (o->kind() == ObjectKind::Function) return Value("[type Function]");
-    return Value("[type Object]");
+    Object* o = v.asObject();
+    return o && o->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]";
+}
+
+Value Vm::toPrimitiveForAdd(const Value& v)
+{
+    Object* o = v.asObject();
+    if (!o || o->kind() == ObjectKind::Clip) return v;
+    // From version 6 a date asks toString where other objects ask valueOf;
+    // an object answered stays an object, and without such a method the
+    // value is undefined.
+    bool date = o->kind() == ObjectKind::Date && version_ >= 6;
+    Value fn = getMember(v, date ? "toString" : "valueOf");
+    if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
+        Value r = call(fn, v, {});
+        return r.isObject() ? v : r;
+    }
+    return Value();
 }
 
 double Vm::toNumber(const Value& v)
@@ -451,15 +466,17 @@ Value Vm::lessThan(const Value& a, const Value& b)
 Value Vm::add(const Value& a, const Value& b)
 {
     // The right operand is converted first, as the old player did.
-    Value pb = toPrimitive(b);
-    Value pa = toPrimitive(a);
+    Value pb = toPrimitiveForAdd(b);
+    Value pa = toPrimitiveForAdd(a);
     if (pa.isString() || pb.isString()) {
         std::string left = toString(pa);
         std::string right = toString(pb);
         checkTextLength(left.size() + right.size());
         return Value(left + right);
     }
-    return Value(toNumber(pa) + toNumber(pb));
+    // An object left over already had its valueOf asked: it is NaN now.
+    auto number = [&](const Value& p) { return p.isObject() ? kNaN : toNumber(p); };
+    return Value(number(pa) + number(pb));
 }
 
 // ---------------------------------------------------------------- members
@@ -577,7 +594,10 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     if (own && (own->flags & PropFlag::ReadOnly)) return;
     Object* holder = nullptr;
     Property* found = own ? own : o->find(name, &holder);
-    if (found && found->accessor) {
+    // A watch on a setting inherited as an accessor (a text field's text)
+    // sees the new value before the setter does.
+    const bool inheritedAccessor = found && found->accessor && !own;
+    if (found && found->accessor && !(inheritedAccessor && o->watchers)) {
         if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
         return;
     }
@@ -593,6 +613,13 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
             stored = call(Value(w.callback), Value(o), args);
             own = o->findOwn(name);  // the callback may have changed the object
             if (own && (own->flags & PropFlag::ReadOnly)) return;
+        }
+        if (inheritedAccessor) {
+            found = o->find(name);
+            if (found && found->accessor) {
+                if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
+                return;
+            }
         }
     }
     if (o->kind() == ObjectKind::Clip && host_.setHostMember(static_cast<ClipObject*>(o), name, stored)) return;

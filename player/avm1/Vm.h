@@ -84,6 +84,9 @@ public:
 
     // Conversions as the file version asks for them.
     Value toPrimitive(const Value& v, bool preferString = false);
+    // The primitive Add2 works on, and the text of an object from toString.
+    Value toPrimitiveForAdd(const Value& v);
+    std::string objectText(const Value& v);
     double toNumber(const Value& v);
     std::string toString(const Value& v);
     bool toBoolean(const Value& v);
@@ -112,6 +115,8 @@ public:
     std::vector<std::string> enumerate(Object* object);
 
     [[noreturn]] void throwValue(const Value& value) { throw ScriptThrow{value}; }
+    // Logs a thrown value that no script caught.
+    void reportUncaught(const Value& thrown);
     bool constructing() const { return constructing_; }
 
     // Builders for built-ins.

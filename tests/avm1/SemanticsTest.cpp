@@ -203,7 +203,9 @@ Push "not reached"
 Trace
 )";
     FakeHost host;
-    EXPECT_EQ(runScript(7, src, &host), "in try\ncaught boom\nfinally\nfinally on return\nreturned\n");
+    // An exception nobody catches is logged with the trace output.
+    EXPECT_EQ(runScript(7, src, &host),
+              "in try\ncaught boom\nfinally\nfinally on return\nreturned\nWarning: Uncaught exception, uncaught\n");
     ASSERT_EQ(host.warnings.size(), 1u);
     EXPECT_NE(host.warnings[0].find("uncaught"), std::string::npos);
 }
@@ -430,9 +432,9 @@ GetURL2 0
     EXPECT_EQ(host.fscommands[1], (std::pair<std::string, std::string>{"trapallkeys", "true"}));
 }
 
-TEST(Semantics, OlderOperatorsConvertTheLeftOperandFirst)
+TEST(Semantics, OlderOperatorsConvertTheirOperandsInOrder)
 {
-    // a.valueOf traces "A", b.valueOf traces "B"; each operator must ask a first.
+    // a.valueOf traces "A", b.valueOf traces "B"; arithmetic asks a first, equality b.
     const char* objects = R"(
 Push "a"
 DefineFunction - {
@@ -459,9 +461,14 @@ Push "valueOf", r1, 1
 InitObject
 SetVariable
 )";
-    for (const char* op : {"Add", "Subtract", "Multiply", "Divide", "Equals", "Less"}) {
-        std::string src = std::string(objects) + "Push \"a\"\nGetVariable\nPush \"b\"\nGetVariable\n" + op + "\nPop\n";
-        EXPECT_EQ(runScript(5, src), "A\nB\n") << op;
+    struct Order {
+        const char* op;
+        const char* calls;
+    } orders[] = {{"Add", "A\nB\n"}, {"Subtract", "A\nB\n"}, {"Multiply", "A\nB\n"}, {"Divide", "A\nB\n"},
+                  {"Less", "A\nB\n"}, {"Equals", "B\nA\n"}};
+    for (const Order& o : orders) {
+        std::string src = std::string(objects) + "Push \"a\"\nGetVariable\nPush \"b\"\nGetVariable\n" + o.op + "\nPop\n";
+        EXPECT_EQ(runScript(5, src), o.calls) << o.op;
     }
 }
 
@@ -498,5 +505,42 @@ TEST(Semantics, IsNaNAndIsFiniteWithoutArgument)
         {6, "Push 0, \"isNaN\"\nCallFunction\nTrace", "true\n"},
         {6, "Push 0, \"isFinite\"\nCallFunction\nTrace", "false\n"},
         {6, "Push undefined, 1, \"isFinite\"\nCallFunction\nTrace", "true\n"},
+    });
+}
+
+TEST(Semantics, ObjectsBecomeTextAndPrimitives)
+{
+    // o.valueOf answers an object; o.toString is set per case.
+    const char* base = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "valueOf"
+DefineFunction - {
+  Push "valueOf called"
+  Trace
+  Push 0
+  InitObject
+  Return
+}
+SetMember
+)";
+    const char* stringTo = "Push \"o\"\nGetVariable\nPush \"toString\"\nDefineFunction - {\n  Push \"T\"\n  Return\n}\nSetMember\n";
+    const char* noTo = "Push \"o\"\nGetVariable\nPush \"toString\", undefined\nSetMember\n";
+    const char* addText = "Push \"\", \"o\"\nGetVariable\nAdd2\nTrace\n";
+    const char* addNumber = "Push 1, \"o\"\nGetVariable\nAdd2\nTrace\n";
+    const char* asText = "Push \"o\"\nGetVariable\nTrace\n";
+    runCases({
+        // Text conversion asks toString only.
+        {7, (std::string(base) + stringTo + asText).c_str(), "T\n"},
+        {7, (std::string(base) + noTo + asText).c_str(), "[type Object]\n"},
+        // Add2 asks valueOf; an object answer becomes text only beside text.
+        {7, (std::string(base) + stringTo + addText).c_str(), "valueOf called\nT\n"},
+        {7, (std::string(base) + noTo + addText).c_str(), "valueOf called\n[type Object]\n"},
+        {7, (std::string(base) + stringTo + addNumber).c_str(), "valueOf called\nNaN\n"},
+        // Without a valueOf at all the object is undefined to Add2.
+        {7, "Push \"o\", 0\nInitObject\nSetVariable\nPush \"o\"\nGetVariable\nPush \"valueOf\", undefined\nSetMember\nPush \"\", \"o\"\nGetVariable\nAdd2\nTrace", "undefined\n"},
     });
 }
