@@ -36,10 +36,22 @@ public:
     virtual void warning(const std::string& message) { (void)message; }
     // fscommand() and getURL("FSCommand:...").
     virtual void fscommand(const std::string& command, const std::string& args) { (void)command, (void)args; }
-    // getURL / loadMovie / loadVariables; method 0 none, 1 GET, 2 POST.
+    // getURL / loadMovie / loadVariables; method 0 none, 1 GET, 2 POST,
+    // plus kLoadIntoClip when the target names a clip (not a window) and
+    // kLoadVariables when variables, not a movie, are to be loaded.
+    static constexpr int kLoadIntoClip = 0x40;
+    static constexpr int kLoadVariables = 0x80;
     virtual void getUrl(const std::string& url, const std::string& target, int method)
     {
         (void)url, (void)target, (void)method;
+    }
+    // Loads a movie into a clip, or into a level when clip is nullptr (an
+    // empty URL unloads); a MovieClipLoader listener hears its events. False
+    // when the target cannot take one.
+    virtual bool loadMovie(ClipObject* clip, int level, const std::string& url, Object* listener)
+    {
+        (void)clip, (void)level, (void)url, (void)listener;
+        return false;
     }
 
     // Milliseconds since the movie started (getTimer, intervals).

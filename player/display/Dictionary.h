@@ -1,24 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "player/swf/Movie.h"
 
 namespace player::display {
 
-// The characters of one movie by id; keeps the movie alive.
+// The characters of one movie by id; keeps the movie alive. Movies loaded
+// while it plays join under fresh ids, so every timeline keeps finding its
+// characters through this one dictionary.
 class Dictionary {
 public:
     explicit Dictionary(std::shared_ptr<const swf::Movie> movie) : movie_(std::move(movie)) {}
 
-    const swf::Character* find(std::uint16_t id) const { return movie_->character(id); }
+    const swf::Character* find(std::uint16_t id) const;
     const swf::Movie& movie() const { return *movie_; }
     // The movie as played, with what it imports (for drawing it).
     const std::shared_ptr<const swf::Movie>& shared() const { return movie_; }
 
+    // Adds a loaded movie's characters under fresh ids and returns its main
+    // timeline with the ids it refers to changed to match; a movie loaded
+    // again under the same key is added once. Nothing when the ids run out.
+    const swf::Timeline* adopt(const std::string& key, const std::shared_ptr<const swf::Movie>& loaded) const;
+
 private:
+    std::uint16_t freshId() const;
+
     std::shared_ptr<const swf::Movie> movie_;
+    // Loading does not change what the movie is, only what it can show.
+    mutable std::map<std::uint16_t, std::shared_ptr<const swf::Character>> added_;
+    mutable std::map<std::string, std::shared_ptr<const swf::Timeline>> adopted_;
+    mutable std::uint16_t nextFresh_ = 0xFFFE;
 };
 
 }  // namespace player::display

@@ -26,6 +26,7 @@ Player::~Player()
     // The timelines go first and tell nobody: the scripts are going too.
     context_.stage = nullptr;
     context_.sounds = nullptr;
+    stage_->clearLevels();
     rootObject_.clip.reset();
 }
 
@@ -55,7 +56,9 @@ void Player::tick()
             if (it != context_.clips.end())
                 it->second->step();
         }
+        stage_->deliverLoads();
         stage_->runQueue();
+        stage_->finishLoads();
     }
     if (stage_->clock().isVirtual)
         stage_->clock().timerMs += frameMs();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,9 @@ public:
     void tick();
     MovieClip& root() { return *rootObject_.clip; }
     const MovieClip& root() const { return *rootObject_.clip; }
+    // Roots of movies loaded into levels above 0, by level; each draws
+    // above the ones below it.
+    const std::map<int, std::unique_ptr<DisplayObject>>& levels() const { return stage_->levels(); }
     const swf::Movie& movie() const { return dictionary_.movie(); }
     const Dictionary& dictionary() const { return dictionary_; }
     swf::Rgba background() const { return context_.background; }

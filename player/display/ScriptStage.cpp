@@ -46,6 +46,28 @@ Value registerClassNative(avm1::Vm& vm, const Value&, std::span<const Value> arg
     return Value(true);
 }
 
+// MovieClip.loadMovie(url) and unloadMovie(): the clip's content is
+// replaced the next frame.
+Value loadMovieNative(avm1::Vm& vm, const Value& self, std::span<const Value> args)
+{
+    avm1::Object* o = self.asObject();
+    if (o == nullptr || o->kind() != avm1::ObjectKind::Clip)
+        return Value();
+    auto* clip = static_cast<ClipObject*>(o);
+    std::string url = args.empty() ? std::string() : vm.toString(args[0]);
+    if (!url.empty())
+        vm.host().loadMovie(clip, -1, url, nullptr);
+    return Value();
+}
+
+Value unloadMovieNative(avm1::Vm& vm, const Value& self, std::span<const Value>)
+{
+    avm1::Object* o = self.asObject();
+    if (o != nullptr && o->kind() == avm1::ObjectKind::Clip)
+        vm.host().loadMovie(static_cast<ClipObject*>(o), -1, "", nullptr);
+    return Value();
+}
+
 }  // namespace
 
 ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVersion, avm1::VmLimits limits)
@@ -57,6 +79,12 @@ ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVer
     if (avm1::Object* objectClass = vm_->getMember(Value(vm_->global()), "Object").asObject())
         objectClass->put("registerClass", Value(static_cast<avm1::Object*>(vm_->newNative(registerClassNative))),
                          avm1::PropFlag::DontEnum);
+    if (avm1::Object* clipProto = vm_->protos.movieClip) {
+        clipProto->put("loadMovie", Value(static_cast<avm1::Object*>(vm_->newNative(loadMovieNative))),
+                       avm1::PropFlag::DontEnum);
+        clipProto->put("unloadMovie", Value(static_cast<avm1::Object*>(vm_->newNative(unloadMovieNative))),
+                       avm1::PropFlag::DontEnum);
+    }
 }
 
 void ScriptStage::registerClass(const std::string& exportName, avm1::Object* constructor)
@@ -494,7 +522,8 @@ int ScriptStage::utcOffsetMinutes()
 
 ClipObject* ScriptStage::level(int number)
 {
-    return number == 0 ? root_.object : nullptr;
+    DisplayObject* object = levelObject(number, false);
+    return object ? object->object : nullptr;
 }
 
 ClipObject* ScriptStage::parent(ClipObject* clip)
@@ -526,7 +555,12 @@ std::string ScriptStage::name(ClipObject* clip)
 int ScriptStage::levelOf(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);
-    return object == &root_ ? 0 : -1;
+    if (object == &root_)
+        return 0;
+    for (const auto& [number, level] : levels_)
+        if (level.get() == object)
+            return number;
+    return -1;
 }
 
 // --------------------------------------------------- Host: timelines
@@ -890,6 +924,21 @@ std::vector<avm1::Object*> ScriptStage::liveObjects()
         }
     for (const auto& [name, constructor] : classes_)
         out.push_back(constructor);
+    for (auto& [number, level] : levels_)
+        walk(*level, [&](DisplayObject& object) {
+            if (object.object)
+                out.push_back(object.object);
+        });
+    for (const auto& load : loads_) {
+        if (load.clip)
+            out.push_back(load.clip);
+        if (load.listener)
+            out.push_back(load.listener);
+    }
+    for (const auto& [clip, listener] : loadInits_) {
+        out.push_back(clip);
+        out.push_back(listener);
+    }
     return out;
 }
 

@@ -150,6 +150,22 @@ private:
     // Queue tiers, run lowest first.
     enum Tier { kInit = 0, kInitialize, kConstruct, kNormal, kTierCount };
     struct Queued {
+    // ---- movies loaded into clips and levels
+    void getUrl(const std::string& url, const std::string& target, int method) override;
+    bool loadMovie(avm1::ClipObject* clip, int level, const std::string& url, avm1::Object* listener) override;
+    // The frame after a load was asked for, once the timelines moved: the
+    // movie takes the place of its target's content (keeping the target's
+    // depth, name and transform) and its first frame runs with this frame's
+    // scripts; a listener hears onLoadStart, onLoadProgress and
+    // onLoadComplete, or onLoadError when there is no such file.
+    void deliverLoads();
+    // After that frame's scripts: the listeners hear onLoadInit.
+    void finishLoads();
+    // Roots of the levels above 0 by number; drawn above level 0.
+    const std::map<int, std::unique_ptr<DisplayObject>>& levels() const { return levels_; }
+    // Takes the levels away without running their scripts (the player is going).
+    void clearLevels() { levels_.clear(); }
+
         avm1::ClipObject* clip = nullptr;
         std::span<const std::uint8_t> code;
         std::shared_ptr<const std::vector<swf::ClipAction>> keep;  // owner of `code`
@@ -172,6 +188,19 @@ private:
     void setFieldText(DisplayObject& field, const std::string& text, bool toVariable);
     void dispatchToClips(std::uint32_t event, const char* handler);
     void walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit);
+    struct PendingLoad {
+        avm1::ClipObject* clip = nullptr;  // or a level:
+        int level = -1;
+        std::string url;
+        avm1::Object* listener = nullptr;
+    };
+    DisplayObject* levelObject(int number, bool create);
+    // The loaded timeline (nullptr: an empty clip) in place of the object's content.
+    void replaceContent(DisplayObject& object, const swf::Timeline* timeline);
+    void tellLoader(avm1::Object* listener, std::vector<avm1::Value> args);
+    std::vector<PendingLoad> loads_;
+    std::vector<std::pair<avm1::ClipObject*, avm1::Object*>> loadInits_;
+    std::map<int, std::unique_ptr<DisplayObject>> levels_;
     // Buttons: the records of a state shown, the target under the pointer,
     // the transitions as the pointer and its button move.
     void showButtonState(DisplayObject& button, ButtonVisual visual);

@@ -43,8 +43,8 @@ ClipObject* resolve(Vm& vm, const Value& target, bool& valid)
     return nullptr;
 }
 
-// Nothing is fetched: listeners hear that the file was not found, a frame
-// later as they would from a real failed load.
+// The file arrives the next frame; the loader (a broadcaster) tells its
+// listeners how it went.
 Value loadClip(Vm& vm, const Value& self, std::span<const Value> args)
 {
     if (args.size() < 2) return Value();
@@ -52,6 +52,12 @@ Value loadClip(Vm& vm, const Value& self, std::span<const Value> args)
     bool valid = false;
     ClipObject* clip = resolve(vm, args[1], valid);
     if (!valid) return Value(false);
+    int level = -1;
+    if (!clip && args[1].isNumber()) level = static_cast<int>(args[1].asNumber());
+    if (!clip && level < 0) return Value(false);
+    if (vm.host().loadMovie(clip, level, args[0].asString(), self.asObject())) return Value(true);
+    // A host that loads nothing fails the load as a missing file would, a
+    // frame later.
     Value target = clip ? Value(static_cast<Object*>(clip)) : args[1];
     vm.defer(self, "broadcastMessage", {Value("onLoadError"), target, Value("URLNotFound")});
     return Value(true);
@@ -62,9 +68,11 @@ Value unloadClip(Vm& vm, const Value&, std::span<const Value> args)
     if (args.empty()) return Value();
     bool valid = false;
     ClipObject* clip = resolve(vm, args[0], valid);
-    if (!clip) return Value(false);
-    vm.callMethod(Value(static_cast<Object*>(clip)), "unloadMovie", {});
-    return Value(true);
+    if (!valid) return Value(false);
+    int level = -1;
+    if (!clip && args[0].isNumber()) level = static_cast<int>(args[0].asNumber());
+    if (!clip && level < 0) return Value(false);
+    return Value(vm.host().loadMovie(clip, level, "", nullptr));
 }
 
 Value getProgress(Vm& vm, const Value&, std::span<const Value> args)

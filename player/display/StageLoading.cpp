@@ -1,0 +1,189 @@
+// The stage's side of loading: movies loaded into clips and levels, by
+// loadMovie, loadMovieNum, unloadMovie and MovieClipLoader.
+#include <cctype>
+#include <cstdlib>
+
+#include "player/avm1/ClipObject.h"
+#include "player/display/AssetImporter.h"
+#include "player/display/LocalFiles.h"
+#include "player/display/MovieClip.h"
+#include "player/display/ScriptStage.h"
+#include "player/swf/SwfError.h"
+
+namespace player::display {
+
+using avm1::ClipObject;
+using avm1::Value;
+
+namespace {
+
+// A loaded movie file larger than this is refused as a failed load.
+constexpr std::size_t kMaxMovieBytes = 64u << 20;
+// Levels a movie may load into (the old player's own bound).
+constexpr int kMaxLevel = 16000;
+
+// "_levelN" (any case) as a level number; -1 for other targets.
+int levelNumber(const std::string& target)
+{
+    constexpr std::string_view prefix = "_level";
+    if (target.size() <= prefix.size() || target.size() > prefix.size() + 5)
+        return -1;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(target[i])) != prefix[i])
+            return -1;
+    int number = 0;
+    for (std::size_t i = prefix.size(); i < target.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(target[i])))
+            return -1;
+        number = number * 10 + (target[i] - '0');
+    }
+    return number <= kMaxLevel ? number : -1;
+}
+
+}  // namespace
+
+void ScriptStage::getUrl(const std::string& url, const std::string& target, int method)
+{
+    if (method & avm1::Host::kLoadVariables)
+        return;
+    if (int level = levelNumber(target); level >= 0) {
+        loadMovie(nullptr, level, url, nullptr);
+        return;
+    }
+    if (!(method & avm1::Host::kLoadIntoClip))
+        return;  // a browser window: nothing to open here
+    ClipObject* base = vm_->currentTarget() ? vm_->currentTarget() : root_.object;
+    if (ClipObject* clip = vm_->resolveTarget(base, target))
+        loadMovie(clip, -1, url, nullptr);
+}
+
+bool ScriptStage::loadMovie(ClipObject* clip, int level, const std::string& url, avm1::Object* listener)
+{
+    if (clip == nullptr && (level < 0 || level > kMaxLevel))
+        return false;
+    if (clip != nullptr && objectOf(clip) == nullptr)
+        return false;
+    constexpr std::size_t kMaxPending = 1000;
+    if (loads_.size() >= kMaxPending)
+        return false;
+    loads_.push_back({clip, clip ? -1 : level, url, listener});
+    return true;
+}
+
+DisplayObject* ScriptStage::levelObject(int number, bool create)
+{
+    if (number == 0)
+        return &root_;
+    auto it = levels_.find(number);
+    if (it != levels_.end())
+        return it->second.get();
+    if (!create)
+        return nullptr;
+    auto object = std::make_unique<DisplayObject>();
+    object->depth = number;
+    object->placement.name = "_level" + std::to_string(number);
+    DisplayObject* made = object.get();
+    levels_[number] = std::move(object);
+    return made;
+}
+
+void ScriptStage::replaceContent(DisplayObject& object, const swf::Timeline* timeline)
+{
+    static const swf::Timeline kEmpty;
+    // References to the old content find the new one by its path.
+    if (object.object != nullptr) {
+        object.object->removedPath = vm_->targetPath(object.object);
+        object.object->removed = true;
+        object.object = nullptr;
+    }
+    int nesting = object.clip ? object.clip->nesting() : (object.parent ? object.parent->nesting() + 1 : 0);
+    if (object.clip)
+        for (auto& [depth, child] : object.clip->displayList())
+            objectRemoving(child);
+    if (dragged_ == &object)
+        dragged_ = nullptr;
+    object.clip.reset();
+    object.character = nullptr;
+    object.ownCharacter.reset();
+    object.text.reset();
+    if (nesting >= PlayerContext::kMaxNesting)
+        return;
+    object.clip = std::make_unique<MovieClip>(context_, timeline ? *timeline : kEmpty, nesting, &object);
+    makeObject(object);
+    object.clip->enter();
+}
+
+void ScriptStage::tellLoader(avm1::Object* listener, std::vector<Value> args)
+{
+    if (listener == nullptr)
+        return;
+    vm_->callMethod(Value(listener), "broadcastMessage", args);
+}
+
+void ScriptStage::deliverLoads()
+{
+    auto loads = std::move(loads_);
+    loads_.clear();
+    for (auto& load : loads) {
+        DisplayObject* target = load.clip ? objectOf(vm_->liveClip(load.clip)) : levelObject(load.level, false);
+        if (load.url.empty()) {
+            // Unloading: a level goes, a clip is left empty.
+            if (target == nullptr)
+                continue;
+            if (load.clip == nullptr && load.level > 0) {
+                objectRemoving(*target);
+                levels_.erase(load.level);
+            } else {
+                replaceContent(*target, nullptr);
+            }
+            continue;
+        }
+        std::string bytes;
+        if (!readLocalFile(baseDirectory, load.url, bytes, kMaxMovieBytes)) {
+            Value where = target && target->object ? Value(static_cast<avm1::Object*>(target->object))
+                          : load.clip             ? Value(static_cast<avm1::Object*>(load.clip))
+                                                  : Value(static_cast<double>(load.level));
+            tellLoader(load.listener, {Value("onLoadError"), where, Value("URLNotFound")});
+            continue;
+        }
+        const swf::Timeline* timeline = nullptr;
+        try {
+            auto movie = std::make_shared<const swf::Movie>(
+                swf::parseMovie({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+            movie = AssetImporter(baseDirectory).resolve(movie);
+            timeline = context_.dictionary.adopt(load.url, movie);
+        } catch (const swf::SwfError& error) {
+            warning("\"" + load.url + "\" is no movie that can be played: " + error.what());
+            bytes.clear();
+        }
+        if (target == nullptr && load.clip == nullptr)
+            target = levelObject(load.level, true);
+        if (target == nullptr)
+            continue;
+        const auto size = static_cast<double>(bytes.size());
+        if (load.listener != nullptr) {
+            makeObject(*target);
+            Value where(static_cast<avm1::Object*>(target->object));
+            tellLoader(load.listener, {Value("onLoadStart"), where});
+            tellLoader(load.listener, {Value("onLoadProgress"), where, Value(size), Value(size)});
+            tellLoader(load.listener, {Value("onLoadComplete"), where, Value(0.0)});
+        }
+        replaceContent(*target, timeline);
+        if (load.listener != nullptr && target->object != nullptr)
+            loadInits_.emplace_back(target->object, load.listener);
+    }
+}
+
+void ScriptStage::finishLoads()
+{
+    if (loadInits_.empty())
+        return;
+    auto inits = std::move(loadInits_);
+    loadInits_.clear();
+    // The most recent load hears it first.
+    for (auto it = inits.rbegin(); it != inits.rend(); ++it)
+        tellLoader(it->second, {Value("onLoadInit"), Value(static_cast<avm1::Object*>(it->first))});
+    runQueue();
+}
+
+}  // namespace player::display
