@@ -159,34 +159,73 @@ double stringToNumber(std::string_view s, int swfVersion)
 
 double parseFloat(std::string_view s)
 {
-    std::size_t b = 0;
-    while (b < s.size() && isSpace(s[b])) ++b;
-    s = s.substr(b);
-    std::size_t n = decimalPrefix(s);
-    if (n == 0) return std::numeric_limits<double>::quiet_NaN();
-    return parseDecimal(s.substr(0, n));
+    // The player's own reader: digits accumulate one by one (so results can
+    // differ from the nearest double in the last bit), a second point is
+    // skipped and ends any hope of an exponent, and the exponent wraps at 32 bits.
+    std::size_t i = 0;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    auto isDigit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    double r = 0;
+    std::size_t digits = 0;
+    for (; isDigit(i); ++i, ++digits) r = r * 10 + (s[i] - '0');
+    bool secondPoint = false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        double scale = 0.1;
+        for (; i < s.size(); ++i) {
+            if (s[i] == '.') {
+                secondPoint = true;
+                continue;
+            }
+            if (!isDigit(i)) break;
+            r += (s[i] - '0') * scale;
+            scale /= 10;
+            ++digits;
+        }
+    }
+    if (digits == 0) return std::numeric_limits<double>::quiet_NaN();
+    if (!secondPoint && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negExp = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) negExp = s[j++] == '-';
+        std::uint32_t exponent = 0;
+        bool any = false;
+        for (; isDigit(j); ++j, any = true) exponent = exponent * 10u + static_cast<std::uint32_t>(s[j] - '0');
+        if (any) {
+            auto e = static_cast<double>(static_cast<std::int32_t>(exponent));
+            r *= std::pow(10.0, negExp ? -e : e);
+        }
+    }
+    return negative ? -r : r;
 }
 
 double parseInt(std::string_view s, int radix)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto isX = [&](std::size_t i) { return i < s.size() && (s[i] == 'x' || s[i] == 'X'); };
+    auto isSign = [&](std::size_t i) { return i < s.size() && (s[i] == '+' || s[i] == '-'); };
     std::size_t i = 0;
-    while (i < s.size() && isSpace(s[i])) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (radix == 0) {
-        if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-            radix = 16;
-            i += 2;
-        } else if (i + 1 < s.size() && s[i] == '0') {
-            radix = 8;
-        } else {
-            radix = 10;
-        }
-    } else if (radix == 16 && i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        i += 2;
+    // The player looked for "0x" at the very start, also behind a sign, and
+    // then skipped two characters: "-0x100" in radix 36 reads "x100" and
+    // loses its sign, and " 0x10" has no prefix at all.
+    if (s.size() >= 2 && s[0] == '0' && isX(1)) {
+        i = 2;
+        if (radix == 0) radix = 16;
+    } else if (s.size() >= 3 && isSign(0) && s[1] == '0' && isX(2)) {
+        i = 2;
+        if (radix == 0) radix = 16;
+    } else if (radix == 0) {
+        // Octal only when the whole text is a (signed) 0 and octal digits.
+        std::size_t j = isSign(0) ? 1 : 0;
+        bool octal = j < s.size() && s[j] == '0' && s.find_first_not_of("01234567", j) == std::string_view::npos;
+        radix = octal ? 8 : 10;
     }
     if (radix < 2 || radix > 36) return nan;
+    while (i < s.size() && isSpace(s[i])) ++i;
+    bool negative = false;
+    if (isSign(i)) negative = s[i++] == '-';
     double r = 0;
     std::size_t digits = 0;
     for (; i < s.size(); ++i) {

@@ -20,7 +20,8 @@ std::string numberToRadix(double value, int radix);
 double stringToNumber(std::string_view text, int swfVersion);
 
 double parseFloat(std::string_view text);
-// radix 0 means "not given": "0x" selects 16, a leading "0" selects 8.
+// radix 0 means "not given": a leading "0x" selects 16, a text of octal
+// digits behind a 0 selects 8.
 double parseInt(std::string_view text, int radix);
 
 // ECMA ToInt32 / ToUint32 on an already converted number.

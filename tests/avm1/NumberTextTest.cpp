@@ -81,6 +81,12 @@ TEST(NumberText, ParseIntAndParseFloatTakeTheLongestPrefix)
         {"42px", 0, 42, false},   {"  -17", 0, -17, false}, {"0x1f", 0, 31, false}, {"010", 0, 8, false},
         {"010", 10, 10, false},   {"ff", 16, 255, false},   {"z", 36, 35, false},   {"", 0, 0, true},
         {"hello", 0, 0, true},    {"12", 1, 0, true},
+        // "0x" counts only at the very start (behind a sign too, which is then lost),
+        // octal only when the whole text is octal digits.
+        {"0x100", 36, 1296, false}, {" 0x100", 36, 1540944, false}, {"-0x100", 36, 1540944, false},
+        {"-0x100", 0, 0, true},     {"0x-100", 0, -256, false},     {" 0x-100", 0, 0, false},
+        {"-0100", 0, -64, false},   {"-0100z", 0, -100, false},     {"  077", 0, 77, false},
+        {"077 ", 0, 77, false},     {"0x  ", 0, 0, true},
     };
     for (const auto& c : ints) {
         double r = text::parseInt(c.text, c.radix);
@@ -92,6 +98,13 @@ TEST(NumberText, ParseIntAndParseFloatTakeTheLongestPrefix)
     EXPECT_EQ(text::parseFloat("3.5e2xyz"), 350.0);
     EXPECT_EQ(text::parseFloat("  .5"), 0.5);
     EXPECT_EQ(text::parseFloat("1e"), 1.0);
+    // A second point is skipped and stops the exponent; the exponent wraps at 32 bits;
+    // fraction digits accumulate one by one.
+    EXPECT_EQ(text::numberToString(text::parseFloat("1.2345.678")), "1.2345678");
+    EXPECT_EQ(text::numberToString(text::parseFloat("1.2345.6e50")), "1.23456");
+    EXPECT_EQ(text::parseFloat("1e4294967297"), 10.0);
+    EXPECT_EQ(text::parseFloat(".2E20E1"), 2e19);
+    EXPECT_EQ(text::parseFloat(".1499999"), 0.14999990000000005);
     EXPECT_TRUE(std::isnan(text::parseFloat("e5")));
     EXPECT_TRUE(std::isnan(text::parseFloat("0x10")) == false);  // reads the leading 0
     EXPECT_EQ(text::parseFloat("0x10"), 0.0);
