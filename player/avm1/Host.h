@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "player/avm1/Value.h"
 
@@ -203,6 +205,37 @@ public:
     {
         (void)url, (void)text;
         return false;
+    }
+
+    // ---- text fields (the TextField object) ----
+    // A field's setting by name ("text", "htmlText", "autoSize"...); false
+    // when the clip is no text field or the name none of its settings.
+    virtual bool textFieldProperty(ClipObject* field, std::string_view name, Value& out)
+    {
+        (void)field, (void)name, (void)out;
+        return false;
+    }
+    virtual void setTextFieldProperty(ClipObject* field, std::string_view name, const Value& value)
+    {
+        (void)field, (void)name, (void)value;
+    }
+    // A method of TextField.prototype (getTextFormat, replaceSel...) on a field.
+    virtual Value textFieldMethod(ClipObject* field, std::string_view method, std::span<const Value> args)
+    {
+        (void)field, (void)method, (void)args;
+        return Value();
+    }
+    // Font names for TextField.getFontList.
+    virtual std::vector<std::string> fontNames() { return {}; }
+    // Whether Selection.setFocus may give the clip the focus (text fields,
+    // buttons, clips with focusEnabled).
+    virtual bool focusable(ClipObject* clip) { return (void)clip, true; }
+    // The selection in a focused text field: begin, end and caret; false
+    // when the clip is no text field or has none.
+    virtual bool textSelection(ClipObject* field, double out[3]) { return (void)field, (void)out, false; }
+    virtual void setTextSelection(ClipObject* field, double begin, double end)
+    {
+        (void)field, (void)begin, (void)end;
     }
 };
 

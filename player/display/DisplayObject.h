@@ -17,6 +17,7 @@ class ClipObject;
 namespace player::display {
 
 class MovieClip;
+class TextFieldState;
 
 // Depths as display lists key them: timeline depths as stored in the file,
 // depths given by scripts shifted up by kScriptDepthOffset so that script
@@ -65,6 +66,10 @@ struct DisplayObject {
     // Fields made by createTextField have no character in the movie;
     // `character` then points here.
     std::shared_ptr<swf::Character> ownCharacter;
+
+    // An edit-text field's formatted text and settings, made when scripts
+    // first meet the field.
+    std::shared_ptr<TextFieldState> field;
 
     const swf::DefineEditText* editText() const { return std::get_if<swf::DefineEditText>(character); }
 };

@@ -870,7 +870,7 @@ void ScriptStage::setFieldText(DisplayObject& field, const std::string& text, bo
 {
     TextFieldState& f = fieldState(field);
     if (f.html) {
-        HtmlText::Parsed parsed = HtmlText::parse(text, f.newFormat, f.condenseWhite);
+        HtmlText::Parsed parsed = HtmlText::parse(text, f.newFormat, f.condenseWhite, f.multiline);
         f.setRuns(std::move(parsed.text), std::move(parsed.runs));
     } else {
         f.setText(newlinesAsBreaks(TextFieldState::decode(text)));

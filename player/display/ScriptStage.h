@@ -21,6 +21,8 @@
 namespace player::display {
 
 class MovieClip;
+class TextFieldState;
+struct TextFormatSpec;
 
 // Time as scripts see it: getTimer, intervals and the Date clock. A
 // virtual clock moves only when the player says a frame went by, so
@@ -121,6 +123,18 @@ public:
     bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
     bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
 
+    // Text fields (StageTextFields.cpp).
+    bool textFieldProperty(avm1::ClipObject* field, std::string_view name, avm1::Value& out) override;
+    void setTextFieldProperty(avm1::ClipObject* field, std::string_view name, const avm1::Value& value) override;
+    avm1::Value textFieldMethod(avm1::ClipObject* field, std::string_view method,
+                                std::span<const avm1::Value> args) override;
+    std::vector<std::string> fontNames() override;
+    bool focusable(avm1::ClipObject* clip) override;
+    bool textSelection(avm1::ClipObject* field, double out[3]) override;
+    void setTextSelection(avm1::ClipObject* field, double begin, double end) override;
+    // A field's state, made from its definition when first asked for.
+    TextFieldState& fieldState(DisplayObject& object);
+
     avm1::SoundControl* soundControl() override { return soundControl_; }
     // Sound objects of a clip name the clip's timeline, as the timeline
     // names itself to the sound system.
@@ -174,12 +188,26 @@ private:
         avm1::Object* constructor = nullptr;  // a class constructor called on the clip
     };
     void push(Tier tier, Queued entry);
+    struct PendingLoad {
+        avm1::ClipObject* clip = nullptr;  // or a level:
+        int level = -1;
+        std::string url;
+        avm1::Object* listener = nullptr;
+    };
+    DisplayObject* levelObject(int number, bool create);
+    // The loaded timeline (nullptr: an empty clip) in place of the object's content.
+    void replaceContent(DisplayObject& object, const swf::Timeline* timeline);
+    void tellLoader(avm1::Object* listener, std::vector<avm1::Value> args);
+    std::vector<PendingLoad> loads_;
+    std::vector<std::pair<avm1::ClipObject*, avm1::Object*>> loadInits_;
+    std::map<int, std::unique_ptr<DisplayObject>> levels_;
     // Clip events of an object with one of the bits, then the method.
     void queueEvent(DisplayObject& object, std::uint32_t event, const char* handler, Tier tier = kNormal,
                     bool evenIfRemoved = false);
     avm1::ClipObject* makeObject(DisplayObject& object);
     DisplayObject* spawn(DisplayObject& parent, int depth, const swf::Character* character, std::uint16_t id,
                          const std::string& name, const DisplayObject* copyOf);
+    void textFieldMade(DisplayObject& field);
     void bindField(DisplayObject& field);
     void syncFields();
     // Variable slot of a bound field: the timeline object and the name.

@@ -1,3 +1,6 @@
+#include <cmath>
+
+#include "player/avm1/ClipObject.h"
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
 
@@ -37,22 +40,50 @@ Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
     } else if (!want.isNullish()) {
         return Value(false);
     }
+    if (next && next->kind() == ObjectKind::Clip && !vm.host().focusable(static_cast<ClipObject*>(next)))
+        return Value(false);
     if (next == s->focus) return Value(true);
     Value old = s->focus ? Value(s->focus) : Value::null();
+    Value now = next ? Value(next) : Value::null();
     s->focus = next;
-    Value told[] = {Value("onSetFocus"), old, next ? Value(next) : Value::null()};
+    // The clip losing the focus hears of it first, then the one gaining
+    // it, then the listeners.
+    if (old.isObject()) {
+        Value lost[] = {now};
+        if (vm.getMember(old, "onKillFocus").isObject()) vm.callMethod(old, "onKillFocus", lost);
+    }
+    if (now.isObject()) {
+        Value gained[] = {old};
+        if (vm.getMember(now, "onSetFocus").isObject()) vm.callMethod(now, "onSetFocus", gained);
+    }
+    Value told[] = {Value("onSetFocus"), old, now};
     vm.callMethod(self, "broadcastMessage", told);
     return Value(true);
 }
 
-// Text selection is not kept: no field has a caret.
-Value noIndex(Vm&, const Value&, std::span<const Value>)
+ClipObject* focusedClip(const Value& self)
 {
-    return Value(-1);
+    FocusState* s = nativeOf<FocusState>(self);
+    if (!s || !s->focus || s->focus->kind() != ObjectKind::Clip) return nullptr;
+    auto* clip = static_cast<ClipObject*>(s->focus);
+    return clip->removed ? nullptr : clip;
 }
 
-Value setSelection(Vm&, const Value&, std::span<const Value>)
+// Indexes of the focused text field's selection; -1 without one.
+template <int Which>
+Value selectionIndex(Vm& vm, const Value& self, std::span<const Value>)
 {
+    double out[3];
+    ClipObject* clip = focusedClip(self);
+    if (!clip || !vm.host().textSelection(clip, out)) return Value(-1);
+    return Value(out[Which]);
+}
+
+Value setSelection(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = focusedClip(self);
+    if (!clip || args.empty()) return Value();
+    vm.host().setTextSelection(clip, vm.toNumber(args[0]), args.size() > 1 ? vm.toNumber(args[1]) : NAN);
     return Value();
 }
 
@@ -67,9 +98,9 @@ void installSelection(Vm& vm)
         {
             {"getFocus", getFocus},
             {"setFocus", setFocus},
-            {"getBeginIndex", noIndex},
-            {"getEndIndex", noIndex},
-            {"getCaretIndex", noIndex},
+            {"getBeginIndex", selectionIndex<0>},
+            {"getEndIndex", selectionIndex<1>},
+            {"getCaretIndex", selectionIndex<2>},
             {"setSelection", setSelection},
         });
     vm.global()->put("Selection", Value(selection), PropFlag::DontEnum);

@@ -3,6 +3,9 @@
 
 namespace player::avm1 {
 
+// TextField.prototype hands out TextFormat objects, so it comes with them.
+void installTextField(Vm& vm);
+
 namespace {
 
 // Constructor arguments fill these in order; every format property starts
@@ -33,6 +36,7 @@ void installTextFormat(Vm& vm)
     Object* proto = vm.newObject();
     FunctionObject* ctor = vm.newClass(textFormatCall, nullptr, proto);
     vm.global()->put("TextFormat", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
+    installTextField(vm);
 }
 
 }  // namespace player::avm1

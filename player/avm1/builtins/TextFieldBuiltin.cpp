@@ -1,0 +1,108 @@
+#include <array>
+#include <utility>
+
+#include "player/avm1/ClipObject.h"
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+namespace {
+
+// A field's settings, as accessors of TextField.prototype. Enumeration
+// lists the newest first, so they are defined from the last to the first
+// of the order scripts see.
+constexpr std::array<const char*, 35> kProperties = {
+    "styleSheet", "mouseWheelEnabled", "condenseWhite", "restrict", "textHeight", "textWidth", "bottomScroll",
+    "length", "selectable", "multiline", "password", "wordWrap", "background", "border", "html", "embedFonts",
+    "maxChars", "maxhscroll", "hscroll", "variable", "htmlText", "type", "text", "autoSize", "tabIndex",
+    "textColor", "backgroundColor", "borderColor", "maxscroll", "scroll", "filters", "sharpness", "thickness",
+    "antiAliasType", "gridFitType",
+};
+// Settings a script can only read.
+constexpr const char* kReadOnly[] = {"textHeight", "textWidth", "bottomScroll", "length", "maxhscroll", "maxscroll"};
+
+ClipObject* fieldOf(const Value& self)
+{
+    Object* o = self.asObject();
+    if (o == nullptr || o->kind() != ObjectKind::Clip)
+        return nullptr;
+    auto* clip = static_cast<ClipObject*>(o);
+    return clip->removed ? nullptr : clip;
+}
+
+template <std::size_t I>
+Value getSetting(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Value out;
+    if (ClipObject* field = fieldOf(self))
+        vm.host().textFieldProperty(field, kProperties[I], out);
+    return out;
+}
+
+template <std::size_t I>
+Value setSetting(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    if (ClipObject* field = fieldOf(self))
+        vm.host().setTextFieldProperty(field, kProperties[I], arg(args, 0));
+    return Value();
+}
+
+template <std::size_t... I>
+void defineSettings(Vm& vm, Object* proto, std::index_sequence<I...>)
+{
+    constexpr std::array<NativeFn, sizeof...(I)> getters = {getSetting<I>...};
+    constexpr std::array<NativeFn, sizeof...(I)> setters = {setSetting<I>...};
+    for (std::size_t i = kProperties.size(); i-- > 0;) {
+        bool readOnly = false;
+        for (const char* name : kReadOnly)
+            readOnly = readOnly || std::string_view(name) == kProperties[i];
+        defineAccessor(vm, proto, kProperties[i], getters[i], readOnly ? nullptr : setters[i], 0);
+    }
+}
+
+// Methods pass through to the host under their own name.
+constexpr const char* kMethods[] = {"getTextFormat", "setTextFormat", "getNewTextFormat", "setNewTextFormat",
+                                    "replaceSel",    "replaceText",   "removeTextField",  "getDepth"};
+
+template <std::size_t I>
+Value method(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* field = fieldOf(self);
+    return field ? vm.host().textFieldMethod(field, kMethods[I], args) : Value();
+}
+
+template <std::size_t... I>
+void defineMethods(Vm& vm, Object* proto, std::index_sequence<I...>)
+{
+    constexpr std::array<NativeFn, sizeof...(I)> natives = {method<I>...};
+    for (std::size_t i = 0; i < natives.size(); ++i)
+        proto->put(kMethods[i], Value(static_cast<Object*>(vm.newNative(natives[i]))), PropFlag::DontEnum);
+}
+
+Value getFontList(Vm& vm, const Value&, std::span<const Value>)
+{
+    ArrayObject* list = vm.newArray();
+    for (const auto& name : vm.host().fontNames())
+        vm.arrayPush(list, Value(name));
+    return Value(static_cast<Object*>(list));
+}
+
+}  // namespace
+
+void installTextField(Vm& vm)
+{
+    Object* proto = vm.newObject();
+    defineSettings(vm, proto, std::make_index_sequence<kProperties.size()>{});
+    defineMethods(vm, proto, std::make_index_sequence<std::size(kMethods)>{});
+    // Fields tell listeners of changes and scrolling (onChanged, onScroller).
+    if (Object* broadcaster = vm.getMember(Value(vm.global()), "AsBroadcaster").asObject()) {
+        for (const char* name : {"addListener", "removeListener", "broadcastMessage"})
+            proto->put(name, vm.getMember(Value(broadcaster), name), PropFlag::DontEnum);
+    }
+    FunctionObject* ctor = vm.newClass(nothingNative, nullptr, proto);
+    defineProperties(vm, ctor, {{"getFontList", getFontList}});
+    vm.global()->put("TextField", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1

@@ -1,0 +1,464 @@
+#include "player/display/HtmlText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
+#include "player/avm1/Utf8.h"
+
+namespace player::display {
+
+namespace {
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
+
+struct Tag {
+    std::string name;  // lower case
+    bool closing = false;
+    std::vector<std::pair<std::string, std::string>> attributes;  // names lower case
+    const std::string* find(std::string_view key) const
+    {
+        for (const auto& [k, v] : attributes)
+            if (k == key)
+                return &v;
+        return nullptr;
+    }
+};
+
+// Reads a tag's inside ("font face='x' size=12"); quotes may be single,
+// double or missing.
+Tag readTag(std::string_view inside)
+{
+    Tag tag;
+    std::size_t i = 0;
+    auto skip = [&] {
+        while (i < inside.size() && std::isspace(static_cast<unsigned char>(inside[i])))
+            ++i;
+    };
+    skip();
+    if (i < inside.size() && inside[i] == '/') {
+        tag.closing = true;
+        ++i;
+    }
+    std::size_t start = i;
+    while (i < inside.size() && !std::isspace(static_cast<unsigned char>(inside[i])) && inside[i] != '/')
+        ++i;
+    tag.name = lower(inside.substr(start, i - start));
+    for (;;) {
+        skip();
+        if (i >= inside.size() || inside[i] == '/')
+            break;
+        start = i;
+        while (i < inside.size() && inside[i] != '=' && !std::isspace(static_cast<unsigned char>(inside[i])))
+            ++i;
+        std::string key = lower(inside.substr(start, i - start));
+        skip();
+        std::string value;
+        if (i < inside.size() && inside[i] == '=') {
+            ++i;
+            skip();
+            if (i < inside.size() && (inside[i] == '"' || inside[i] == '\'')) {
+                char quote = inside[i++];
+                start = i;
+                while (i < inside.size() && inside[i] != quote)
+                    ++i;
+                value = std::string(inside.substr(start, i - start));
+                if (i < inside.size())
+                    ++i;
+            } else {
+                start = i;
+                while (i < inside.size() && !std::isspace(static_cast<unsigned char>(inside[i])))
+                    ++i;
+                value = std::string(inside.substr(start, i - start));
+            }
+        }
+        if (key.empty())
+            ++i;  // a stray '=' or quote
+        else
+            tag.attributes.emplace_back(std::move(key), std::move(value));
+    }
+    return tag;
+}
+
+// "&amp;" and friends at s[i] (which is '&'); the character and the length
+// read, or nothing when it is no entity this markup knows.
+bool readEntity(std::string_view s, std::size_t i, char32_t& out, std::size_t& used)
+{
+    std::size_t semi = s.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 10)
+        return false;
+    std::string name = lower(s.substr(i + 1, semi - i - 1));
+    static const std::pair<const char*, char32_t> kNamed[] = {
+        {"lt", U'<'}, {"gt", U'>'}, {"amp", U'&'}, {"quot", U'"'}, {"apos", U'\''}, {"nbsp", 0xA0},
+    };
+    for (const auto& [n, c] : kNamed)
+        if (name == n) {
+            out = c;
+            used = semi - i + 1;
+            return true;
+        }
+    if (name.size() > 1 && name[0] == '#') {
+        bool hex = name[1] == 'x';
+        std::string digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        char* endp = nullptr;
+        unsigned long v = std::strtoul(digits.c_str(), &endp, hex ? 16 : 10);
+        if (*endp != '\0' || v > 0x10FFFF)
+            return false;
+        out = static_cast<char32_t>(v);
+        used = semi - i + 1;
+        return true;
+    }
+    return false;
+}
+
+double numberOr(const std::string& s, double fallback)
+{
+    char* endp = nullptr;
+    double v = std::strtod(s.c_str(), &endp);
+    return endp == s.c_str() || !std::isfinite(v) ? fallback : v;
+}
+
+std::vector<double> tabStopsOf(const std::string& s)
+{
+    std::vector<double> out;
+    std::size_t i = 0;
+    while (i < s.size() && out.size() < 1000) {
+        std::size_t comma = s.find(',', i);
+        std::string part = s.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+        out.push_back(numberOr(part, 0));
+        if (comma == std::string::npos)
+            break;
+        i = comma + 1;
+    }
+    return out;
+}
+
+// Applies one opening tag to the format of the text inside it.
+void openTag(const Tag& tag, TextFormatSpec& f)
+{
+    if (tag.name == "b")
+        f.bold = true;
+    else if (tag.name == "i")
+        f.italic = true;
+    else if (tag.name == "u")
+        f.underline = true;
+    else if (tag.name == "li")
+        f.bullet = true;
+    else if (tag.name == "p") {
+        if (const auto* a = tag.find("align"))
+            f.align = lower(*a);
+    } else if (tag.name == "a") {
+        if (const auto* a = tag.find("href"))
+            f.url = *a;
+        if (const auto* a = tag.find("target"))
+            f.target = *a;
+    } else if (tag.name == "font") {
+        if (const auto* a = tag.find("face"))
+            f.font = *a;
+        if (const auto* a = tag.find("size")) {
+            // "+2" and "-2" are relative to the size around.
+            double v = numberOr(*a, f.size.value_or(12));
+            if (!a->empty() && (a->front() == '+' || a->front() == '-'))
+                v += f.size.value_or(12);
+            f.size = v;
+        }
+        if (const auto* a = tag.find("color")) {
+            std::string hex = *a;
+            if (!hex.empty() && hex[0] == '#')
+                hex.erase(0, 1);
+            f.color = static_cast<std::uint32_t>(std::strtoul(hex.c_str(), nullptr, 16) & 0xFFFFFF);
+        }
+        if (const auto* a = tag.find("letterspacing"))
+            f.letterSpacing = numberOr(*a, 0);
+        if (const auto* a = tag.find("kerning"))
+            f.kerning = numberOr(*a, 0) != 0;
+    } else if (tag.name == "textformat") {
+        static const std::pair<const char*, std::optional<double> TextFormatSpec::*> kNumbers[] = {
+            {"leftmargin", &TextFormatSpec::leftMargin}, {"rightmargin", &TextFormatSpec::rightMargin},
+            {"indent", &TextFormatSpec::indent},         {"blockindent", &TextFormatSpec::blockIndent},
+            {"leading", &TextFormatSpec::leading},
+        };
+        for (const auto& [name, member] : kNumbers)
+            if (const auto* a = tag.find(name))
+                f.*member = numberOr(*a, 0);
+        if (const auto* a = tag.find("tabstops"))
+            f.tabStops = tabStopsOf(*a);
+    }
+}
+
+std::string escape(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string colorText(std::uint32_t c)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+    return buf;
+}
+
+// The FONT attributes of a format that differ from `base` (all when base is null).
+std::string fontAttributes(const TextFormatSpec& f, const TextFormatSpec* base)
+{
+    std::string out;
+    auto differs = [&](auto member) { return base == nullptr || f.*member != base->*member; };
+    if (f.font && differs(&TextFormatSpec::font))
+        out += " FACE=\"" + escape(*f.font) + "\"";
+    if (f.size && differs(&TextFormatSpec::size))
+        out += " SIZE=\"" + HtmlText::number(*f.size) + "\"";
+    if (f.color && differs(&TextFormatSpec::color))
+        out += " COLOR=\"" + colorText(*f.color) + "\"";
+    if (f.letterSpacing && differs(&TextFormatSpec::letterSpacing))
+        out += " LETTERSPACING=\"" + HtmlText::number(*f.letterSpacing) + "\"";
+    if (f.kerning && differs(&TextFormatSpec::kerning))
+        out += std::string(" KERNING=\"") + (*f.kerning ? "1" : "0") + "\"";
+    return out;
+}
+
+// Tags opened for one run relative to the state around it, and their closings.
+struct Level {
+    TextFormatSpec state;
+    std::string close;
+};
+
+void openLevel(std::string& out, std::vector<Level>& stack, const TextFormatSpec& want)
+{
+    const TextFormatSpec& now = stack.back().state;
+    Level level{want, ""};
+    std::string attrs = fontAttributes(want, &now);
+    if (!attrs.empty()) {
+        out += "<FONT" + attrs + ">";
+        level.close = "</FONT>" + level.close;
+    }
+    if (want.url != now.url && want.url && !want.url->empty()) {
+        out += "<A HREF=\"" + escape(*want.url) + "\" TARGET=\"" + escape(want.target.value_or("")) + "\">";
+        level.close = "</A>" + level.close;
+    }
+    struct Style {
+        std::optional<bool> TextFormatSpec::*member;
+        const char* tag;
+    };
+    static const Style kStyles[] = {
+        {&TextFormatSpec::bold, "B"}, {&TextFormatSpec::italic, "I"}, {&TextFormatSpec::underline, "U"}};
+    for (const auto& style : kStyles)
+        if ((want.*style.member).value_or(false) && !(now.*style.member).value_or(false)) {
+            out += std::string("<") + style.tag + ">";
+            level.close = std::string("</") + style.tag + ">" + level.close;
+        }
+    stack.push_back(std::move(level));
+}
+
+}  // namespace
+
+std::string HtmlText::number(double v)
+{
+    if (!std::isfinite(v))
+        return v != v ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return std::to_string(static_cast<long long>(v));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& base, bool condenseWhite,
+                                 bool multiline)
+{
+    Parsed out;
+    struct Open {
+        std::string name;
+        TextFormatSpec format;
+    };
+    std::vector<Open> stack{{"", base}};
+    auto put = [&](char32_t c) {
+        const TextFormatSpec& f = stack.back().format;
+        out.text.push_back(c);
+        if (!out.runs.empty() && out.runs.back().format == f)
+            ++out.runs.back().length;
+        else
+            out.runs.push_back({1, f});
+    };
+    auto emit = put;
+    constexpr std::size_t kMaxDepth = 256;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        char ch = html[i];
+        if (ch == '<') {
+            std::size_t close = html.find('>', i);
+            if (close == std::string_view::npos)
+                break;  // an unfinished tag ends the text
+            Tag tag = readTag(html.substr(i + 1, close - i - 1));
+            i = close + 1;
+            const bool paragraphTag = tag.name == "p" || tag.name == "li";
+            if (tag.name == "br" || tag.name == "sbr") {
+                if (!tag.closing && multiline)
+                    emit(U'\r');
+                continue;
+            }
+            if (tag.closing) {
+                for (std::size_t k = stack.size(); k-- > 1;)
+                    if (stack[k].name == tag.name) {
+                        stack.resize(k);
+                        break;
+                    }
+                if (paragraphTag && multiline)
+                    emit(U'\r');
+                continue;
+            }
+            if (paragraphTag && multiline && !out.text.empty() && out.text.back() != U'\r')
+                emit(U'\r');
+            if (stack.size() >= kMaxDepth)
+                continue;
+            TextFormatSpec f = stack.back().format;
+            openTag(tag, f);
+            stack.push_back({tag.name, f});
+            continue;
+        }
+        char32_t c = 0;
+        std::size_t used = 1;
+        if (ch == '&' && readEntity(html, i, c, used)) {
+            i += used;
+        } else {
+            // One UTF-8 character; a broken one is taken byte by byte.
+            auto lead = static_cast<unsigned char>(ch);
+            std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            c = lead;
+            if (len > 1 && i + len <= html.size()) {
+                std::u32string one = TextFieldState::decode(html.substr(i, len));
+                if (one.size() == 1) {
+                    c = one[0];
+                    used = len;
+                }
+            }
+            i += used;
+        }
+        if (condenseWhite && isSpace(c)) {
+            if (!out.text.empty() && (out.text.back() == U' ' || out.text.back() == U'\r'))
+                continue;
+            if (out.text.empty())
+                continue;
+            c = U' ';
+        }
+        if (c == U'\n')
+            c = U'\r';
+        emit(c);
+    }
+    // A paragraph is in the settings of its first character.
+    TextFieldState field;
+    field.setRuns(std::move(out.text), std::move(out.runs));
+    for (std::size_t start = 0; start < field.text.size(); start = field.paragraphEnd(start) + 1)
+        field.applyFormat(start, start + 1, field.formatAt(start).paragraphPart());
+    out.text = std::move(field.text);
+    out.runs = std::move(field.runs);
+    return out;
+}
+
+std::string HtmlText::print(const TextFieldState& field)
+{
+    std::string out;
+    const std::u32string& text = field.text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = field.paragraphEnd(start);
+        const TextFormatSpec& para = start < text.size() ? field.formatAt(start)
+                                     : start > 0          ? field.formatAt(start - 1)
+                                                          : field.newFormat;
+        std::string formatAttrs;
+        auto numberAttr = [&](const char* name, const std::optional<double>& v) {
+            if (v && *v != 0)
+                formatAttrs += std::string(" ") + name + "=\"" + number(*v) + "\"";
+        };
+        numberAttr("LEFTMARGIN", para.leftMargin);
+        numberAttr("RIGHTMARGIN", para.rightMargin);
+        numberAttr("INDENT", para.indent);
+        numberAttr("BLOCKINDENT", para.blockIndent);
+        numberAttr("LEADING", para.leading);
+        if (para.tabStops && !para.tabStops->empty()) {
+            std::string stops;
+            for (double t : *para.tabStops)
+                stops += (stops.empty() ? "" : ",") + number(t);
+            formatAttrs += " TABSTOPS=\"" + stops + "\"";
+        }
+        if (!formatAttrs.empty())
+            out += "<TEXTFORMAT" + formatAttrs + ">";
+        bool bullet = para.bullet.value_or(false);
+        if (bullet)
+            out += "<LI>";
+        else {
+            std::string align = para.align.value_or("left");
+            for (char& c : align)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            out += "<P ALIGN=\"" + align + "\">";
+        }
+        // The paragraph opens in its first character's format; later runs
+        // nest what differs, and a run back in an outer format closes the
+        // tags up to it.
+        TextFormatSpec none;
+        std::vector<Level> stack{{none, ""}};
+        openLevel(out, stack, para);
+        std::size_t pos = 0;
+        for (const auto& run : field.runs) {
+            std::size_t from = std::max(pos, start), to = std::min(pos + run.length, end);
+            pos += run.length;
+            if (from >= to)
+                continue;
+            TextFormatSpec want = run.format;
+            want.apply(para.paragraphPart());  // only the paragraph's own settings print
+            std::size_t keep = stack.size();
+            for (std::size_t k = stack.size(); k-- > 1;)
+                if (stack[k].state == want) {
+                    keep = k + 1;
+                    break;
+                }
+            if (keep == stack.size() && !(stack.back().state == want)) {
+                openLevel(out, stack, want);
+            } else {
+                while (stack.size() > keep) {
+                    out += stack.back().close;
+                    stack.pop_back();
+                }
+            }
+            std::string chunk;
+            for (std::size_t k = from; k < to; ++k)
+                avm1::utf8::append(chunk, text[k]);
+            out += escape(chunk);
+        }
+        while (stack.size() > 1) {
+            out += stack.back().close;
+            stack.pop_back();
+        }
+        out += bullet ? "</LI>" : "</P>";
+        if (!formatAttrs.empty())
+            out += "</TEXTFORMAT>";
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace player::display
