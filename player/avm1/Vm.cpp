@@ -305,7 +305,10 @@ std::string Vm::toString(const Value& v)
     switch (v.type()) {
     case ValueType::Undefined: return version_ >= 7 ? "undefined" : "";
     case ValueType::Null: return "null";
-    case ValueType::Boolean: return v.asBool() ? "true" : "false";
+    // Version 4 had no booleans and wrote them as numbers.
+    case ValueType::Boolean:
+        if (version_ < 5) return v.asBool() ? "1" : "0";
+        return v.asBool() ? "true" : "false";
     case ValueType::Number: return text::numberToString(v.asNumber());
     case ValueType::String: return v.asString();
     case ValueType::Object: {
@@ -855,6 +858,9 @@ ClipObject* Vm::rootOf(ClipObject* clip)
 
 std::string Vm::targetPath(ClipObject* clip, bool slash)
 {
+    // A clip whose content was replaced by a loaded movie names the clip now there.
+    if (clip && clip->removed)
+        if (ClipObject* now = liveClip(clip)) clip = now;
     std::vector<std::string> names;
     ClipObject* c = clip;
     int level = -1;
@@ -911,6 +917,10 @@ ClipObject* Vm::resolveTarget(ClipObject* base, std::string_view path)
         } else {
             Value v = getMember(Value(static_cast<Object*>(cur)), seg);
             Object* o = v.asObject();
+            // A variable still naming a clip whose content a loaded movie
+            // replaced gives way to the clip there now.
+            if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed)
+                if (ClipObject* child = host_.child(cur, seg)) o = child;
             cur = o && o->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
         }
         if (j >= path.size()) break;

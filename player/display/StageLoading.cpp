@@ -61,6 +61,9 @@ bool ScriptStage::loadMovie(ClipObject* clip, int level, const std::string& url,
 {
     if (clip == nullptr && (level < 0 || level > kMaxLevel))
         return false;
+    // A reference kept from before an earlier load finds the clip there now.
+    if (clip != nullptr && (clip = vm_->liveClip(clip)) == nullptr)
+        return false;
     if (clip != nullptr && objectOf(clip) == nullptr)
         return false;
     constexpr std::size_t kMaxPending = 1000;
@@ -90,8 +93,9 @@ DisplayObject* ScriptStage::levelObject(int number, bool create)
 void ScriptStage::replaceContent(DisplayObject& object, const swf::Timeline* timeline)
 {
     static const swf::Timeline kEmpty;
-    // References to the old content find the new one by its path.
+    // The old content unloads; references to it find the new one by its path.
     if (object.object != nullptr) {
+        queueEvent(object, swf::kEventUnload, "onUnload", kNormal, true);
         object.object->removedPath = vm_->targetPath(object.object);
         object.object->removed = true;
         object.object = nullptr;
