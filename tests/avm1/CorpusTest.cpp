@@ -15,6 +15,7 @@
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
 #include "tools/swfplay/HeadlessRun.h"
+#include "tools/swfplay/HeadlessSound.h"
 #include "tools/swfplay/InputScript.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,9 @@ Outcome runOne(const fs::path& dir)
         auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(data));
         // A budget per script run keeps runaway loops short in sanitizer builds.
         display::Player player(movie, display::PlayerOptions{.actionBudget = 2'000'000, .baseDirectory = dir.string()});
+        swfplay::HeadlessSound sound(player, movie);
         swfplay::HeadlessRun run;
+        run.afterFrame = [&sound](int frame) { sound.mixFrame(frame); };
         run.frames = framesToRun(dir);
         run.clock = swfplay::parseClockStart("2001-02-03T04:05:06+05:45");
         run.trace = [&o](const std::string& line) { o.actual += line + "\n"; };

@@ -14,14 +14,13 @@
 #include <memory>
 
 #include "player/display/Player.h"
-#include "player/sound/MovieSounds.h"
-#include "player/sound/WavWriter.h"
 #include "player/render/DisplayRenderer.h"
 #include "player/render/qt/QPainterRenderer.h"
 #include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
 #include "tools/swfplay/HeadlessRun.h"
+#include "tools/swfplay/HeadlessSound.h"
 #include "tools/swfplay/InputScript.h"
 #include "tools/swfplay/MovieListing.h"
 #include "tools/swfplay/PlayOptions.h"
@@ -87,31 +86,14 @@ int runHeadless(const swfplay::PlayOptions& options,
     run.fscommand = [](const std::string& command, const std::string& args) {
         std::cerr << "fscommand: " << command << ' ' << args << '\n';
     };
-    // Sound: mixed frame by frame whether or not it is written, so that
-    // sounds keep the same time; --wav writes exactly each frame's share.
-    player::sound::SoundEngine soundEngine;
-    player::sound::MovieSounds sounds(movie, soundEngine);
-    player::sound::WavWriter wav;
-    if (!options.wav.empty() && !wav.open(options.wav))
-        return fail(wav.error());
-    std::vector<std::int16_t> silence;
-    player.setSounds(&sounds);
-    player.setSoundControl(&sounds);
-    run.afterFrame = [&](int frame) {
-        if (!options.wav.empty())
-            sounds.mixFrame(static_cast<std::uint64_t>(frame), wav);
-        else {
-            silence.resize(2 * player::sound::SoundEngine::framesForFrame(static_cast<std::uint64_t>(frame),
-                                                                          movie->header.frameRate));
-            soundEngine.mix(silence.data(), silence.size() / 2);
-        }
-    };
+    swfplay::HeadlessSound sound(player, movie);
+    if (!options.wav.empty() && !sound.writeTo(options.wav))
+        return fail(sound.error());
+    run.afterFrame = [&sound](int frame) { sound.mixFrame(frame); };
     run.warning = [](const std::string& message) { std::cerr << "swfplay: script: " << message << '\n'; };
     swfplay::playHeadless(player, run);
-    player.setSounds(nullptr);
-    player.setSoundControl(nullptr);
-    if (!options.wav.empty() && !wav.finish())
-        return fail(wav.error());
+    if (!sound.finish())
+        return fail(sound.error());
     std::cout.flush();
     if (options.png.empty())
         return 0;
