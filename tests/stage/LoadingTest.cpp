@@ -159,3 +159,86 @@ TEST_F(Loading, ImportedSpriteBringsItsDependenciesAndInitScriptAndRefusedImport
     EXPECT_TRUE(mentions("../lib.swf"));
     EXPECT_TRUE(mentions("nobody"));
 }
+
+namespace {
+
+// Frame 1 of a loaded movie names itself; its frame 2 says it is still playing.
+swf::TagWriter childMovie()
+{
+    swf::TagWriter tags;
+    tags.doAction(script("Push \"child \"\nPush \"this\"\nGetVariable\nAdd2\nTrace\n"));
+    tags.showFrame();
+    tags.doAction(script("Push \"child 2 \"\nPush \"this\"\nGetVariable\nAdd2\nTrace\nStop\n"));
+    tags.showFrame();
+    return tags;
+}
+
+std::string makeHolder(const std::string& name, int depth)
+{
+    return "Push " + std::to_string(depth) + ", \"" + name + "\", 2\nPush \"this\"\nGetVariable\n"
+           "Push \"createEmptyMovieClip\"\nCallMethod\nPop\n";
+}
+
+}  // namespace
+
+TEST_F(Loading, MoviesArriveTheNextFrameInALevelAndInAClipThatKeepsItsPlace)
+{
+    write("inner/child.swf", childMovie());
+    swf::TagWriter tags;
+    tags.doAction(script(makeHolder("holder", 3) +
+                         "Push \"holder\"\nGetVariable\nPush \"_x\", 40\nSetMember\n"
+                         "Push \"holder\"\nGetVariable\nPush \"kept\", 1\nSetMember\n"
+                         "Push \"child.swf\", \"holder\"\nGetURL2 64\n"
+                         "GetURL \"child.swf\" \"_level1\"\n" +
+                         traceOf("main 1")));
+    tags.showFrame();
+    tags.doAction(script(traceOf("main 2") +
+                         "Push \"holder\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\n"
+                         "Push \"holder\"\nGetVariable\nPush \"kept\"\nGetMember\nTrace\n"
+                         "GetURL \"\" \"_level1\"\n"));
+    tags.showFrame();
+    tags.doAction(script("Push \"_level1\"\nGetVariable\nTypeOf\nTrace\nStop\n"));
+    tags.showFrame();
+    // Frame by frame: the loaded movies start a frame later and then play
+    // on; the holder keeps its place and transform but not the old
+    // content's variables; unloading level 1 takes it away the frame after.
+    play(tags, 1);
+    EXPECT_EQ(lines_, (Lines{"main 1"}));
+    lines_.clear();
+    player_->tick();
+    std::sort(lines_.begin(), lines_.end());
+    EXPECT_EQ(lines_, (Lines{"40", "child _level0.holder", "child _level1", "main 2", "undefined"}));
+    ASSERT_EQ(player_->levels().size(), 1u);
+    EXPECT_EQ(player_->levels().begin()->first, 1);
+    lines_.clear();
+    player_->tick();
+    EXPECT_EQ(lines_, (Lines{"child 2 _level0.holder", "undefined"}));
+    const auto* holder = named(player_->root(), "holder");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->depth, 3 + display::kScriptDepthOffset);
+    ASSERT_NE(holder->clip, nullptr);
+    EXPECT_EQ(holder->clip->frameCount(), 2);
+    EXPECT_TRUE(player_->levels().empty());
+}
+
+TEST_F(Loading, MissingAndRefusedFilesReachTheLoaderAsErrors)
+{
+    write("child.swf", childMovie());  // beside the folder: only "../" reaches it
+    swf::TagWriter tags;
+    tags.doAction(script(makeHolder("holder", 1) +
+                         "Push \"loader\", 0, \"MovieClipLoader\"\nNewObject\nSetVariable\n"
+                         "Push \"loader\"\nGetVariable\nPush \"onLoadError\"\n"
+                         "DefineFunction - t e {\nPush \"error \"\nPush \"t\"\nGetVariable\nAdd2\n"
+                         "Push \" \"\nAdd2\nPush \"e\"\nGetVariable\nAdd2\nTrace\n}\nSetMember\n"
+                         "Push \"loader\"\nGetVariable\nPush \"onLoadStart\"\n"
+                         "DefineFunction - t {\n" + traceOf("started") + "}\nSetMember\n"
+                         "Push \"holder\", \"missing.swf\", 2, \"loader\"\nGetVariable\nPush \"loadClip\"\n"
+                         "CallMethod\nTrace\n"
+                         "Push 2, \"../child.swf\", 2, \"loader\"\nGetVariable\nPush \"loadClip\"\n"
+                         "CallMethod\nTrace\n"));
+    tags.showFrame();
+    tags.showFrame();
+    play(tags, 2);
+    EXPECT_EQ(lines_, (Lines{"true", "true", "error _level0.holder URLNotFound", "error 2 URLNotFound"}));
+    EXPECT_TRUE(player_->levels().empty());
+}
