@@ -807,7 +807,10 @@ Interpreter::Flow Interpreter::opBitURShift(const Instruction&)
 {
     std::uint32_t n = static_cast<std::uint32_t>(vm_.toInt32(pop())) & 31;
     auto a = static_cast<std::uint32_t>(vm_.toInt32(pop()));
-    push(Value(static_cast<double>(a >> n)));
+    // Up to version 8 the result was kept as a signed 32-bit number
+    // (4294967295 >>> 0 is -1 there); later movies see it unsigned.
+    std::uint32_t r = a >> n;
+    push(Value(vm_.version() <= 8 ? static_cast<double>(static_cast<std::int32_t>(r)) : static_cast<double>(r)));
     return Flow::Continue;
 }
 

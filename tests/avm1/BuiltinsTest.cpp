@@ -313,3 +313,40 @@ TEST_F(Builtins, OnlyAStringFromToStringCountsAsTheObjectsText)
     EXPECT_EQ(withToString("Push 4"), "[type Object]");
     EXPECT_EQ(withToString("Push null"), "[type Object]");
 }
+
+TEST(BuiltinClasses, ErrorKeepsItsMessage)
+{
+    const char* src = R"(
+Push "e", 0, "Error"
+NewObject
+SetVariable
+Push "e"
+GetVariable
+Trace
+Push "e", "oops", 1, "Error"
+NewObject
+SetVariable
+Push "e"
+GetVariable
+Trace
+Push "e"
+GetVariable
+Push "name"
+GetMember
+Trace
+Push "e"
+GetVariable
+Push "Error"
+GetVariable
+InstanceOf
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "Error\noops\nError\ntrue\n");
+}
+
+TEST(BuiltinClasses, ServiceClassesExistFromTheirVersion)
+{
+    const char* src = "Push \"NetConnection\"\nGetVariable\nTypeOf\nTrace\nPush \"Camera\"\nGetVariable\nPush \"prototype\"\nGetMember\nTypeOf\nTrace";
+    EXPECT_EQ(runScript(5, src), "undefined\nobject\n");
+    EXPECT_EQ(runScript(6, src), "function\nobject\n");
+}

@@ -60,6 +60,8 @@ void Vm::installBuiltins()
     installMovieClipLoader(*this);
     installTextFormat(*this);
     installSound(*this);
+    installError(*this);
+    installPlayerStubs(*this);
 }
 
 }  // namespace player::avm1

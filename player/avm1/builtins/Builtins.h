@@ -80,5 +80,8 @@ void installLoadVars(Vm& vm);
 void installMovieClipLoader(Vm& vm);
 void installTextFormat(Vm& vm);
 void installSound(Vm& vm);
+void installError(Vm& vm);
+// Constructors of player services this one does not offer, for their shape.
+void installPlayerStubs(Vm& vm);
 
 }  // namespace player::avm1

@@ -1,0 +1,64 @@
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+namespace {
+
+// Classes of the player this one has no device or service for (camera,
+// network streams, printing...). Movies meet them as constructors with a
+// prototype; their instances are plain objects and their methods do nothing.
+struct StubClass {
+    const char* name;
+    std::initializer_list<const char*> methods;
+    std::uint32_t flags = PropFlag::DontEnum;
+};
+
+Value constructNothing(Vm&, const Value& self, std::span<const Value>)
+{
+    return self;
+}
+
+Value answerFalse(Vm&, const Value&, std::span<const Value>)
+{
+    return Value(false);
+}
+
+}  // namespace
+
+void installPlayerStubs(Vm& vm)
+{
+    const StubClass classes[] = {
+        {"Button", {"getDepth"}},
+        {"Camera", {"setMode", "setMotionLevel", "setQuality", "setKeyFrameInterval", "setLoopback"}},
+        {"ContextMenu", {"copy", "hideBuiltInItems"}},
+        {"ContextMenuItem", {"copy"}},
+        {"LocalConnection", {"connect", "send", "close", "domain"}},
+        {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
+        {"NetConnection", {"connect", "close", "call", "addHeader"}, PropFlag::DontEnum | PropFlag::Version6},
+        {"NetStream", {"play", "pause", "seek", "close", "setBufferTime", "attachAudio", "attachVideo", "publish", "send", "receiveAudio", "receiveVideo"}},
+        {"PrintJob", {"start", "addPage", "send"}},
+        {"TextSnapshot", {"getCount", "setSelected", "getSelected", "getText", "getSelectedText", "hitTestTextNearPos", "findText", "setSelectColor", "getTextRunInfo"}},
+        {"Video", {"attachVideo", "clear"}},
+        {"XMLSocket", {"connect", "send", "close"}},
+    };
+    Object* global = vm.global();
+    for (const StubClass& c : classes) {
+        // A name another built-in already defined keeps that definition.
+        if (global->findOwn(c.name)) continue;
+        Object* proto = vm.newObject();
+        FunctionObject* ctor = vm.newClass(constructNothing, nullptr, proto);
+        for (const char* m : c.methods)
+            proto->put(m, Value(static_cast<Object*>(vm.newNative(nothingNative))), PropFlag::DontEnum);
+        global->put(c.name, Value(static_cast<Object*>(ctor)), c.flags);
+    }
+    if (!global->findOwn("Accessibility")) {
+        Object* accessibility = vm.newObject();
+        defineProperties(vm, accessibility, {{"isActive", answerFalse},
+                                             {"updateProperties", nothingNative},
+                                             {"sendEvent", nothingNative}});
+        global->put("Accessibility", Value(accessibility), PropFlag::DontEnum);
+    }
+}
+
+}  // namespace player::avm1
