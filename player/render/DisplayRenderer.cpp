@@ -52,6 +52,10 @@ void DisplayRenderer::render(const display::Player& player, Renderer& target)
         stageTransform(player.movie().header.stage, target.width(), target.height());
     stageScale_ = stage.a * swf::kTwipsPerPixel;
     drawList(player.root(), stage, swf::ColorTransform{}, target);
+    // Movies loaded into levels above 0 lie over it, the highest on top.
+    for (const auto& [number, level] : player.levels())
+        if (level->placement.visible)
+            drawObject(*level, stage * level->placement.matrix, level->placement.colorTransform, target);
     target.endFrame();
 }
 
