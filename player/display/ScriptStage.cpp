@@ -815,6 +815,13 @@ void ScriptStage::textFieldMade(DisplayObject& field)
     Value textField = vm_->getMember(Value(vm_->global()), "TextField");
     if (avm1::Object* proto = vm_->getMember(textField, "prototype").asObject())
         field.object->setProto(proto);
+    // A field broadcasts its changes and scrolling, first of all to itself.
+    Value self(static_cast<avm1::Object*>(field.object));
+    Value broadcaster = vm_->getMember(Value(vm_->global()), "AsBroadcaster");
+    if (broadcaster.isObject()) {
+        vm_->callMethod(broadcaster, "initialize", std::span<const Value>(&self, 1));
+        vm_->callMethod(self, "addListener", std::span<const Value>(&self, 1));
+    }
     fieldState(field);
 }
 

@@ -345,7 +345,7 @@ bool ScriptStage::textFieldProperty(ClipObject* clip, std::string_view name, Val
     else if (name == "autoSize")
         out = Value(f.autoSize);
     else if (name == "textColor")
-        out = Value(static_cast<double>(f.formatAt(0).color.value_or(0)));
+        out = Value(static_cast<double>(f.newFormat.color.value_or(0)));
     else if (name == "borderColor")
         out = Value(static_cast<double>(f.borderColor));
     else if (name == "backgroundColor")

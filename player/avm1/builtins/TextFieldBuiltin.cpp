@@ -19,6 +19,8 @@ constexpr std::array<const char*, 35> kProperties = {
     "textColor", "backgroundColor", "borderColor", "maxscroll", "scroll", "filters", "sharpness", "thickness",
     "antiAliasType", "gridFitType",
 };
+// Settings of the version 8 player; older movies do not have them.
+constexpr const char* kSinceVersion8[] = {"filters", "sharpness", "thickness", "antiAliasType", "gridFitType"};
 // Settings a script can only read.
 constexpr const char* kReadOnly[] = {"textHeight", "textWidth", "bottomScroll", "length", "maxhscroll", "maxscroll"};
 
@@ -57,7 +59,14 @@ void defineSettings(Vm& vm, Object* proto, std::index_sequence<I...>)
         bool readOnly = false;
         for (const char* name : kReadOnly)
             readOnly = readOnly || std::string_view(name) == kProperties[i];
-        defineAccessor(vm, proto, kProperties[i], getters[i], readOnly ? nullptr : setters[i], 0);
+        bool newer = false;
+        for (const char* name : kSinceVersion8)
+            newer = newer || std::string_view(name) == kProperties[i];
+        // Older movies still list them, as plain empty slots.
+        if (newer && vm.version() < 8)
+            proto->put(kProperties[i], Value(), 0);
+        else
+            defineAccessor(vm, proto, kProperties[i], getters[i], readOnly ? nullptr : setters[i], 0);
     }
 }
 
@@ -77,7 +86,8 @@ void defineMethods(Vm& vm, Object* proto, std::index_sequence<I...>)
 {
     constexpr std::array<NativeFn, sizeof...(I)> natives = {method<I>...};
     for (std::size_t i = 0; i < natives.size(); ++i)
-        proto->put(kMethods[i], Value(static_cast<Object*>(vm.newNative(natives[i]))), PropFlag::DontEnum);
+        proto->put(kMethods[i], Value(static_cast<Object*>(vm.newNative(natives[i]))),
+                   PropFlag::DontEnum | (std::string_view(kMethods[i]) == "replaceText" ? PropFlag::Version7 : 0));
 }
 
 Value getFontList(Vm& vm, const Value&, std::span<const Value>)
@@ -95,11 +105,6 @@ void installTextField(Vm& vm)
     Object* proto = vm.newObject();
     defineSettings(vm, proto, std::make_index_sequence<kProperties.size()>{});
     defineMethods(vm, proto, std::make_index_sequence<std::size(kMethods)>{});
-    // Fields tell listeners of changes and scrolling (onChanged, onScroller).
-    if (Object* broadcaster = vm.getMember(Value(vm.global()), "AsBroadcaster").asObject()) {
-        for (const char* name : {"addListener", "removeListener", "broadcastMessage"})
-            proto->put(name, vm.getMember(Value(broadcaster), name), PropFlag::DontEnum);
-    }
     FunctionObject* ctor = vm.newClass(nothingNative, nullptr, proto);
     defineProperties(vm, ctor, {{"getFontList", getFontList}});
     vm.global()->put("TextField", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
