@@ -150,20 +150,6 @@ public:
     bool loadText(const std::string& url, std::string& text) override;
     double movieByteSize() override;
 
-    // Folder the movie's relative URLs are read from; empty: none are.
-    std::string baseDirectory;
-    // Size of the movie file, for getBytesTotal.
-    double movieBytes = 0.0;
-
-    // The display object behind a script object; nullptr once removed.
-    static DisplayObject* objectOf(avm1::ClipObject* clip);
-    // Every script object on the display list and in the queue (collection roots).
-    std::vector<avm1::Object*> liveObjects();
-
-private:
-    // Queue tiers, run lowest first.
-    enum Tier { kInit = 0, kInitialize, kConstruct, kNormal, kTierCount };
-    struct Queued {
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
     bool loadMovie(avm1::ClipObject* clip, int level, const std::string& url, avm1::Object* listener) override;
@@ -181,6 +167,20 @@ private:
     void clearLevels() { levels_.clear(); }
 
         avm1::ClipObject* clip = nullptr;
+    // Folder the movie's relative URLs are read from; empty: none are.
+    std::string baseDirectory;
+    // Size of the movie file, for getBytesTotal.
+    double movieBytes = 0.0;
+
+    // The display object behind a script object; nullptr once removed.
+    static DisplayObject* objectOf(avm1::ClipObject* clip);
+    // Every script object on the display list and in the queue (collection roots).
+    std::vector<avm1::Object*> liveObjects();
+
+private:
+    // Queue tiers, run lowest first.
+    enum Tier { kInit = 0, kInitialize, kConstruct, kNormal, kTierCount };
+    struct Queued {
         std::span<const std::uint8_t> code;
         std::shared_ptr<const std::vector<swf::ClipAction>> keep;  // owner of `code`
         const char* handler = nullptr;  // a method called after the code
@@ -194,7 +194,9 @@ private:
         std::string url;
         avm1::Object* listener = nullptr;
     };
+        bool variables = false;  // loadVariables: url-encoded variables for the target
     DisplayObject* levelObject(int number, bool create);
+    void deliverVariables(const PendingLoad& load);
     // The loaded timeline (nullptr: an empty clip) in place of the object's content.
     void replaceContent(DisplayObject& object, const swf::Timeline* timeline);
     void tellLoader(avm1::Object* listener, std::vector<avm1::Value> args);
@@ -216,19 +218,6 @@ private:
     void setFieldText(DisplayObject& field, const std::string& text, bool toVariable);
     void dispatchToClips(std::uint32_t event, const char* handler);
     void walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit);
-    struct PendingLoad {
-        avm1::ClipObject* clip = nullptr;  // or a level:
-        int level = -1;
-        std::string url;
-        avm1::Object* listener = nullptr;
-    };
-    DisplayObject* levelObject(int number, bool create);
-    // The loaded timeline (nullptr: an empty clip) in place of the object's content.
-    void replaceContent(DisplayObject& object, const swf::Timeline* timeline);
-    void tellLoader(avm1::Object* listener, std::vector<avm1::Value> args);
-    std::vector<PendingLoad> loads_;
-    std::vector<std::pair<avm1::ClipObject*, avm1::Object*>> loadInits_;
-    std::map<int, std::unique_ptr<DisplayObject>> levels_;
     // Buttons: the records of a state shown, the target under the pointer,
     // the transitions as the pointer and its button move.
     void showButtonState(DisplayObject& button, ButtonVisual visual);

@@ -44,17 +44,39 @@ int levelNumber(const std::string& target)
 
 void ScriptStage::getUrl(const std::string& url, const std::string& target, int method)
 {
-    if (method & avm1::Host::kLoadVariables)
-        return;
+    const bool variables = (method & avm1::Host::kLoadVariables) != 0;
     if (int level = levelNumber(target); level >= 0) {
-        loadMovie(nullptr, level, url, nullptr);
+        if (variables)
+            loads_.push_back({nullptr, level, url, nullptr, true});
+        else
+            loadMovie(nullptr, level, url, nullptr);
         return;
     }
     if (!(method & avm1::Host::kLoadIntoClip))
         return;  // a browser window: nothing to open here
     ClipObject* base = vm_->currentTarget() ? vm_->currentTarget() : root_.object;
-    if (ClipObject* clip = vm_->resolveTarget(base, target))
+    ClipObject* clip = vm_->resolveTarget(base, target);
+    if (clip == nullptr)
+        return;
+    if (variables)
+        loads_.push_back({clip, -1, url, nullptr, true});
+    else
         loadMovie(clip, -1, url, nullptr);
+}
+
+void ScriptStage::deliverVariables(const PendingLoad& load)
+{
+    DisplayObject* target = load.clip ? objectOf(vm_->liveClip(load.clip)) : levelObject(load.level, false);
+    std::string text;
+    if (target == nullptr || !loadText(load.url, text))
+        return;
+    // The variables are read as LoadVars reads them, onto the clip.
+    Value loadVars = vm_->getMember(Value(vm_->global()), "LoadVars");
+    Value decode = vm_->getMember(vm_->getMember(loadVars, "prototype"), "decode");
+    Value self(static_cast<avm1::Object*>(makeObject(*target)));
+    Value args[] = {Value(text)};
+    vm_->call(decode, self, args);
+    queueEvent(*target, swf::kEventData, "onData");
 }
 
 bool ScriptStage::loadMovie(ClipObject* clip, int level, const std::string& url, avm1::Object* listener)
@@ -129,6 +151,10 @@ void ScriptStage::deliverLoads()
     auto loads = std::move(loads_);
     loads_.clear();
     for (auto& load : loads) {
+        if (load.variables) {
+            deliverVariables(load);
+            continue;
+        }
         DisplayObject* target = load.clip ? objectOf(vm_->liveClip(load.clip)) : levelObject(load.level, false);
         if (load.url.empty()) {
             // Unloading: a level goes, a clip is left empty.
