@@ -166,7 +166,6 @@ public:
     // Takes the levels away without running their scripts (the player is going).
     void clearLevels() { levels_.clear(); }
 
-        avm1::ClipObject* clip = nullptr;
     // Folder the movie's relative URLs are read from; empty: none are.
     std::string baseDirectory;
     // Size of the movie file, for getBytesTotal.
@@ -181,6 +180,7 @@ private:
     // Queue tiers, run lowest first.
     enum Tier { kInit = 0, kInitialize, kConstruct, kNormal, kTierCount };
     struct Queued {
+        avm1::ClipObject* clip = nullptr;
         std::span<const std::uint8_t> code;
         std::shared_ptr<const std::vector<swf::ClipAction>> keep;  // owner of `code`
         const char* handler = nullptr;  // a method called after the code
@@ -193,10 +193,10 @@ private:
         int level = -1;
         std::string url;
         avm1::Object* listener = nullptr;
-    };
         bool variables = false;  // loadVariables: url-encoded variables for the target
-    DisplayObject* levelObject(int number, bool create);
+    };
     void deliverVariables(const PendingLoad& load);
+    DisplayObject* levelObject(int number, bool create);
     // The loaded timeline (nullptr: an empty clip) in place of the object's content.
     void replaceContent(DisplayObject& object, const swf::Timeline* timeline);
     void tellLoader(avm1::Object* listener, std::vector<avm1::Value> args);
@@ -216,6 +216,15 @@ private:
     bool fieldVariable(DisplayObject& field, avm1::Object*& holder, std::string& name);
     std::string fieldText(const DisplayObject& field) const;
     void setFieldText(DisplayObject& field, const std::string& text, bool toVariable);
+    // Text fields: after a change of text, the shown text, the box of a
+    // field that sizes itself and the bound variable follow.
+    void fieldChanged(DisplayObject& object, bool toVariable);
+    void autoSizeField(DisplayObject& object);
+    void refreshFromVariable(DisplayObject& object);
+    void measureField(DisplayObject& object, double& width, double& height);
+    static std::u32string newlinesAsBreaks(std::u32string text);
+    TextFormatSpec formatFromScript(const avm1::Value& value);
+    avm1::Value formatToScript(const TextFormatSpec& spec);
     void dispatchToClips(std::uint32_t event, const char* handler);
     void walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit);
     // Buttons: the records of a state shown, the target under the pointer,
