@@ -225,6 +225,7 @@ public:
         (void)field, (void)method, (void)args;
         return Value();
     }
+    virtual bool isTextField(ClipObject* clip) { return (void)clip, false; }
     // Font names for TextField.getFontList.
     virtual std::vector<std::string> fontNames() { return {}; }
     // Whether Selection.setFocus may give the clip the focus (text fields,

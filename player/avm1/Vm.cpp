@@ -386,7 +386,9 @@ std::string Vm::typeOf(const Value& v)
     case ValueType::String: return "string";
     case ValueType::Object:
         switch (v.asObject()->kind()) {
-        case ObjectKind::Clip: return "movieclip";
+        case ObjectKind::Clip:
+            // Text fields share the clips' machinery but are plain objects to scripts.
+            return host_.isTextField(static_cast<ClipObject*>(v.asObject())) ? "object" : "movieclip";
         case ObjectKind::Function: return "function";
         default: return "object";
         }

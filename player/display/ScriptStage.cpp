@@ -837,8 +837,9 @@ void ScriptStage::bindField(DisplayObject& field)
         return;
     Value current = vm_->getMember(Value(holder), var);
     if (current.isUndefined()) {
-        // The field's first text becomes the variable's value.
-        vm_->setMember(Value(holder), var, Value(fieldText(field)));
+        // The field's first text becomes the variable's value, unless it has none.
+        if (std::string text = fieldText(field); !text.empty())
+            vm_->setMember(Value(holder), var, Value(text));
     } else {
         setFieldText(field, vm_->toString(current), false);
     }
@@ -858,9 +859,18 @@ bool ScriptStage::fieldVariable(DisplayObject& field, avm1::Object*& holder, std
     }
     std::string targetPath = path.substr(0, cut);
     var = path.substr(cut + 1);
-    ClipObject* target = vm_->resolveTarget(base, targetPath);
-    holder = target;
-    return target != nullptr && !var.empty();
+    holder = vm_->resolveTarget(base, targetPath);
+    if (holder == nullptr && targetPath.find(':') == std::string::npos) {
+        // A plain object on the timeline ("obj.name") holds the variable too.
+        Value at(static_cast<avm1::Object*>(base));
+        for (std::size_t from = 0; at.isObject() && from <= targetPath.size();) {
+            std::size_t dot = std::min(targetPath.find('.', from), targetPath.size());
+            at = vm_->getMember(at, targetPath.substr(from, dot - from));
+            from = dot + 1;
+        }
+        holder = at.asObject();
+    }
+    return holder != nullptr && !var.empty();
 }
 
 std::string ScriptStage::fieldText(const DisplayObject& field) const
@@ -890,7 +900,8 @@ void ScriptStage::syncFields()
     for (DisplayObject* field : fields_) {
         avm1::Object* holder = nullptr;
         std::string var;
-        if (!fieldVariable(*field, holder, var))
+        // Only a timeline's variables are followed; an object's are read once.
+        if (!fieldVariable(*field, holder, var) || holder->kind() != avm1::ObjectKind::Clip)
             continue;
         Value v = vm_->getMember(Value(holder), var);
         if (v.isUndefined())

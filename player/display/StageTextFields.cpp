@@ -125,8 +125,13 @@ TextFieldState& ScriptStage::fieldState(DisplayObject& object)
     TextFormatSpec& base = f.newFormat;
     if (edit->fontId)
         if (const swf::Character* c = context_.dictionary.find(*edit->fontId))
-            if (const auto* font = std::get_if<swf::DefineFont>(c); font && !font->name.empty())
-                base.font = font->name;
+            if (const auto* font = std::get_if<swf::DefineFont>(c)) {
+                if (!font->name.empty())
+                    base.font = font->name;
+                base.bold = font->bold;
+                base.italic = font->italic;
+            }
+
     if (edit->fontClass)
         base.font = *edit->fontClass;
     if (edit->fontHeight > 0)
@@ -150,6 +155,22 @@ TextFieldState& ScriptStage::fieldState(DisplayObject& object)
     }
     object.text = f.utf8();
     return f;
+}
+
+void ScriptStage::refreshFromVariable(DisplayObject& object)
+{
+    // A variable set since the frame began shows in its field at once.
+    avm1::Object* holder = nullptr;
+    std::string var;
+    if (fieldState(object).variable.empty() || !fieldVariable(object, holder, var) ||
+        holder->kind() != avm1::ObjectKind::Clip)
+        return;
+    Value v = vm_->getMember(Value(holder), var);
+    if (v.isUndefined())
+        return;
+    std::string text = vm_->toString(v);
+    if (text != fieldText(object))
+        setFieldText(object, text, false);
 }
 
 std::u32string ScriptStage::newlinesAsBreaks(std::u32string text)
@@ -328,6 +349,8 @@ bool ScriptStage::textFieldProperty(ClipObject* clip, std::string_view name, Val
             out = Value(f.*flag.member);
             return true;
         }
+    if (name == "text" || name == "htmlText")
+        refreshFromVariable(*object);
     if (name == "text")
         out = Value(f.utf8());
     else if (name == "htmlText")
@@ -415,8 +438,15 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
             f.input = t == "input";
     } else if (name == "variable") {
         f.variable = value.isNullish() ? std::string() : vm_->toString(value);
-        if (std::find(fields_.begin(), fields_.end(), object) == fields_.end())
-            bindField(*object);
+        // Bound anew, the field starts over from its definition's text
+        // unless the variable already has a value.
+        avm1::Object* holder = nullptr;
+        std::string var;
+        if (fieldVariable(*object, holder, var) && vm_->getMember(Value(holder), var).isUndefined()) {
+            const swf::DefineEditText* edit = object->editText();
+            setFieldText(*object, edit->initialText.value_or(""), false);
+        }
+        bindField(*object);
     } else if (name == "maxChars") {
         double n = vm_->toNumber(value);
         if (value.isNullish() || !std::isfinite(n) || n <= 0)
@@ -456,9 +486,9 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
         if (!std::isfinite(n))
             return;
         if (name == "sharpness")
-            f.sharpness = std::clamp(n, -400.0, 400.0);
+            f.sharpness = n;
         else
-            f.thickness = std::clamp(n, -200.0, 200.0);
+            f.thickness = n;
     } else if (name == "scroll" || name == "hscroll") {
         double n = vm_->toNumber(value);
         if (std::isfinite(n))
@@ -548,6 +578,12 @@ Value ScriptStage::textFieldMethod(ClipObject* clip, std::string_view method, st
     if (method == "getDepth")
         return Value(depthOf(clip));
     return Value();
+}
+
+bool ScriptStage::isTextField(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    return object != nullptr && object->editText() != nullptr;
 }
 
 bool ScriptStage::focusable(ClipObject* clip)
