@@ -422,9 +422,16 @@ std::uintptr_t ScriptStage::soundOwner(ClipObject* clip)
 
 bool ScriptStage::keyIsDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
 
-double ScriptStage::stageWidth() { return context_.dictionary.movie().header.stage.width() / 20.0; }
+// A movie loaded into level 0 brings its own stage size.
+double ScriptStage::stageWidth()
+{
+    return (stageRect_ ? *stageRect_ : context_.dictionary.movie().header.stage).width() / 20.0;
+}
 
-double ScriptStage::stageHeight() { return context_.dictionary.movie().header.stage.height() / 20.0; }
+double ScriptStage::stageHeight()
+{
+    return (stageRect_ ? *stageRect_ : context_.dictionary.movie().header.stage).height() / 20.0;
+}
 
 avm1::Host::ColorTransform ScriptStage::colorTransform(ClipObject* clip)
 {

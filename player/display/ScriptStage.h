@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -197,6 +198,7 @@ private:
         bool variables = false;  // loadVariables: url-encoded variables for the target
     };
     void deliverVariables(const PendingLoad& load);
+    std::optional<swf::Rect> stageRect_;  // the stage of a movie loaded into level 0
     DisplayObject* levelObject(int number, bool create);
     // The loaded timeline (nullptr: an empty clip) in place of the object's content.
     void replaceContent(DisplayObject& object, const swf::Timeline* timeline);

@@ -180,6 +180,8 @@ void ScriptStage::deliverLoads()
         try {
             auto movie = std::make_shared<const swf::Movie>(
                 swf::parseMovie({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+            if (target == &root_)
+                stageRect_ = movie->header.stage;
             movie = AssetImporter(baseDirectory).resolve(movie);
             timeline = context_.dictionary.adopt(load.url, movie);
         } catch (const swf::SwfError& error) {
