@@ -241,37 +241,32 @@ std::string fontAttributes(const TextFormatSpec& f, const TextFormatSpec* base)
     return out;
 }
 
-// Tags opened for one run relative to the state around it, and their closings.
-struct Level {
-    TextFormatSpec state;
-    std::string close;
-};
-
-void openLevel(std::string& out, std::vector<Level>& stack, const TextFormatSpec& want)
+// The character settings FONT carries; styles and links are kept apart.
+TextFormatSpec fontPart(const TextFormatSpec& f)
 {
-    const TextFormatSpec& now = stack.back().state;
-    Level level{want, ""};
-    std::string attrs = fontAttributes(want, &now);
-    if (!attrs.empty()) {
-        out += "<FONT" + attrs + ">";
-        level.close = "</FONT>" + level.close;
-    }
-    if (want.url != now.url && want.url && !want.url->empty()) {
-        out += "<A HREF=\"" + escape(*want.url) + "\" TARGET=\"" + escape(want.target.value_or("")) + "\">";
-        level.close = "</A>" + level.close;
-    }
-    struct Style {
-        std::optional<bool> TextFormatSpec::*member;
-        const char* tag;
-    };
-    static const Style kStyles[] = {
-        {&TextFormatSpec::bold, "B"}, {&TextFormatSpec::italic, "I"}, {&TextFormatSpec::underline, "U"}};
-    for (const auto& style : kStyles)
-        if ((want.*style.member).value_or(false) && !(now.*style.member).value_or(false)) {
-            out += std::string("<") + style.tag + ">";
-            level.close = std::string("</") + style.tag + ">" + level.close;
-        }
-    stack.push_back(std::move(level));
+    TextFormatSpec out;
+    out.font = f.font;
+    out.size = f.size;
+    out.color = f.color;
+    out.letterSpacing = f.letterSpacing;
+    out.kerning = f.kerning;
+    return out;
+}
+
+// The link and style tags around a run: A, B, I, U, innermost last.
+std::vector<std::pair<std::string, std::string>> styleTags(const TextFormatSpec& f)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    if (f.url && !f.url->empty())
+        out.emplace_back("<A HREF=\"" + escape(*f.url) + "\" TARGET=\"" + escape(f.target.value_or("")) + "\">",
+                         "</A>");
+    if (f.bold.value_or(false))
+        out.emplace_back("<B>", "</B>");
+    if (f.italic.value_or(false))
+        out.emplace_back("<I>", "</I>");
+    if (f.underline.value_or(false))
+        out.emplace_back("<U>", "</U>");
+    return out;
 }
 
 }  // namespace
@@ -416,43 +411,59 @@ std::string HtmlText::print(const TextFieldState& field)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             out += "<P ALIGN=\"" + align + "\">";
         }
-        // The paragraph opens in its first character's format; later runs
-        // nest what differs, and a run back in an outer format closes the
-        // tags up to it.
-        TextFormatSpec none;
-        std::vector<Level> stack{{none, ""}};
-        openLevel(out, stack, para);
+        // The paragraph opens a FONT in its first character's settings;
+        // later runs nest a FONT of what differs, and a run back in an
+        // outer FONT's settings closes the ones opened since. Styles and
+        // links sit innermost, closed whenever they or the FONT change.
+        std::vector<TextFormatSpec> fonts{fontPart(para)};
+        out += "<FONT" + fontAttributes(para, nullptr) + ">";
+        std::vector<std::pair<std::string, std::string>> styles;
+        auto closeStyles = [&] {
+            for (auto it = styles.rbegin(); it != styles.rend(); ++it)
+                out += it->second;
+            styles.clear();
+        };
+        auto openStyles = [&](const TextFormatSpec& f) {
+            styles = styleTags(f);
+            for (const auto& tag : styles)
+                out += tag.first;
+        };
+        openStyles(para);
         std::size_t pos = 0;
         for (const auto& run : field.runs) {
             std::size_t from = std::max(pos, start), to = std::min(pos + run.length, end);
             pos += run.length;
             if (from >= to)
                 continue;
-            TextFormatSpec want = run.format;
-            want.apply(para.paragraphPart());  // only the paragraph's own settings print
-            std::size_t keep = stack.size();
-            for (std::size_t k = stack.size(); k-- > 1;)
-                if (stack[k].state == want) {
-                    keep = k + 1;
-                    break;
+            TextFormatSpec want = fontPart(run.format);
+            if (!(fonts.back() == want)) {
+                closeStyles();
+                std::size_t keep = fonts.size();
+                for (std::size_t k = fonts.size(); k-- > 0;)
+                    if (fonts[k] == want) {
+                        keep = k + 1;
+                        break;
+                    }
+                if (keep < fonts.size()) {
+                    for (; fonts.size() > keep; fonts.pop_back())
+                        out += "</FONT>";
+                } else {
+                    out += "<FONT" + fontAttributes(want, &fonts.back()) + ">";
+                    fonts.push_back(want);
                 }
-            if (keep == stack.size() && !(stack.back().state == want)) {
-                openLevel(out, stack, want);
-            } else {
-                while (stack.size() > keep) {
-                    out += stack.back().close;
-                    stack.pop_back();
-                }
+            }
+            if (styleTags(run.format) != styles) {
+                closeStyles();
+                openStyles(run.format);
             }
             std::string chunk;
             for (std::size_t k = from; k < to; ++k)
                 avm1::utf8::append(chunk, text[k]);
             out += escape(chunk);
         }
-        while (stack.size() > 1) {
-            out += stack.back().close;
-            stack.pop_back();
-        }
+        closeStyles();
+        for (; !fonts.empty(); fonts.pop_back())
+            out += "</FONT>";
         out += bullet ? "</LI>" : "</P>";
         if (!formatAttrs.empty())
             out += "</TEXTFORMAT>";

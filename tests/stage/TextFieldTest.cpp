@@ -1,0 +1,304 @@
+// Text fields: formatted runs, the HTML they read and print, and the
+// TextField, TextFormat and Selection objects as movies built in code use them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Assembler.h"
+#include "player/display/HtmlText.h"
+#include "player/display/Player.h"
+#include "player/display/TextFieldState.h"
+#include "player/swf/Movie.h"
+#include "player/swf/MovieWriter.h"
+
+using namespace player;
+using display::HtmlText;
+using display::TextFieldState;
+using display::TextFormatSpec;
+
+namespace {
+
+std::u32string u32(const std::string& s) { return TextFieldState::decode(s); }
+
+// The FONT tag every paragraph of a field in the default format opens with.
+const std::string kFont =
+    R"(<FONT FACE="Times New Roman" SIZE="12" COLOR="#000000" LETTERSPACING="0" KERNING="0">)";
+std::string para(const std::string& inside, const std::string& align = "LEFT")
+{
+    return "<P ALIGN=\"" + align + "\">" + kFont + inside + "</FONT></P>";
+}
+
+TextFieldState parsed(const std::string& html, bool multiline)
+{
+    TextFieldState field;
+    auto p = HtmlText::parse(html, field.newFormat, false, multiline);
+    field.setRuns(std::move(p.text), std::move(p.runs));
+    return field;
+}
+
+// ---------------------------------------------------------------- script runs
+
+// Small builders for the assembly of a script.
+std::string push(const std::string& literal) { return "Push " + literal + "\n"; }
+std::string getVar(const std::string& name) { return push("\"" + name + "\"") + "GetVariable\n"; }
+std::string member(const std::string& var, const std::string& name)
+{
+    return getVar(var) + push("\"" + name + "\"") + "GetMember\n";
+}
+std::string traceMember(const std::string& var, const std::string& name) { return member(var, name) + "Trace\n"; }
+std::string setMember(const std::string& var, const std::string& name, const std::string& literal)
+{
+    return getVar(var) + push("\"" + name + "\", " + literal) + "SetMember\n";
+}
+// var.method(args...) with literal arguments, result left on the stack.
+std::string call(const std::string& var, const std::string& method, const std::vector<std::string>& args = {})
+{
+    std::string s;
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        s += push(*it);
+    return s + push(std::to_string(args.size())) + getVar(var) + push("\"" + method + "\"") + "CallMethod\n";
+}
+// fmt = new TextFormat()
+std::string newFormat(const std::string& var)
+{
+    return push("\"" + var + "\"") + push("0, \"TextFormat\"") + "NewObject\nSetVariable\n";
+}
+// tf = createTextField("tf", depth, 0, 0, 100, 20)
+std::string createField(const std::string& name, int depth)
+{
+    return push("20, 100, 0, 0, " + std::to_string(depth) + ", \"" + name + "\", 6") + getVar("_root") +
+           push("\"createTextField\"") + "CallMethod\nPop\n";
+}
+
+std::vector<std::string> run(const std::string& source, int version = 8)
+{
+    swf::TagWriter tags;
+    tags.doAction(swf::DoAction{avm1test::assemble(source)});
+    tags.showFrame();
+    swf::MovieWriterHeader header;
+    header.version = static_cast<std::uint8_t>(version);
+    header.frameRate = 10;
+    auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags)));
+    display::Player player(movie);
+    player.useVirtualClock(981173106000.0, 0);
+    std::vector<std::string> lines;
+    player.setTraceHandler([&](const std::string& line) { lines.push_back(line); });
+    player.tick();
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+// ------------------------------------------------------------- HTML subset
+
+TEST(HtmlText, ParsesAndPrintsTheSubsetAsTheFieldsKeepIt)
+{
+    struct Case {
+        const char* html;
+        bool multiline;
+        std::string text;
+        std::string printed;
+    };
+    const Case cases[] = {
+        // Paragraphs break lines only in multiline fields.
+        {"<p>test</p><p>test</p>", true, "test\rtest\r", para("test") + para("test")},
+        {"<p>test</p><p>test</p>", false, "testtest", para("testtest")},
+        {"line 1 <br> line 2", false, "line 1  line 2", para("line 1  line 2")},
+        {"line 1<br>line 2", true, "line 1\rline 2", para("line 1") + para("line 2")},
+        // Newlines in the source always break; a last break opens no paragraph.
+        {"test\n", false, "test\r", para("test")},
+        {"\n\n", false, "\r\r", para("") + para("")},
+        {"", true, "", ""},
+        // Entities are read, and the printed text is escaped again.
+        {"&lt;b&gt; &amp; &quot;&#65;", false, "<b> & \"A", para("&lt;b&gt; &amp; &quot;A")},
+        // Styles nest inside the paragraph's font.
+        {"hello <b>bold</b> <i><u>x</u></i>", false, "hello bold x", para("hello <B>bold</B> <I><U>x</U></I>")},
+        {"<p align=\"right\">r</p>", false, "r", para("r", "RIGHT")},
+        {"<li>item</li>", true, "item\r", "<LI>" + kFont + "item</FONT></LI>"},
+        {"<textformat leftmargin=\"5\" leading=\"2\">t</textformat>", false, "t",
+         "<TEXTFORMAT LEFTMARGIN=\"5\" LEADING=\"2\">" + para("t") + "</TEXTFORMAT>"},
+        // A paragraph opens in its first character's settings.
+        {"<font color=\"#ff0000\" size=\"+2\">c</font>d", false, "cd",
+         R"(<P ALIGN="LEFT"><FONT FACE="Times New Roman" SIZE="14" COLOR="#FF0000" LETTERSPACING="0" KERNING="0">c)"
+         R"(<FONT SIZE="12" COLOR="#000000">d</FONT></FONT></P>)"},
+        {"<a href=\"http://x/\" target=\"_blank\">link</a>", false, "link",
+         para("<A HREF=\"http://x/\" TARGET=\"_blank\">link</A>")},
+        // Broken markup keeps its text and loses nothing else.
+        {"<b>open <unknown attr=1>text", false, "open text", para("<B>open text</B>")},
+        {"tail <b", false, "tail ", para("tail ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        TextFieldState field = parsed(c.html, c.multiline);
+        EXPECT_EQ(field.utf8(), c.text);
+        EXPECT_EQ(HtmlText::print(field), c.printed);
+    }
+}
+
+TEST(HtmlText, ARunBackInAnOuterFormatClosesTheTagsOpenedSince)
+{
+    TextFieldState field = parsed("hello bolded world", false);
+    TextFormatSpec face;
+    face.font = "Noto Sans";
+    TextFormatSpec big;
+    big.size = 14;
+    field.applyFormat(4, 10, face);
+    field.applyFormat(8, 15, big);
+    EXPECT_EQ(HtmlText::print(field),
+              para("hell<FONT FACE=\"Noto Sans\">o bo<FONT SIZE=\"14\">ld<FONT FACE=\"Times New Roman\">ed "
+                   "wo</FONT></FONT></FONT>rld"));
+}
+
+// ------------------------------------------------------------ formatted runs
+
+TEST(TextFieldState, FormatsOfRangesAreMergedAndMixedSettingsRead)
+{
+    TextFieldState field;
+    field.multiline = true;
+    field.setText(u32("one\rtwo"));
+    TextFormatSpec red;
+    red.color = 0xFF0000;
+    red.align = "center";
+    field.applyFormat(1, 2, red);
+
+    // The colour stays on its character; the alignment takes the whole paragraph.
+    EXPECT_EQ(field.formatOf(1, 2).color, 0xFF0000u);
+    EXPECT_EQ(field.formatOf(0, 1).color, 0u);
+    EXPECT_EQ(field.formatOf(0, 3).align, "center");
+    EXPECT_EQ(field.formatOf(4, 7).align, "left");
+    // A range over both reads what is mixed as unset and the rest as it is.
+    TextFormatSpec all = field.formatOf(0, 7);
+    EXPECT_FALSE(all.color.has_value());
+    EXPECT_FALSE(all.align.has_value());
+    EXPECT_EQ(all.font, "Times New Roman");
+
+    // Replacing text keeps the runs covering it exactly; out-of-range ends are clamped.
+    field.replace(2, 100, u32("X"), field.newFormat);
+    EXPECT_EQ(field.utf8(), "onX");
+    std::size_t total = 0;
+    for (const auto& run : field.runs)
+        total += run.length;
+    EXPECT_EQ(total, field.text.size());
+    field.applyFormat(50, 10, red);  // an empty range changes nothing
+    EXPECT_EQ(field.formatOf(2, 3).color, 0u);
+}
+
+TEST(TextFieldState, DecodingKeepsBrokenBytesAsCharacters)
+{
+    EXPECT_EQ(u32("a\xC3\xA9"), std::u32string(U"a\u00e9"));
+    EXPECT_EQ(u32("\xC3"), std::u32string(U"\u00c3"));
+    EXPECT_EQ(u32("\xE2\x82"), std::u32string(U"\u00e2\u0082"));
+}
+
+// ------------------------------------------------------------ scripts
+
+TEST(TextFieldScript, SettingsRoundTripThroughThePrototype)
+{
+    std::string s = createField("tf", 1);
+    struct Setting {
+        const char* name;
+        const char* value;  // assembler literal
+    };
+    // Each is set, then read back: the field keeps what scripts may set and
+    // refuses the rest.
+    const Setting settings[] = {
+        {"text", "\"ab\""},         {"multiline", "true"},       {"border", "1"},
+        {"borderColor", "255"},    {"type", "\"INPUT\""},       {"type", "\"bogus\""},
+        {"autoSize", "true"},      {"autoSize", "\"CENTER\""},  {"autoSize", "\"sideways\""},
+        {"maxChars", "5"},         {"maxChars", "0"},           {"restrict", "\"a-z\""},
+        {"antiAliasType", "\"advanced\""},
+    };
+    for (const Setting& setting : settings)
+        s += setMember("tf", setting.name, setting.value) + traceMember("tf", setting.name);
+    s += traceMember("tf", "length");
+    // Bound to a variable without a value, the field starts over from its
+    // definition's (empty) text.
+    s += setMember("tf", "variable", "\"v\"") + traceMember("tf", "variable") + traceMember("tf", "length");
+    s += getVar("tf") + "TypeOf\nTrace\n";
+    s += member("TextField", "prototype") + push("\"text\"") + "GetMember\nTrace\n";
+    EXPECT_EQ(run(s), (Lines{"ab", "true", "true", "255", "input", "input", "left", "center", "none", "5", "null",
+                             "a-z", "advanced", "2", "v", "0", "object", "undefined"}));
+}
+
+TEST(TextFieldScript, HtmlTextAndFormatsOfRanges)
+{
+    std::string s = createField("tf", 1);
+    s += setMember("tf", "html", "true");
+    s += setMember("tf", "htmlText", "\"ab<b>cd</b>\"");
+    s += traceMember("tf", "text");
+    s += traceMember("tf", "htmlText");
+    // Whole text: bold is mixed (null); one character: set.
+    s += call("tf", "getTextFormat") + push("\"bold\"") + "GetMember\nTrace\n";
+    s += call("tf", "getTextFormat", {"2"}) + push("\"bold\"") + "GetMember\nTrace\n";
+    s += call("tf", "getTextFormat", {"0", "0"}) + push("\"font\"") + "GetMember\nTrace\n";
+    s += newFormat("fmt") + setMember("fmt", "color", "255") + setMember("fmt", "italic", "true");
+    s += push("\"fmt\"") + "GetVariable\n" + push("1, 0, 3") + getVar("tf") + push("\"setTextFormat\"") +
+         "CallMethod\nPop\n";
+    s += traceMember("tf", "htmlText");
+    s += call("tf", "getNewTextFormat") + push("\"color\"") + "GetMember\nTrace\n";
+    s += call("tf", "replaceText", {"1", "3", "\"XY\""}) + "Pop\n";
+    s += traceMember("tf", "text");
+    const std::string font = R"(<FONT FACE="Times New Roman" SIZE="12" COLOR="#000000" LETTERSPACING="0" KERNING="0">)";
+    EXPECT_EQ(run(s), (Lines{
+                          "abcd",
+                          R"(<P ALIGN="LEFT">)" + font + "ab<B>cd</B></FONT></P>",
+                          "null",
+                          "true",
+                          "null",
+                          R"(<P ALIGN="LEFT"><FONT FACE="Times New Roman" SIZE="12" COLOR="#0000FF" LETTERSPACING="0" KERNING="0"><I>a</I>)"
+                          R"(<FONT COLOR="#000000">b<B>cd</B></FONT></FONT></P>)",
+                          "0",
+                          "aXYd",
+                      }));
+}
+
+TEST(TextFieldScript, FocusMovesOnlyToWhatCanTakeItAndTellsBothSides)
+{
+    std::string s = createField("tf", 1);
+    s += push("0") + "InitObject\n";  // a listener
+    s += push("\"l\"") + "StackSwap\nSetVariable\n";
+    s += getVar("l") + push("\"onSetFocus\"") + R"(DefineFunction - a b {
+          Push "listener: "
+          Push "a"
+          GetVariable
+          Add2
+          Push " -> "
+          Add2
+          Push "b"
+          GetVariable
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += getVar("tf") + push("\"onKillFocus\"") + R"(DefineFunction - n {
+          Push "tf lost to "
+          Push "n"
+          GetVariable
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += push("\"l\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
+         push("\"addListener\"") + "CallMethod\nPop\n";
+    s += push("0, \"mc\", 2") + getVar("_root") + push("\"createEmptyMovieClip\"") + "CallMethod\nPop\n";
+    // A clip without focusEnabled is refused; the field and then the enabled clip are not.
+    s += push("\"mc\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
+         push("\"setFocus\"") + "CallMethod\nTrace\n";
+    s += push("\"tf\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
+         push("\"setFocus\"") + "CallMethod\nTrace\n";
+    s += setMember("tf", "text", "\"hello\"");
+    s += call("Selection", "setSelection", {"4", "1"}) + "Pop\n";
+    s += call("Selection", "getBeginIndex") + "Trace\n" + call("Selection", "getEndIndex") + "Trace\n";
+    s += call("tf", "replaceSel", {"\"_\""}) + "Pop\n" + traceMember("tf", "text");
+    s += setMember("mc", "focusEnabled", "true");
+    s += push("\"mc\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
+         push("\"setFocus\"") + "CallMethod\nTrace\n";
+    s += call("Selection", "getBeginIndex") + "Trace\n";
+    EXPECT_EQ(run(s), (Lines{"false", "listener: null -> _level0.tf", "true", "1", "4", "h_o", "tf lost to _level0.mc",
+                             "listener: _level0.tf -> _level0.mc", "true", "-1"}));
+}
