@@ -127,6 +127,8 @@ std::shared_ptr<const swf::Movie> AssetImporter::resolve(std::shared_ptr<const s
             }
             try {
                 copyExport(*from, exported->second, id, idsBySource[from.get()], frame);
+                // Scripts attach an imported symbol by the name it was imported under.
+                merged->exports.try_emplace(name, id);
             } catch (const swf::SwfError& error) {
                 merged->problems.emplace_back(error.what());
             }
