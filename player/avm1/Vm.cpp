@@ -851,6 +851,9 @@ ClipObject* Vm::rootOf(ClipObject* clip)
     if (!clip) return host_.level(0);
     ClipObject* c = clip;
     for (int depth = 0; depth < 10000; ++depth) {
+        // A clip with _lockroot set is the root of what it holds.
+        if (Value locked; host_.getHostMember(c, "_lockroot", locked) && locked.isBool() && locked.asBool())
+            return c;
         ClipObject* p = host_.parent(c);
         if (!p) return c;
         c = p;

@@ -47,6 +47,8 @@ struct DisplayObject {
     // Made by a script (attachMovie, duplicateMovieClip...): timeline
     // rewinds leave it alone and removeMovieClip may take it away.
     bool scriptCreated = false;
+    // _lockroot: _root inside it names it instead of the level.
+    bool lockRoot = false;
     // A script set the transform or the colour: the timeline no longer
     // moves it, as the scripted value would otherwise be lost on the next
     // frame.

@@ -922,14 +922,20 @@ void ScriptStage::syncFields()
 // Text fields answer through TextField.prototype; nothing else is kept aside.
 bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, Value& out)
 {
-    (void)clip, (void)memberName, (void)out;
-    return false;
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip || !sameName("_lockroot", memberName))
+        return false;
+    out = Value(object->lockRoot);
+    return true;
 }
 
 bool ScriptStage::setHostMember(ClipObject* clip, std::string_view memberName, const Value& value)
 {
-    (void)clip, (void)memberName, (void)value;
-    return false;
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip || !sameName("_lockroot", memberName))
+        return false;
+    object->lockRoot = vm_->toBoolean(value);
+    return true;
 }
 
 // ------------------------------------------------------------ roots
