@@ -961,10 +961,13 @@ Interpreter::Flow Interpreter::opTry(const Instruction& ins)
     bool rethrow = false;
     Value pending;
     std::size_t after = finallyEnd;
+    std::size_t stackHeight = f_.stack.size();
     try {
         flow = run(tryBegin, catchBegin);
         after = pc_;
     } catch (const ScriptThrow& t) {
+        // What the try block left on the stack is dropped; what it took off stays taken.
+        if (f_.stack.size() > stackHeight) f_.stack.resize(stackHeight);
         if (h.hasCatch) {
             if (h.catchInRegister) {
                 if (h.catchRegister < f_.registers.size()) f_.registers[h.catchRegister] = t.value;
@@ -1026,7 +1029,17 @@ void Interpreter::defineFunction(const Instruction& ins, bool function2)
     if (h.name.empty())
         push(Value(static_cast<Object*>(fn)));
     else
-        vm_.setMember(Value(f_.locals), h.name, Value(static_cast<Object*>(fn)));
+        defineLocal(h.name, Value(static_cast<Object*>(fn)));
+}
+
+void Interpreter::defineLocal(const std::string& name, const Value& value)
+{
+    // A name with a path ("/:abc", "_root.v") is stored where the path leads.
+    if (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != "..")) {
+        setVariable(name, value);
+        return;
+    }
+    vm_.setMember(Value(f_.locals), name, value);
 }
 
 Interpreter::Flow Interpreter::opDefineFunction(const Instruction& ins)
@@ -1060,7 +1073,7 @@ Interpreter::Flow Interpreter::opDefineLocal(const Instruction&)
 {
     Value v = pop();
     std::string name = vm_.toString(pop());
-    vm_.setMember(Value(f_.locals), name, v);
+    defineLocal(name, v);
     return Flow::Continue;
 }
 

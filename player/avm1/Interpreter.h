@@ -62,6 +62,7 @@ private:
     void setVariable(const std::string& name, const Value& value);
     Object* findVariableHolder(const std::string& name);
     void defineFunction(const Instruction& ins, bool function2);
+    void defineLocal(const std::string& name, const Value& value);
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);
     void getUrl(const std::string& url, const std::string& target, int method);
     void retarget(ClipObject* clip);

@@ -547,3 +547,46 @@ SetMember
         {7, "Push \"o\", 0\nInitObject\nSetVariable\nPush \"o\"\nGetVariable\nPush \"valueOf\", undefined\nSetMember\nPush \"\", \"o\"\nGetVariable\nAdd2\nTrace", "undefined\n"},
     });
 }
+
+TEST(Semantics, ThrowDropsWhatTheTryBlockPushed)
+{
+    // Pushed inside the try: gone at the catch. Popped inside the try: stays popped.
+    const char* pushed = R"(
+Push "kept"
+Try e {
+  Push "dropped", "err"
+  Throw
+} Catch {
+}
+Trace
+)";
+    const char* popped = R"(
+Push 1, 2, 3
+Try e {
+  Pop
+  Push "err"
+  Throw
+} Catch {
+}
+Trace
+)";
+    EXPECT_EQ(runScript(7, pushed), "kept\n");
+    EXPECT_EQ(runScript(7, popped), "2\n");
+}
+
+TEST(Semantics, DefineLocalFollowsAPath)
+{
+    const char* src = R"(
+DefineFunction f {
+  Push "/:abc", "ABC"
+  DefineLocal
+}
+Push 0, "f"
+CallFunction
+Pop
+Push "abc"
+GetVariable
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "ABC\n");
+}
