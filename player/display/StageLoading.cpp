@@ -193,16 +193,16 @@ void ScriptStage::deliverLoads()
         if (target == nullptr)
             continue;
         const auto size = static_cast<double>(bytes.size());
-        if (load.listener != nullptr) {
-            makeObject(*target);
+        // The old content is gone as the load starts: what the listener
+        // sets on the target from then on stays with the new content.
+        replaceContent(*target, timeline);
+        if (load.listener != nullptr && target->object != nullptr) {
             Value where(static_cast<avm1::Object*>(target->object));
             tellLoader(load.listener, {Value("onLoadStart"), where});
             tellLoader(load.listener, {Value("onLoadProgress"), where, Value(size), Value(size)});
             tellLoader(load.listener, {Value("onLoadComplete"), where, Value(0.0)});
-        }
-        replaceContent(*target, timeline);
-        if (load.listener != nullptr && target->object != nullptr)
             loadInits_.emplace_back(target->object, load.listener);
+        }
     }
 }
 
