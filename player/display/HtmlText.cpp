@@ -176,12 +176,9 @@ void openTag(const Tag& tag, TextFormatSpec& f)
                 v += f.size.value_or(12);
             f.size = v;
         }
-        if (const auto* a = tag.find("color")) {
-            std::string hex = *a;
-            if (!hex.empty() && hex[0] == '#')
-                hex.erase(0, 1);
-            f.color = static_cast<std::uint32_t>(std::strtoul(hex.c_str(), nullptr, 16) & 0xFFFFFF);
-        }
+        // Only "#" and hexadecimal digits make a colour.
+        if (const auto* a = tag.find("color"); a && !a->empty() && (*a)[0] == '#')
+            f.color = static_cast<std::uint32_t>(std::strtoul(a->c_str() + 1, nullptr, 16) & 0xFFFFFF);
         if (const auto* a = tag.find("letterspacing"))
             f.letterSpacing = numberOr(*a, 0);
         if (const auto* a = tag.find("kerning"))

@@ -224,6 +224,7 @@ private:
     void fieldChanged(DisplayObject& object, bool toVariable);
     void autoSizeField(DisplayObject& object);
     void refreshFromVariable(DisplayObject& object);
+    void dropFocus(avm1::ClipObject* clip);
     void measureField(DisplayObject& object, double& width, double& height);
     static std::u32string newlinesAsBreaks(std::u32string text);
     TextFormatSpec formatFromScript(const avm1::Value& value);

@@ -240,6 +240,8 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
         break;
     case ClipProperty::Visible: {
         object->placement.visible = vm.toBoolean(value);
+        if (!object->placement.visible)
+            dropFocus(clip);
         break;
     }
     case ClipProperty::Width:
@@ -258,6 +260,18 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
     }
     case ClipProperty::Name: object->placement.name = vm.toString(value); break;
     default: break;
+    }
+}
+
+void ScriptStage::dropFocus(ClipObject* clip)
+{
+    // What is hidden cannot keep the focus: it goes to nothing, and the
+    // clips and listeners hear of it as of any change.
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focus = vm_->callMethod(selection, "getFocus", {});
+    if (focus.isString() && focus.asString() == vm_->targetPath(clip)) {
+        Value none = Value::null();
+        vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
     }
 }
 

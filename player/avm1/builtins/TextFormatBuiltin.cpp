@@ -12,8 +12,28 @@ namespace {
 // out null, meaning "mixed or not set".
 constexpr const char* kArgumentOrder[] = {"font", "size", "color", "bold", "italic", "underline", "url",
                                           "target", "align", "leftMargin", "rightMargin", "indent", "leading"};
-constexpr const char* kOtherProperties[] = {"blockIndent", "bullet", "kerning", "letterSpacing", "tabStops",
-                                            "display"};
+constexpr const char* kOtherProperties[] = {"blockIndent", "bullet", "kerning", "letterSpacing", "tabStops"};
+
+// How the format's text flows; only the three known values are kept.
+struct DisplayState : NativeData {
+    std::string display = "block";
+};
+
+Value getDisplay(Vm&, const Value& self, std::span<const Value>)
+{
+    DisplayState* s = nativeOf<DisplayState>(self);
+    return s ? Value(s->display) : Value();
+}
+
+Value setDisplay(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    DisplayState* s = nativeOf<DisplayState>(self);
+    Value v = arg(args, 0);
+    if (!s || v.isNullish()) return Value();
+    std::string want = vm.toString(v);
+    s->display = want == "inline" || want == "none" ? want : "block";
+    return Value();
+}
 
 Value textFormatCall(Vm& vm, const Value& self, std::span<const Value> args)
 {
@@ -25,7 +45,8 @@ Value textFormatCall(Vm& vm, const Value& self, std::span<const Value> args)
         o->put(name, v);
         ++i;
     }
-    for (const char* name : kOtherProperties) o->put(name, name == std::string_view("display") ? Value("block") : Value::null());
+    for (const char* name : kOtherProperties) o->put(name, Value::null());
+    o->nativeState = std::make_unique<DisplayState>();
     return Value();
 }
 
@@ -34,6 +55,7 @@ Value textFormatCall(Vm& vm, const Value& self, std::span<const Value> args)
 void installTextFormat(Vm& vm)
 {
     Object* proto = vm.newObject();
+    defineAccessor(vm, proto, "display", getDisplay, setDisplay);
     FunctionObject* ctor = vm.newClass(textFormatCall, nullptr, proto);
     vm.global()->put("TextFormat", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
     installTextField(vm);
