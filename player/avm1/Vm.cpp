@@ -713,7 +713,7 @@ Value Vm::construct(const Value& constructor, std::span<const Value> args)
     Value protoValue = getMember(constructor, "prototype");
     Object* instance = heap_.make<Object>(protoValue.asObject());
     instance->put("__constructor__", constructor, PropFlag::DontEnum);
-    if (version_ < 6) instance->put("constructor", constructor, PropFlag::DontEnum);
+    instance->put("constructor", constructor, PropFlag::DontEnum);
     DepthGuard guard(callDepth_, limits_.maxCallDepth);
     if (fn->script()) {
         callScript(fn, Value(instance), args, protoValue.asObject());

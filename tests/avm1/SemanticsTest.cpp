@@ -590,3 +590,28 @@ Trace
 )";
     EXPECT_EQ(runScript(7, src), "ABC\n");
 }
+
+TEST(Semantics, NewGivesTheInstanceItsConstructor)
+{
+    const char* src = R"(
+DefineFunction C {
+}
+Push "o", 0, "C"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "constructor"
+GetMember
+Push "C"
+GetVariable
+StrictEquals
+Trace
+Push "constructor", 1, "o"
+GetVariable
+Push "hasOwnProperty"
+CallMethod
+Trace
+)";
+    for (int version : {5, 6, 8}) EXPECT_EQ(runScript(version, src), "true\ntrue\n") << version;
+}
