@@ -613,5 +613,7 @@ Push "hasOwnProperty"
 CallMethod
 Trace
 )";
-    for (int version : {5, 6, 8}) EXPECT_EQ(runScript(version, src), "true\ntrue\n") << version;
+    // hasOwnProperty itself arrived with version 6.
+    EXPECT_EQ(runScript(5, src), "true\nundefined\n");
+    for (int version : {6, 8}) EXPECT_EQ(runScript(version, src), "true\ntrue\n") << version;
 }
