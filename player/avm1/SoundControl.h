@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace player::avm1 {
@@ -19,7 +20,9 @@ namespace player::avm1 {
 // sound of the movie.
 class SoundControl {
 public:
-    using SoundId = std::uint16_t;  // the sound's character id; 0: none
+    // The sound's character id, or an id above them for a sound loaded from
+    // a file; 0: none.
+    using SoundId = std::uint32_t;
     using VoiceId = std::uint32_t;  // one playing instance; 0: none
     using Owner = std::uintptr_t;
     static constexpr Owner kGlobal = 0;
@@ -45,8 +48,14 @@ public:
 
     // Starts the sound `offsetSeconds` in, played `loops` times in all.
     virtual VoiceId start(SoundId sound, double offsetSeconds, int loops, Owner owner) = 0;
+    // A sound from an MP3 file's bytes (loadSound); 0 when nothing in it
+    // can be played.
+    virtual SoundId loadSound(std::span<const std::uint8_t> mp3File) = 0;
+
     // Every playing instance of a sound, whoever started it.
     virtual void stopSound(SoundId sound) = 0;
+    // One playing instance.
+    virtual void stopVoice(VoiceId voice) = 0;
     // What an owner's Sound objects started, and its timeline's stream.
     virtual void stopOwner(Owner owner) = 0;
     // Every sound of the movie.

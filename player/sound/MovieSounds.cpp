@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <iostream>
+#include <iterator>
 
 #include "player/sound/WavWriter.h"
 
@@ -55,13 +57,13 @@ void MovieSounds::warnOnce(const void* what, const std::string& message)
         std::cerr << "sound: " << message << '\n';
 }
 
-std::shared_ptr<const Sound> MovieSounds::sound(std::uint16_t id)
+std::shared_ptr<const Sound> MovieSounds::sound(SoundId id)
 {
     auto known = sounds_.find(id);
     if (known != sounds_.end())
         return known->second;
     std::shared_ptr<const Sound> made;
-    if (const auto* character = movie_->character(id)) {
+    if (const auto* character = id <= 0xFFFF ? movie_->character(static_cast<std::uint16_t>(id)) : nullptr) {
         if (const auto* define = std::get_if<swf::DefineSound>(character))
             made = engine_.defineSound(define->body);
     }
@@ -219,7 +221,9 @@ std::optional<double> MovieSounds::durationMs(SoundId id)
     auto played = id ? sound(id) : nullptr;
     if (!played)
         return std::nullopt;
-    return static_cast<double>(played->durationMs());
+    // To the nearest millisecond, as scripts have always been told.
+    const PcmBuffer& pcm = played->pcm;
+    return pcm.rate > 0 ? std::round(static_cast<double>(pcm.frames()) * 1000.0 / pcm.rate) : 0.0;
 }
 
 avm1::SoundControl::VoiceId MovieSounds::start(SoundId id, double offsetSeconds, int loops, Owner owner)
@@ -229,6 +233,30 @@ avm1::SoundControl::VoiceId MovieSounds::start(SoundId id, double offsetSeconds,
     if (voice)
         scriptVoices_[voice] = ScriptVoice{owner, false};
     return voice;
+}
+
+avm1::SoundControl::SoundId MovieSounds::loadSound(std::span<const std::uint8_t> mp3File)
+{
+    // A movie that loads sounds in a loop cannot use up the ids: they run
+    // out long after memory would.
+    if (nextLoaded_ == 0)
+        return 0;
+    auto loaded = engine_.decodeMp3File(mp3File, nextLoaded_);
+    if (!loaded)
+        return 0;
+    // Decoded files are large: only the latest few stay startable (voices
+    // playing an older one keep its samples until they end).
+    constexpr std::size_t kKeptFiles = 16;
+    auto firstLoaded = sounds_.lower_bound(0x10000);
+    if (static_cast<std::size_t>(std::distance(firstLoaded, sounds_.end())) >= kKeptFiles)
+        sounds_.erase(firstLoaded);
+    sounds_.emplace(nextLoaded_, std::move(loaded));
+    return nextLoaded_++;
+}
+
+void MovieSounds::stopVoice(VoiceId voice)
+{
+    engine_.stopVoice(voice);
 }
 
 void MovieSounds::stopSound(SoundId id)

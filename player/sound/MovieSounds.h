@@ -47,7 +47,7 @@ public:
 
     // The decoded sound of a DefineSound character; null when there is none
     // or it cannot be decoded.
-    std::shared_ptr<const Sound> sound(std::uint16_t id);
+    std::shared_ptr<const Sound> sound(SoundId id);
 
     // Mixes frame `index`'s share of output (see above) into `out`; false
     // when writing failed.
@@ -68,7 +68,9 @@ public:
     SoundId soundByName(std::string_view exportName) override;
     std::optional<double> durationMs(SoundId sound) override;
     VoiceId start(SoundId sound, double offsetSeconds, int loops, Owner owner) override;
+    SoundId loadSound(std::span<const std::uint8_t> mp3File) override;
     void stopSound(SoundId sound) override;
+    void stopVoice(VoiceId voice) override;
     void stopOwner(Owner owner) override;
     void stopAll() override;
     std::optional<double> positionMs(VoiceId voice) override;
@@ -93,7 +95,9 @@ private:
 
     std::shared_ptr<const swf::Movie> movie_;
     SoundEngine& engine_;
-    std::map<std::uint16_t, std::shared_ptr<const Sound>> sounds_;  // null: undecodable
+    std::map<SoundId, std::shared_ptr<const Sound>> sounds_;  // null: undecodable
+    // Loaded files count on from above the character ids.
+    SoundId nextLoaded_ = 0x10000;
     std::map<const void*, TimelineStream> streams_;
     std::map<std::uint16_t, std::optional<ButtonSoundTag>> buttons_;
     std::map<VoiceId, ScriptVoice> scriptVoices_;

@@ -9,7 +9,7 @@ namespace player::sound {
 
 // A DefineSound, decoded once when it is defined.
 struct Sound {
-    std::uint16_t id = 0;
+    std::uint32_t id = 0;  // character id, or above 0xFFFF for a loaded file
     SoundFormat format;  // as the movie declared it
     PcmBuffer pcm;       // what actually plays
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "player/sound/EventVoice.h"
+#include "player/sound/Mp3Decoder.h"
 #include "player/sound/SoundDecoder.h"
 #include "player/sound/StreamDecoder.h"
 #include "player/sound/StreamVoice.h"
@@ -45,6 +46,22 @@ std::shared_ptr<const Sound> SoundEngine::defineSound(std::span<const std::uint8
     sound->id = tag->id;
     sound->format = tag->format;
     sound->pcm = std::move(*pcm);
+    return sound;
+}
+
+std::shared_ptr<const Sound> SoundEngine::decodeMp3File(std::span<const std::uint8_t> file, std::uint32_t id)
+{
+    Mp3Decoder decoder(limits_.maxFrames);
+    auto sound = std::make_shared<Sound>();
+    decoder.feed(file, sound->pcm);
+    if (!decoder.hasFormat() || sound->pcm.frames() == 0) {
+        std::cerr << "sound: loaded file skipped: no MP3 frame could be decoded\n";
+        return nullptr;
+    }
+    sound->id = id;
+    sound->format.codec = Codec::Mp3;
+    sound->format.rateCode = sound->pcm.rate >= 44100 ? 3 : sound->pcm.rate >= 22050 ? 2 : sound->pcm.rate >= 11025 ? 1 : 0;
+    sound->format.stereo = sound->pcm.channels == 2;
     return sound;
 }
 

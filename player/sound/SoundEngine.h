@@ -61,6 +61,9 @@ public:
     SoundEngine& operator=(const SoundEngine&) = delete;
 
     std::shared_ptr<const Sound> defineSound(std::span<const std::uint8_t> body);
+    // A whole MP3 file (a script's loadSound) as sound `id`; null after one
+    // line on standard error when no frame of it decodes.
+    std::shared_ptr<const Sound> decodeMp3File(std::span<const std::uint8_t> file, std::uint32_t id);
 
     // 0 when nothing was started.
     VoiceId startEventSound(const std::shared_ptr<const Sound>& sound, const SoundInfo& info,

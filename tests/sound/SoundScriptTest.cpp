@@ -3,6 +3,7 @@
 #include "../avm1/Assembler.h"
 #include "../avm1/FakeHost.h"
 #include "MovieFixtures.h"
+#include "player/avm1/builtins/Id3Tags.h"
 
 using namespace soundtest;
 using namespace player::avm1;
@@ -248,4 +249,166 @@ TEST_F(ScriptSound, LaterMethodsAreHiddenFromVersion5Movies)
         vm->setMember(s, "position", Value("x"));
         EXPECT_EQ(vm->toString(vm->getMember(s, "position")), "x");
     }
+}
+
+namespace {
+
+// An ID3v2.3 tag: each frame is (id, encoding byte + text bytes).
+std::vector<std::uint8_t> id3Tag(const std::vector<std::pair<std::string, std::string>>& frames)
+{
+    std::vector<std::uint8_t> body;
+    for (const auto& [id, content] : frames) {
+        body.insert(body.end(), id.begin(), id.end());
+        auto size = static_cast<std::uint32_t>(content.size());
+        for (int shift : {24, 16, 8, 0})
+            body.push_back(static_cast<std::uint8_t>(size >> shift));
+        body.push_back(0);
+        body.push_back(0);
+        body.insert(body.end(), content.begin(), content.end());
+    }
+    std::vector<std::uint8_t> tag{'I', 'D', '3', 3, 0, 0};
+    auto size = static_cast<std::uint32_t>(body.size());
+    for (int shift : {21, 14, 7, 0})
+        tag.push_back(static_cast<std::uint8_t>((size >> shift) & 0x7F));
+    tag.insert(tag.end(), body.begin(), body.end());
+    return tag;
+}
+
+}  // namespace
+
+TEST_F(ScriptSound, LoadSoundReadsAnMp3FileBesideTheMovieAndReportsOnTheNextFrame)
+{
+    load(std::vector<std::int16_t>(441, 0));
+    std::vector<std::uint8_t> file = id3Tag({{"TIT2", std::string("\0Song", 5)}, {"TPE1", std::string("\0Band", 5)}});
+    auto frames = silentMp3Frames(8);  // 8 x 1152 frames at 44.1 kHz: 209 ms
+    file.insert(file.end(), frames.begin(), frames.end());
+    host.texts["song.mp3"] = std::string(file.begin(), file.end());
+    script(R"(
+Push "s", 0, "Sound"
+NewObject
+SetVariable
+Push "missing", 0, "Sound"
+NewObject
+SetVariable
+Push "s"
+GetVariable
+Push "onID3"
+DefineFunction - {
+  Push "id3 "
+  Push "this"
+  GetVariable
+  Push "id3"
+  GetMember
+  Push "songname"
+  GetMember
+  Add2
+  Push " "
+  Add2
+  Push "this"
+  GetVariable
+  Push "id3"
+  GetMember
+  Push "TPE1"
+  GetMember
+  Add2
+  Push " "
+  Add2
+  Push "this"
+  GetVariable
+  Push "duration"
+  GetMember
+  Add2
+  Trace
+}
+SetMember
+Push "s"
+GetVariable
+Push "onLoad"
+DefineFunction - {
+  Push "loaded "
+  Push "arguments"
+  GetVariable
+  Push 0
+  GetMember
+  Add2
+  Push " "
+  Add2
+  Push "this"
+  GetVariable
+  Push "duration"
+  GetMember
+  Add2
+  Trace
+}
+SetMember
+Push "missing"
+GetVariable
+Push "onLoad"
+Push "s"
+GetVariable
+Push "onLoad"
+GetMember
+SetMember
+Push "s"
+GetVariable
+Push "onSoundComplete"
+DefineFunction - {
+  Push "complete"
+  Trace
+}
+SetMember
+Push true, "song.mp3", 2, "s"
+GetVariable
+Push "loadSound"
+CallMethod
+Pop
+Push false, "../song.mp3", 2, "missing"
+GetVariable
+Push "loadSound"
+CallMethod
+Pop
+)");
+    // Nothing is heard of the load in the frame that asked for it.
+    EXPECT_EQ(host.output(), "");
+    run->run(6, [&](int n) {
+        if (n == 0)
+            vm->runTimers();
+    });
+    // The tags come while the sound still counts as loading; the streaming
+    // sound then plays out by itself.
+    EXPECT_EQ(host.output(), "id3 Song Band 0\nloaded true 209\nloaded false undefined\ncomplete\n");
+}
+
+TEST(Id3Tags, TextFramesInFileOrderInEveryEncoding)
+{
+    using Frames = std::vector<std::pair<std::string, std::string>>;
+    const std::string utf16le("\x01\xFF\xFE" "A\0\xE9\0", 7);
+    const std::string utf16be("\x02\0B\0\xE9", 5);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        Frames expected;
+    };
+    auto tag = id3Tag({{"TALB", std::string("\0Caf\xE9", 5)},
+                       {"WOAR", "http://x"},  // a link, not text
+                       {"COMM", std::string("\0engShort\0Long", 14)},
+                       {"TIT3", utf16le},
+                       {"TPE2", utf16be},
+                       {"TCON", "\x03\xC3\xA9t\xC3\xA9"}});
+    auto truncated = tag;
+    truncated.resize(tag.size() - 3);  // the last frame runs past the data
+    auto v22 = tag;
+    v22[3] = 2;
+    Case cases[] = {
+        {"all kinds", tag,
+         {{"TALB", "Caf\xC3\xA9"}, {"COMM", "Long"}, {"TIT3", "A\xC3\xA9"}, {"TPE2", "B\xC3\xA9"}, {"TCON", "\xC3\xA9t\xC3\xA9"}}},
+        {"truncated", truncated, {{"TALB", "Caf\xC3\xA9"}, {"COMM", "Long"}, {"TIT3", "A\xC3\xA9"}, {"TPE2", "B\xC3\xA9"}}},
+        {"older version", v22, {}},
+        {"no tag", silentMp3Frames(1), {}},
+        {"header only", {'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readId3Frames(c.file), c.expected) << c.name;
+    EXPECT_STREQ(id3Alias("TIT2"), "songname");
+    EXPECT_EQ(id3Alias("TIT3"), nullptr);
 }

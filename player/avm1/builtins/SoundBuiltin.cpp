@@ -9,6 +9,7 @@
 
 #include "player/avm1/SoundControl.h"
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Id3Tags.h"
 #include "player/avm1/builtins/Builtins.h"
 
 namespace player::avm1 {
@@ -34,12 +35,19 @@ public:
     SoundControl::SoundId sound = 0;
     SoundControl::VoiceId voice = 0;
     double lastPositionMs = 0;
+    // Between loadSound and the delivery of its result: duration and
+    // position read 0 then.
+    bool loading = false;
+    double bytesLoaded = 0;
+    double bytesTotal = 0;
+    Value id3;  // the loaded file's tags, once they have arrived
 
     void trace(Marker& marker) override
     {
         Object::trace(marker);
         marker.mark(target);
         marker.mark(base);
+        marker.mark(id3);
     }
 };
 
@@ -195,12 +203,40 @@ Value construct(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(static_cast<Object*>(sound));
 }
 
+Value duration(Vm& vm, const Value& thisValue, std::span<const Value>);
+Value position(Vm& vm, const Value& thisValue, std::span<const Value>);
+Value ignore(Vm&, const Value&, std::span<const Value>);
+
+Value id3Tags(Vm&, const Value& thisValue, std::span<const Value>)
+{
+    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    return sound ? sound->id3 : Value();
+}
+
+// duration, position and id3 appear on the prototype, read-only, with the
+// movie's first attachSound or loadSound: until then a script may keep values of its own under
+// those names, which go on hiding the real ones.
+void addSoundProperties(Vm& vm, Object* sound)
+{
+    Object* proto = sound->proto();
+    while (proto && !proto->findOwn("loadSound"))
+        proto = proto->proto();
+    if (!proto || proto->findOwn("duration"))
+        return;
+    constexpr std::uint32_t kLater = PropFlag::DontEnum | PropFlag::Version6;
+    FunctionObject* unchanged = vm.newNative(ignore);
+    proto->putAccessor("id3", vm.newNative(id3Tags), unchanged, kLater);
+    proto->putAccessor("duration", vm.newNative(duration), unchanged, kLater);
+    proto->putAccessor("position", vm.newNative(position), unchanged, kLater);
+}
+
 Value attachSound(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
     Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
     if (!s || !control || args.empty())
         return Value();
+    addSoundProperties(vm, s.sound);
     if (SoundControl::SoundId id = control->soundByName(vm.toString(args[0]))) {
         s.sound->sound = id;
         s.sound->voice = 0;
@@ -338,6 +374,8 @@ Value duration(Vm& vm, const Value& thisValue, std::span<const Value>)
 {
     Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
+    if (s && s.sound->loading)
+        return Value(0);
     if (!s || !control || !s.sound->sound)
         return Value();
     auto ms = control->durationMs(s.sound->sound);
@@ -348,6 +386,8 @@ Value position(Vm& vm, const Value& thisValue, std::span<const Value>)
 {
     Self s = self(vm, thisValue);
     SoundControl* control = vm.host().soundControl();
+    if (s && s.sound->loading)
+        return Value(0);
     if (!s || !control || !s.sound->sound)
         return Value();
     if (s.sound->voice) {
@@ -358,23 +398,97 @@ Value position(Vm& vm, const Value& thisValue, std::span<const Value>)
     return Value(s.sound->lastPositionMs);
 }
 
-// duration and position read through the prototype; a script that assigns
-// them gets a value of its own on the object.
-template <const char* Name>
-Value overwrite(Vm&, const Value& thisValue, std::span<const Value> args)
+
+// The other setters of the later prototype change nothing.
+Value ignore(Vm&, const Value&, std::span<const Value>) { return Value(); }
+
+// Where the result of a load is delivered from, a frame later; a name no
+// script can write as an identifier.
+constexpr const char* kLoadedName = "$sound:loaded";
+
+// An MP3 file beside the movie becomes the object's sound. The file is read
+// and decoded at once, but the movie hears of it (onID3, onLoad) only on the
+// next frame, as a load over the network would arrive, and a streaming sound
+// starts playing then. Whatever the object played before stops.
+Value loadSound(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    if (Object* o = thisValue.asObject())
-        o->put(Name, arg(args, 0));
+    Self s = self(vm, thisValue);
+    if (!s || args.empty())
+        return Value();
+    addSoundProperties(vm, s.sound);
+    SoundControl* control = vm.host().soundControl();
+    if (control && s.sound->voice)
+        control->stopVoice(s.sound->voice);
+    s.sound->sound = 0;
+    s.sound->voice = 0;
+    s.sound->lastPositionMs = 0;
+    s.sound->loading = true;
+    s.sound->bytesLoaded = 0;
+    s.sound->bytesTotal = 0;
+    std::string bytes;
+    bool read = vm.host().loadText(vm.toString(args[0]), bytes);
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (read && control)
+        s.sound->sound = control->loadSound(file);
+    Value id3;
+    if (s.sound->sound) {
+        s.sound->bytesTotal = static_cast<double>(bytes.size());
+        auto frames = readId3Frames(file);
+        if (!frames.empty()) {
+            // A bare object: not even toString.
+            Object* tags = vm.heap().make<Object>(nullptr);
+            for (const auto& [frameId, text] : frames) {
+                if (const char* alias = id3Alias(frameId))
+                    tags->put(alias, Value(text));
+                // A frame that comes again (several comments) adds to the list.
+                Property* seen = tags->findOwn(frameId);
+                tags->put(frameId, Value(seen ? vm.toString(seen->value) + "," + text : text));
+            }
+            id3 = Value(tags);
+        }
+    }
+    vm.defer(thisValue, kLoadedName, {Value(s.sound->sound != 0), id3, Value(vm.toBoolean(arg(args, 1)))});
     return Value();
 }
 
-// Sounds come only from inside the movie: nothing is loaded from elsewhere
-// (so there are no bytes to count), and the other setters of the later
-// prototype change nothing.
-Value ignore(Vm&, const Value&, std::span<const Value>) { return Value(); }
+Value loaded(Vm& vm, const Value& thisValue, std::span<const Value> args)
+{
+    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    if (!sound || !sound->loading)
+        return Value();
+    bool success = vm.toBoolean(arg(args, 0));
+    sound->bytesLoaded = sound->bytesTotal;
+    // A streaming sound plays as soon as it is there.
+    SoundControl* control = vm.host().soundControl();
+    if (success && vm.toBoolean(arg(args, 2)) && control) {
+        Self s = self(vm, thisValue);
+        if (s && (sound->voice = control->start(sound->sound, 0.0, 1, s.owner)))
+            if (SoundRegistry* registry = registryOf(vm))
+                registry->playing(*control, sound->voice, sound);
+    }
+    // The tags come first, while the sound still counts as loading.
+    if (Value id3 = arg(args, 1); !id3.isUndefined()) {
+        sound->id3 = id3;
+        vm.callHandler(sound, "onID3");
+    }
+    sound->loading = false;
+    Value result[] = {Value(success)};
+    vm.callHandler(sound, "onLoad", result);
+    return Value();
+}
 
-constexpr char kDuration[] = "duration";
-constexpr char kPosition[] = "position";
+Value bytesLoaded(Vm&, const Value& thisValue, std::span<const Value>)
+{
+    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    return sound && (sound->loading || sound->bytesTotal > 0) ? Value(sound->bytesLoaded) : Value();
+}
+
+Value bytesTotal(Vm&, const Value& thisValue, std::span<const Value>)
+{
+    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    return sound && (sound->loading || sound->bytesTotal > 0) ? Value(sound->bytesTotal) : Value();
+}
+
 
 }  // namespace
 
@@ -403,12 +517,11 @@ void installSound(Vm& vm)
             {"getPosition", position, Value(), kLater},
             {"setDuration", ignore, Value(), kLater},
             {"setPosition", ignore, Value(), kLater},
-            {"loadSound", ignore, Value(), kLater},
-            {"getBytesLoaded", ignore, Value(), kLater},
-            {"getBytesTotal", ignore, Value(), kLater},
+            {"loadSound", loadSound, Value(), kLater},
+            {"getBytesLoaded", bytesLoaded, Value(), kLater},
+            {"getBytesTotal", bytesTotal, Value(), kLater},
         });
-    proto->putAccessor(kDuration, vm.newNative(duration), vm.newNative(overwrite<kDuration>), kLater);
-    proto->putAccessor(kPosition, vm.newNative(position), vm.newNative(overwrite<kPosition>), kLater);
+    proto->put(kLoadedName, Value(static_cast<Object*>(vm.newNative(loaded))), PropFlag::Hidden);
     vm.global()->put("Sound", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
     vm.global()->put(kRegistryName, Value(static_cast<Object*>(vm.heap().make<SoundRegistry>(vm))),
                      PropFlag::Hidden | PropFlag::ReadOnly);
