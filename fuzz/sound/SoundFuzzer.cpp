@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "player/avm1/builtins/Id3Tags.h"
 #include "player/sound/SoundEngine.h"
 
 using namespace player::sound;
@@ -40,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     (void)quiet;
     const std::uint8_t mode = data[0];
+    // Files a script loads: their tags, and the whole file as MP3.
+    (void)player::avm1::readId3Frames({data + 1, size - 1});
+    if (mode == 0xFF) {
+        SoundEngine files(DecodeLimits{44100 * 4});
+        (void)files.decodeMp3File({data + 1, size - 1}, 0x10000);
+        return 0;
+    }
     auto parts = pieces({data + 1, size - 1});
     if (parts.empty())
         return 0;
