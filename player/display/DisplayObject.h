@@ -49,6 +49,8 @@ struct DisplayObject {
     bool scriptCreated = false;
     // _lockroot: _root inside it names it instead of the level.
     bool lockRoot = false;
+    // The URL of a movie loaded into it; empty for the movie's own content.
+    std::string loadedUrl;
     // A script set the transform or the colour: the timeline no longer
     // moves it, as the scripted value would otherwise be lost on the next
     // frame.

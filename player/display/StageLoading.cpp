@@ -165,6 +165,7 @@ void ScriptStage::deliverLoads()
                 levels_.erase(load.level);
             } else {
                 replaceContent(*target, nullptr);
+                target->loadedUrl.clear();
             }
             continue;
         }
@@ -196,6 +197,7 @@ void ScriptStage::deliverLoads()
         // The old content is gone as the load starts: what the listener
         // sets on the target from then on stays with the new content.
         replaceContent(*target, timeline);
+        target->loadedUrl = load.url.substr(0, load.url.find('?'));
         if (load.listener != nullptr && target->object != nullptr) {
             Value where(static_cast<avm1::Object*>(target->object));
             tellLoader(load.listener, {Value("onLoadStart"), where});

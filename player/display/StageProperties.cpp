@@ -173,7 +173,13 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
     }
     case ClipProperty::Target: return Value(vm.targetPath(clip, true));
     case ClipProperty::Name: return Value(object->placement.name);
-    case ClipProperty::Url: return Value(std::string("file:///movie.swf"));
+    case ClipProperty::Url: {
+        // The file of the movie the clip belongs to: the nearest loaded one.
+        for (const DisplayObject* at = object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
+            if (!at->loadedUrl.empty())
+                return Value("file:///" + at->loadedUrl);
+        return Value(std::string("file:///movie.swf"));
+    }
     case ClipProperty::Quality: return Value(std::string("HIGH"));
     case ClipProperty::HighQuality: return Value(1);
     case ClipProperty::FocusRect: return Value(true);

@@ -195,6 +195,7 @@ TEST_F(Loading, MoviesArriveTheNextFrameInALevelAndInAClipThatKeepsItsPlace)
     tags.doAction(script(traceOf("main 2") +
                          "Push \"holder\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\n"
                          "Push \"holder\"\nGetVariable\nPush \"kept\"\nGetMember\nTrace\n"
+                         "Push \"holder\"\nGetVariable\nPush \"_url\"\nGetMember\nTrace\n"
                          "GetURL \"\" \"_level1\"\n"));
     tags.showFrame();
     tags.doAction(script("Push \"_level1\"\nGetVariable\nTypeOf\nTrace\nStop\n"));
@@ -207,7 +208,8 @@ TEST_F(Loading, MoviesArriveTheNextFrameInALevelAndInAClipThatKeepsItsPlace)
     lines_.clear();
     player_->tick();
     std::sort(lines_.begin(), lines_.end());
-    EXPECT_EQ(lines_, (Lines{"40", "child _level0.holder", "child _level1", "main 2", "undefined"}));
+    EXPECT_EQ(lines_,
+              (Lines{"40", "child _level0.holder", "child _level1", "file:///child.swf", "main 2", "undefined"}));
     ASSERT_EQ(player_->levels().size(), 1u);
     EXPECT_EQ(player_->levels().begin()->first, 1);
     lines_.clear();
