@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/display/TextFieldState.h"
 #include "player/render/MorphInterpolation.h"
 
 namespace player::render {
@@ -115,14 +116,55 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
     }
 }
 
+swf::DefineEditText DisplayRenderer::currentSettings(const display::DisplayObject& object,
+                                                    const swf::DefineEditText& edit, std::string& shown)
+{
+    // A field scripts have met draws in its settings of now and in the
+    // format of its first character; its text is plain by then.
+    swf::DefineEditText now = edit;
+    const display::TextFieldState& field = *object.field;
+    const display::TextFormatSpec& format = field.formatAt(0);
+    auto twips = [](double px, double limit) { return std::clamp(px * 20.0, -limit, limit); };
+    now.border = field.border || field.background;
+    now.html = false;
+    now.wordWrap = field.wordWrap;
+    now.multiline = field.multiline;
+    if (format.color)
+        now.textColor = swf::Rgba{static_cast<std::uint8_t>(*format.color >> 16),
+                                  static_cast<std::uint8_t>(*format.color >> 8),
+                                  static_cast<std::uint8_t>(*format.color), 255};
+    if (format.size)
+        now.fontHeight = static_cast<std::uint16_t>(twips(std::max(*format.size, 0.0), 65535.0));
+    if (format.align) {
+        static const std::pair<const char*, swf::TextAlign> kAligns[] = {
+            {"left", swf::TextAlign::Left}, {"center", swf::TextAlign::Center},
+            {"right", swf::TextAlign::Right}, {"justify", swf::TextAlign::Justify}};
+        for (const auto& [name, align] : kAligns)
+            if (*format.align == name)
+                now.align = align;
+    }
+    if (format.leftMargin)
+        now.leftMargin = static_cast<std::uint16_t>(twips(std::max(*format.leftMargin, 0.0), 65535.0));
+    if (format.rightMargin)
+        now.rightMargin = static_cast<std::uint16_t>(twips(std::max(*format.rightMargin, 0.0), 65535.0));
+    if (format.indent)
+        now.indent = static_cast<std::uint16_t>(twips(std::max(*format.indent, 0.0), 65535.0));
+    if (format.leading)
+        now.leading = static_cast<std::int16_t>(twips(*format.leading, 32767.0));
+    shown = field.password ? std::string(field.text.size(), '*') : field.utf8();
+    return now;
+}
+
 void DisplayRenderer::drawEditText(const display::DisplayObject& object,
-                                   const swf::DefineEditText& edit, const swf::Matrix& matrix,
+                                   const swf::DefineEditText& definition, const swf::Matrix& matrix,
                                    const swf::ColorTransform& color, Renderer& target)
 {
+    std::string current;
+    const swf::DefineEditText edit = object.field ? currentSettings(object, definition, current) : definition;
     if (edit.border)
-        target.drawShape(editFrame(edit), matrix, color);
+        target.drawShape(editFrame(definition), matrix, color);
     const std::string shown =
-        shownText(edit, object.text ? &*object.text : nullptr, movie_->header.version);
+        object.field ? current : shownText(edit, object.text ? &*object.text : nullptr, movie_->header.version);
     if (shown.empty())
         return;
     const auto* font =
@@ -160,7 +202,7 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
     });
     if (overflows) {
         target.beginMask();
-        target.drawShape(editFrame(edit), matrix, color);
+        target.drawShape(editFrame(definition), matrix, color);
         target.endMask();
     }
     for (const auto& line : lines) {

@@ -39,6 +39,10 @@ private:
                     const swf::ColorTransform& color, Renderer& target);
     void drawText(const swf::DefineText& text, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, Renderer& target);
+    // A field's definition with what scripts changed since (format of its
+    // first character, border, wrapping) and its text as shown.
+    static swf::DefineEditText currentSettings(const display::DisplayObject& object,
+                                               const swf::DefineEditText& edit, std::string& shown);
     void drawEditText(const display::DisplayObject& object, const swf::DefineEditText& edit,
                       const swf::Matrix& matrix, const swf::ColorTransform& color,
                       Renderer& target);

@@ -9,6 +9,7 @@
 #include "player/display/HtmlText.h"
 #include "player/display/Player.h"
 #include "player/display/TextFieldState.h"
+#include "player/render/DisplayRenderer.h"
 #include "player/swf/Movie.h"
 #include "player/swf/MovieWriter.h"
 
@@ -69,6 +70,38 @@ std::string createField(const std::string& name, int depth)
 {
     return push("20, 100, 0, 0, " + std::to_string(depth) + ", \"" + name + "\", 6") + getVar("_root") +
            push("\"createTextField\"") + "CallMethod\nPop\n";
+}
+
+// Records what a frame draws: the device text and the shapes.
+class RecordingRenderer : public render::Renderer {
+public:
+    std::vector<render::DeviceText> texts;
+    int shapes = 0;
+    int width() const override { return 200; }
+    int height() const override { return 100; }
+    void beginFrame(swf::Rgba, bitmap::BitmapSource*) override {}
+    void drawShape(const render::ShapeGeometry&, const swf::Matrix&, const swf::ColorTransform&) override { ++shapes; }
+    void drawDeviceText(const render::DeviceText& text, const swf::Matrix&, const swf::ColorTransform&) override
+    {
+        texts.push_back(text);
+    }
+    void beginMask() override {}
+    void endMask() override {}
+    void popMask() override {}
+    void beginLayer() override {}
+    void endLayer(swf::BlendMode) override {}
+    void endFrame() override {}
+};
+
+std::shared_ptr<const swf::Movie> movieOf(const std::string& source, int version)
+{
+    swf::TagWriter tags;
+    tags.doAction(swf::DoAction{avm1test::assemble(source)});
+    tags.showFrame();
+    swf::MovieWriterHeader header;
+    header.version = static_cast<std::uint8_t>(version);
+    header.frameRate = 10;
+    return std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags)));
 }
 
 std::vector<std::string> run(const std::string& source, int version = 8)
@@ -301,4 +334,32 @@ TEST(TextFieldScript, FocusMovesOnlyToWhatCanTakeItAndTellsBothSides)
     s += call("Selection", "getBeginIndex") + "Trace\n";
     EXPECT_EQ(run(s), (Lines{"false", "listener: null -> _level0.tf", "true", "1", "4", "h_o", "tf lost to _level0.mc",
                              "listener: _level0.tf -> _level0.mc", "true", "-1"}));
+}
+
+// ------------------------------------------------------------ drawing
+
+TEST(TextFieldDrawing, AFieldDrawsInTheFormatScriptsGaveIt)
+{
+    std::string s = createField("tf", 1);
+    s += setMember("tf", "text", "\"hi\"");
+    s += newFormat("fmt") + setMember("fmt", "color", "16711680") + setMember("fmt", "size", "20") +
+         setMember("fmt", "align", "\"right\"");
+    s += push("\"fmt\"") + "GetVariable\n" + push("1") + getVar("tf") + push("\"setTextFormat\"") +
+         "CallMethod\nPop\n";
+    s += setMember("tf", "border", "true");
+    auto movie = movieOf(s, 8);
+    display::Player player(movie);
+    player.tick();
+    render::DisplayRenderer renderer(movie);
+    RecordingRenderer target;
+    renderer.render(player, target);
+
+    ASSERT_EQ(target.texts.size(), 1u);
+    const render::DeviceText& text = target.texts[0];
+    EXPECT_EQ(text.text, "hi");
+    EXPECT_EQ(text.color.r, 255);
+    EXPECT_EQ(text.color.g, 0);
+    EXPECT_EQ(text.height, 400.0);
+    EXPECT_EQ(text.frame.align, swf::TextAlign::Right);
+    EXPECT_EQ(target.shapes, 1);  // the border's box
 }
