@@ -198,12 +198,14 @@ void ScriptStage::deliverLoads()
         // sets on the target from then on stays with the new content.
         replaceContent(*target, timeline);
         target->loadedUrl = load.url.substr(0, load.url.find('?'));
-        if (load.listener != nullptr && target->object != nullptr) {
-            Value where(static_cast<avm1::Object*>(target->object));
+        // The listener's handlers may remove the target: only its script
+        // object is used from here on.
+        if (ClipObject* loaded = target->object; load.listener != nullptr && loaded != nullptr) {
+            Value where(static_cast<avm1::Object*>(loaded));
             tellLoader(load.listener, {Value("onLoadStart"), where});
             tellLoader(load.listener, {Value("onLoadProgress"), where, Value(size), Value(size)});
             tellLoader(load.listener, {Value("onLoadComplete"), where, Value(0.0)});
-            loadInits_.emplace_back(target->object, load.listener);
+            loadInits_.emplace_back(loaded, load.listener);
         }
     }
 }
