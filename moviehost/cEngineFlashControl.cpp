@@ -95,9 +95,10 @@ void cEngineFlashControl::LoadMovie(int layer, const std::string& path) {
   variables_.clear();
   started_ = false;
   movie_ = std::move(movie);
-  renderer_ = std::make_unique<player::render::DisplayRenderer>(movie_);
-  renderer_->setImageDecoder(player::render::decodeWithQt);
   player_ = std::make_unique<player::display::Player>(movie_);
+  // The renderer draws the movie as played, with what it imports.
+  renderer_ = std::make_unique<player::render::DisplayRenderer>(player_->dictionary().shared());
+  renderer_->setImageDecoder(player::render::decodeWithQt);
   player_->setFsCommandHandler([this](const std::string& command, const std::string& args) {
     commands_.emplace_back(command, args);
   });
@@ -107,6 +108,7 @@ void cEngineFlashControl::LoadMovie(int layer, const std::string& path) {
   sound_ = std::make_unique<player::sound::qt::LiveOutput>(movie_);
   player_->setSounds(&sound_->sounds());
   player_->setSoundControl(&sound_->sounds());
+  sync_ = std::make_unique<player::sound::StreamSync>(movie_->header.frameRate);
   timer_.setInterval(IntervalFor(movie_->header.frameRate));
   timer_.start();
 }
@@ -173,10 +175,22 @@ void cEngineFlashControl::SendMessage(win::TMessage& message) {
 
 void cEngineFlashControl::Step() {
   if (!player_) return;
-  player_->tick();
-  started_ = true;
-  SendCommands();
-  if (player_) Draw();
+  // A movie with a stream sound follows its sound: frames are dropped
+  // when drawing lags, and the pictures wait when they run ahead.
+  const void* root = &player_->root();
+  const int frames = started_ ? sync_->framesToRun(sound_->sounds().streamPlayedSeconds(root),
+                                                   sound_->sounds().streamBufferedSeconds(root))
+                              : 1;
+  const unsigned generation = generation_;
+  for (int i = 0; i < frames; ++i) {
+    player_->tick();
+    started_ = true;
+    SendCommands();
+    // A command may have loaded another movie or ended this one.
+    if (!player_ || generation != generation_) return;
+  }
+  sync_->ran(frames);
+  if (frames > 0) Draw();
 }
 
 void cEngineFlashControl::SendCommands() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "moviehost/cFlashControl.h"
+#include "player/sound/StreamSync.h"
 
 namespace player::display {
 class Player;
@@ -77,6 +78,7 @@ class cEngineFlashControl : public QWidget, public cFlashControl {
   std::shared_ptr<const player::swf::Movie> movie_;
   // Declared before the player: the player reports to it until it is gone.
   std::unique_ptr<player::sound::qt::LiveOutput> sound_;
+  std::unique_ptr<player::sound::StreamSync> sync_;
   std::unique_ptr<player::display::Player> player_;
   std::unique_ptr<player::render::DisplayRenderer> renderer_;
   std::unique_ptr<player::render::QPainterRenderer> target_;

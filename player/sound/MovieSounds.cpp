@@ -210,6 +210,14 @@ std::optional<double> MovieSounds::streamPlayedSeconds(const void* timeline) con
     return engine_.streamPlayedSeconds(found->second.id);
 }
 
+double MovieSounds::streamBufferedSeconds(const void* timeline) const
+{
+    auto found = streams_.find(timeline);
+    if (found == streams_.end() || !found->second.id)
+        return 0.0;
+    return engine_.streamBufferedSeconds(found->second.id);
+}
+
 avm1::SoundControl::SoundId MovieSounds::soundByName(std::string_view exportName)
 {
     auto played = soundByExport(exportName);

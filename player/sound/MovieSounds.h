@@ -63,6 +63,8 @@ public:
     void frameDone() override;
     avm1::SoundControl* scriptControl() override { return this; }
     std::optional<double> streamPlayedSeconds(const void* timeline) const override;
+    // How much of the timeline's stream is fed and not yet played.
+    double streamBufferedSeconds(const void* timeline) const;
 
     // SoundControl
     SoundId soundByName(std::string_view exportName) override;
