@@ -27,6 +27,7 @@ bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == 
 struct Tag {
     std::string name;  // lower case
     bool closing = false;
+    bool broken = false;
     std::vector<std::pair<std::string, std::string>> attributes;  // names lower case
     const std::string* find(std::string_view key) const
     {
@@ -78,10 +79,9 @@ Tag readTag(std::string_view inside)
                 if (i < inside.size())
                     ++i;
             } else {
-                start = i;
-                while (i < inside.size() && !std::isspace(static_cast<unsigned char>(inside[i])))
-                    ++i;
-                value = std::string(inside.substr(start, i - start));
+                // A value without quotes spoils the tag and what follows it.
+                tag.broken = true;
+                return tag;
             }
         }
         if (key.empty())
@@ -306,6 +306,8 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             if (close == std::string_view::npos)
                 break;  // an unfinished tag ends the text
             Tag tag = readTag(html.substr(i + 1, close - i - 1));
+            if (tag.broken)
+                break;
             i = close + 1;
             const bool paragraphTag = tag.name == "p" || tag.name == "li";
             if (tag.name == "br" || tag.name == "sbr") {

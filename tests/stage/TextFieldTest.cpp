@@ -160,8 +160,9 @@ TEST(HtmlText, ParsesAndPrintsTheSubsetAsTheFieldsKeepIt)
         {"<a href=\"http://x/\" target=\"_blank\">link</a>", false, "link",
          para("<A HREF=\"http://x/\" TARGET=\"_blank\">link</A>")},
         // Broken markup keeps its text and loses nothing else.
-        {"<b>open <unknown attr=1>text", false, "open text", para("<B>open text</B>")},
+        {"<b>open <unknown attr=\"1\">text", false, "open text", para("<B>open text</B>")},
         {"tail <b", false, "tail ", para("tail ")},
+        {"ok <font color=#00FF00>lost</font>", false, "ok ", para("ok ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);
