@@ -14,6 +14,12 @@ namespace player::avm1 {
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The character-code actions see half a character as the replacement character.
+std::uint32_t wholeCode(std::uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit;
+}
+
 bool hasPathSyntax(const std::string& name)
 {
     return name.find_first_of(":/") != std::string::npos;
@@ -474,7 +480,7 @@ Interpreter::Flow Interpreter::opEndDrag(const Instruction&)
 Interpreter::Flow Interpreter::opTrace(const Instruction&)
 {
     Value v = pop();
-    std::string line = v.isUndefined() ? "undefined" : vm_.toString(v);
+    std::string line = v.isUndefined() ? "undefined" : utf8::printable(vm_.toString(v));
     // A carriage return ends a line of output just as a line feed does.
     for (char& c : line)
         if (c == '\r') c = '\n';
@@ -646,7 +652,7 @@ Interpreter::Flow Interpreter::opCharToAscii(const Instruction&)
     if (s.empty())
         push(Value(kNaN));
     else if (vm_.version() >= 6)
-        push(Value(static_cast<double>(utf8::codeAt(s, 0))));
+        push(Value(static_cast<double>(wholeCode(utf8::codeAt(s, 0)))));
     else
         push(Value(static_cast<double>(static_cast<unsigned char>(s[0]))));
     return Flow::Continue;
@@ -655,14 +661,17 @@ Interpreter::Flow Interpreter::opCharToAscii(const Instruction&)
 Interpreter::Flow Interpreter::opMBCharToAscii(const Instruction&)
 {
     std::string s = vm_.toString(pop());
-    push(s.empty() ? Value(kNaN) : Value(static_cast<double>(utf8::codeAt(s, 0))));
+    push(s.empty() ? Value(kNaN) : Value(static_cast<double>(wholeCode(utf8::codeAt(s, 0)))));
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opAsciiToChar(const Instruction&)
 {
     auto code = static_cast<std::uint32_t>(text::toUint32(vm_.toNumber(pop())) & 0xFFFF);
-    if (vm_.version() >= 6)
+    // Character 0 would end the text: chr(0) is the empty text.
+    if (code == 0)
+        push(Value(""));
+    else if (vm_.version() >= 6)
         push(Value(utf8::encode(code)));
     else
         push(Value(std::string(1, static_cast<char>(code & 0xFF))));
@@ -672,7 +681,7 @@ Interpreter::Flow Interpreter::opAsciiToChar(const Instruction&)
 Interpreter::Flow Interpreter::opMBAsciiToChar(const Instruction&)
 {
     auto code = static_cast<std::uint32_t>(text::toUint32(vm_.toNumber(pop())) & 0xFFFF);
-    push(Value(utf8::encode(code)));
+    push(Value(code == 0 ? std::string() : utf8::encode(code)));
     return Flow::Continue;
 }
 

@@ -1,6 +1,7 @@
 #include "player/avm1/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace player::avm1::utf8 {
 
@@ -39,23 +40,77 @@ std::size_t offsetOf(std::string_view s, std::size_t chars)
     return i;
 }
 
-std::string substr(std::string_view s, std::size_t start, std::size_t count)
+namespace {
+std::uint32_t decodeAt(std::string_view s, std::size_t i, std::size_t n)
 {
-    std::size_t b = offsetOf(s, start);
-    std::size_t e = b + offsetOf(s.substr(b), count);
-    return std::string(s.substr(b, e - b));
-}
-
-std::uint32_t codeAt(std::string_view s, std::size_t index)
-{
-    std::size_t i = offsetOf(s, index);
-    if (i >= s.size()) return 0;
-    std::size_t n = sequenceLength(s, i);
     auto c = static_cast<unsigned char>(s[i]);
     if (n == 1) return c;
     std::uint32_t code = c & (0xFF >> (n + 1));
     for (std::size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return code;
+}
+
+// The two 16-bit halves of a character outside the basic plane.
+std::uint32_t surrogate(std::uint32_t code, bool low)
+{
+    std::uint32_t v = code - 0x10000;
+    return low ? 0xDC00 + (v & 0x3FF) : 0xD800 + (v >> 10);
+}
+}  // namespace
+
+std::string substr(std::string_view s, std::size_t start, std::size_t count)
+{
+    // Works on 16-bit units: a range that cuts a character outside the basic
+    // plane in two keeps the half it covers, as a lone surrogate.
+    std::string out;
+    std::size_t end = count > SIZE_MAX - start ? SIZE_MAX : start + count;
+    std::size_t unit = 0;
+    for (std::size_t i = 0; i < s.size() && unit < end;) {
+        std::size_t len = sequenceLength(s, i);
+        std::size_t units = len == 4 ? 2 : 1;
+        if (unit >= start && unit + units <= end) {
+            out.append(s.substr(i, len));
+        } else if (len == 4) {
+            std::uint32_t code = decodeAt(s, i, len);
+            if (unit >= start) append(out, surrogate(code, false));
+            else if (unit + 1 >= start && unit + 1 < end) append(out, surrogate(code, true));
+        }
+        unit += units;
+        i += len;
+    }
+    return out;
+}
+
+std::uint32_t codeAt(std::string_view s, std::size_t index)
+{
+    std::size_t unit = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = sequenceLength(s, i);
+        std::size_t units = len == 4 ? 2 : 1;
+        if (index < unit + units) {
+            std::uint32_t code = decodeAt(s, i, len);
+            return len == 4 ? surrogate(code, index != unit) : code;
+        }
+        unit += units;
+        i += len;
+    }
+    return 0;
+}
+
+std::string printable(std::string_view s)
+{
+    // A lone surrogate is no character: it shows as the replacement character.
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = sequenceLength(s, i);
+        if (len == 3 && static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(s.substr(i, len));
+        i += len;
+    }
+    return out;
 }
 
 void append(std::string& out, std::uint32_t c)

@@ -14,8 +14,10 @@ std::size_t length(std::string_view s);
 // Byte offset of character index `chars` (s.size() when past the end).
 std::size_t offsetOf(std::string_view s, std::size_t chars);
 std::string substr(std::string_view s, std::size_t start, std::size_t count);
-// Code point of the character at character index `index`.
+// The 16-bit unit at `index` (one half of a character outside the basic plane).
 std::uint32_t codeAt(std::string_view s, std::size_t index);
+// The text with lone surrogates shown as the replacement character.
+std::string printable(std::string_view s);
 std::string encode(std::uint32_t code);
 // Adds one code point's bytes to out.
 void append(std::string& out, std::uint32_t code);

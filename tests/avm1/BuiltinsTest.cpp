@@ -350,3 +350,27 @@ TEST(BuiltinClasses, ServiceClassesExistFromTheirVersion)
     EXPECT_EQ(runScript(5, src), "undefined\nobject\n");
     EXPECT_EQ(runScript(6, src), "function\nobject\n");
 }
+
+TEST(BuiltinClasses, StringsCountSixteenBitUnits)
+{
+    // "a" + U+1F60B (two units) + "b".
+    const std::string s = "Push \"s\", \"a\xF0\x9F\x98\x8B" "b\"\nSetVariable\n";
+    auto method = [&](const std::string& call) { return s + call + "Trace\n"; };
+    struct Case {
+        std::string src;
+        const char* expected;
+    } cases[] = {
+        {method("Push 1, 1, \"s\"\nGetVariable\nPush \"charCodeAt\"\nCallMethod\n"), "55357\n"},
+        {method("Push 2, 1, \"s\"\nGetVariable\nPush \"charCodeAt\"\nCallMethod\n"), "56843\n"},
+        // Half a character prints as the replacement character.
+        {method("Push 1, 1, \"s\"\nGetVariable\nPush \"charAt\"\nCallMethod\n"), "\xEF\xBF\xBD\n"},
+        {method("Push 2, 1, 2, \"s\"\nGetVariable\nPush \"substr\"\nCallMethod\nTrace\nPush \"s\"\nGetVariable\nPush 2, 1\nStringExtract\nCharToAscii\n"),
+         "\xF0\x9F\x98\x8B\n65533\n"},
+        // Positions are 32-bit integers.
+        {method("Push 4294967297, 1, \"s\"\nGetVariable\nPush \"charAt\"\nCallMethod\n"), "\xEF\xBF\xBD\n"},
+        {method("Push 100, \"\", 2, \"s\"\nGetVariable\nPush \"indexOf\"\nCallMethod\n"), "-1\n"},
+        {method("Push 0, \"s\"\nGetVariable\nPush \"indexOf\"\nCallMethod\n"), "undefined\n"},
+        {method("Push 0\nAsciiToChar\nStringLength\n"), "0\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runScript(8, c.src), c.expected) << c.src;
+}

@@ -66,7 +66,8 @@ Value toString(Vm&, const Value& self, std::span<const Value>)
 Value charAt(Vm& vm, const Value& v, std::span<const Value> args)
 {
     Text t = self(vm, v);
-    double i = vm.toInteger(arg(args, 0));
+    // Positions are 32-bit integers: 4294967297 is 1.
+    double i = vm.toInt32(arg(args, 0));
     if (i < 0 || i >= static_cast<double>(t.length())) return Value("");
     return Value(t.sub(static_cast<std::size_t>(i), 1));
 }
@@ -74,7 +75,7 @@ Value charAt(Vm& vm, const Value& v, std::span<const Value> args)
 Value charCodeAt(Vm& vm, const Value& v, std::span<const Value> args)
 {
     Text t = self(vm, v);
-    double i = vm.toInteger(arg(args, 0));
+    double i = vm.toInt32(arg(args, 0));
     if (i < 0 || i >= static_cast<double>(t.length())) return Value(std::nan(""));
     return Value(static_cast<double>(t.code(static_cast<std::size_t>(i))));
 }
@@ -88,9 +89,13 @@ Value concat(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value indexOf(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
-    std::string needle = vm.toString(arg(args, 0));
-    double start = clampIndex(vm.toInteger(arg(args, 1)), static_cast<double>(t.length()));
+    std::string needle = vm.toString(args[0]);
+    double from = vm.toInt32(arg(args, 1));
+    // A start past the end finds nothing, not even the empty text.
+    if (from > static_cast<double>(t.length())) return Value(-1.0);
+    double start = clampIndex(from, static_cast<double>(t.length()));
     std::size_t pos = t.s.find(needle, t.byteOffset(static_cast<std::size_t>(start)));
     return Value(pos == std::string::npos ? -1.0 : static_cast<double>(t.charIndex(pos)));
 }
