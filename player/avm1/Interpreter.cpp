@@ -111,8 +111,8 @@ std::pair<double, double> Interpreter::popNumbers()
 
 Value Interpreter::pushResult(bool b)
 {
-    // File version 4 had no booleans: comparisons gave 1 or 0.
-    Value v = vm_.version() < 5 ? Value(b ? 1.0 : 0.0) : Value(b);
+    // Version 4 comparisons give booleans too; that version only writes them as 1 and 0.
+    Value v(b);
     push(v);
     return v;
 }

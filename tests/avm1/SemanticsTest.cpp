@@ -37,6 +37,7 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {8, "Push 4294967295, 0\nBitURShift\nTrace", "-1\n"},
         {9, "Push 4294967295, 0\nBitURShift\nTrace", "4294967295\n"},
         {4, "Push true\nTrace", "1\n"},
+        {4, "Push 2, 2\nEquals\nTypeOf\nTrace", "boolean\n"},
         {8, "Push 1, 33\nBitLShift\nTrace", "2\n"},
         {8, "Push 7, 3\nModulo\nTrace", "1\n"},
         {8, "Push 1e21\nTrace", "1e+21\n"},
