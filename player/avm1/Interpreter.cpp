@@ -403,7 +403,8 @@ Interpreter::Flow Interpreter::opGetProperty(const Instruction&)
         std::string path = vm_.toString(target);
         clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
     }
-    double n = vm_.toNumber(index);
+    // The index is truncated first: -0.8 names property 0.
+    double n = std::trunc(vm_.toNumber(index));
     if (!clip || !(n >= 0 && n < kClipPropertyCount)) {
         push(Value());
         return Flow::Continue;
@@ -424,7 +425,7 @@ Interpreter::Flow Interpreter::opSetProperty(const Instruction&)
         std::string path = vm_.toString(target);
         clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
     }
-    double n = vm_.toNumber(index);
+    double n = std::trunc(vm_.toNumber(index));
     if (clip && n >= 0 && n < kClipPropertyCount)
         vm_.host().setProperty(vm_, clip, static_cast<ClipProperty>(static_cast<int>(n)), value);
     return Flow::Continue;
