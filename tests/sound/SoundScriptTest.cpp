@@ -276,7 +276,7 @@ std::vector<std::uint8_t> id3Tag(const std::vector<std::pair<std::string, std::s
 
 }  // namespace
 
-TEST_F(ScriptSound, LoadSoundReadsAnMp3FileBesideTheMovieAndReportsOnTheNextFrame)
+TEST_F(ScriptSound, LoadSoundReadsAnMp3FileBesideTheMovie)
 {
     load(std::vector<std::int16_t>(441, 0));
     std::vector<std::uint8_t> file = id3Tag({{"TIT2", std::string("\0Song", 5)}, {"TPE1", std::string("\0Band", 5)}});
@@ -368,14 +368,11 @@ Push "loadSound"
 CallMethod
 Pop
 )");
-    // Nothing is heard of the load in the frame that asked for it.
-    EXPECT_EQ(host.output(), "");
-    run->run(6, [&](int n) {
-        if (n == 0)
-            vm->runTimers();
-    });
-    // The tags come while the sound still counts as loading; the streaming
-    // sound then plays out by itself.
+    // A file on the machine arrives at once; the tags come while the sound
+    // still counts as loading.
+    EXPECT_EQ(host.output(), "id3 Song Band 0\nloaded true 209\nloaded false undefined\n");
+    // The streaming sound plays out by itself.
+    run->run(6);
     EXPECT_EQ(host.output(), "id3 Song Band 0\nloaded true 209\nloaded false undefined\ncomplete\n");
 }
 

@@ -190,6 +190,10 @@ Value construct(Vm& vm, const Value& self, std::span<const Value> args)
         if (Property* p = made->findOwn("constructor"))
             sound->put("constructor", p->value, PropFlag::DontEnum);
     }
+    // Files come only from the movie's own folder: there is no policy file
+    // to ask for, but scripts read the setting.
+    if (vm.version() >= 6)
+        sound->put("checkPolicyFile", Value(false), PropFlag::DontEnum);
     Value target = arg(args, 0);
     sound->base = vm.currentTarget();
     if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip) {
@@ -402,14 +406,37 @@ Value position(Vm& vm, const Value& thisValue, std::span<const Value>)
 // The other setters of the later prototype change nothing.
 Value ignore(Vm&, const Value&, std::span<const Value>) { return Value(); }
 
-// Where the result of a load is delivered from, a frame later; a name no
-// script can write as an identifier.
-constexpr const char* kLoadedName = "$sound:loaded";
 
-// An MP3 file beside the movie becomes the object's sound. The file is read
-// and decoded at once, but the movie hears of it (onID3, onLoad) only on the
-// next frame, as a load over the network would arrive, and a streaming sound
-// starts playing then. Whatever the object played before stops.
+Value loaded(Vm& vm, const Value& thisValue, std::span<const Value> args)
+{
+    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    if (!sound || !sound->loading)
+        return Value();
+    bool success = vm.toBoolean(arg(args, 0));
+    sound->bytesLoaded = sound->bytesTotal;
+    // A streaming sound plays as soon as it is there.
+    SoundControl* control = vm.host().soundControl();
+    if (success && vm.toBoolean(arg(args, 2)) && control) {
+        Self s = self(vm, thisValue);
+        if (s && (sound->voice = control->start(sound->sound, 0.0, 1, s.owner)))
+            if (SoundRegistry* registry = registryOf(vm))
+                registry->playing(*control, sound->voice, sound);
+    }
+    // The tags come first, while the sound still counts as loading.
+    if (Value id3 = arg(args, 1); !id3.isUndefined()) {
+        sound->id3 = id3;
+        vm.callHandler(sound, "onID3");
+    }
+    sound->loading = false;
+    Value result[] = {Value(success)};
+    vm.callHandler(sound, "onLoad", result);
+    return Value();
+}
+
+// An MP3 file beside the movie becomes the object's sound. A file on the
+// machine arrives at once: the handlers (onID3, onLoad) run before
+// loadSound returns, and a streaming sound starts playing. Whatever the
+// object played before stops.
 Value loadSound(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
     Self s = self(vm, thisValue);
@@ -447,35 +474,11 @@ Value loadSound(Vm& vm, const Value& thisValue, std::span<const Value> args)
             id3 = Value(tags);
         }
     }
-    vm.defer(thisValue, kLoadedName, {Value(s.sound->sound != 0), id3, Value(vm.toBoolean(arg(args, 1)))});
+    Value result[] = {Value(s.sound->sound != 0), id3, Value(vm.toBoolean(arg(args, 1)))};
+    loaded(vm, thisValue, result);
     return Value();
 }
 
-Value loaded(Vm& vm, const Value& thisValue, std::span<const Value> args)
-{
-    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
-    if (!sound || !sound->loading)
-        return Value();
-    bool success = vm.toBoolean(arg(args, 0));
-    sound->bytesLoaded = sound->bytesTotal;
-    // A streaming sound plays as soon as it is there.
-    SoundControl* control = vm.host().soundControl();
-    if (success && vm.toBoolean(arg(args, 2)) && control) {
-        Self s = self(vm, thisValue);
-        if (s && (sound->voice = control->start(sound->sound, 0.0, 1, s.owner)))
-            if (SoundRegistry* registry = registryOf(vm))
-                registry->playing(*control, sound->voice, sound);
-    }
-    // The tags come first, while the sound still counts as loading.
-    if (Value id3 = arg(args, 1); !id3.isUndefined()) {
-        sound->id3 = id3;
-        vm.callHandler(sound, "onID3");
-    }
-    sound->loading = false;
-    Value result[] = {Value(success)};
-    vm.callHandler(sound, "onLoad", result);
-    return Value();
-}
 
 Value bytesLoaded(Vm&, const Value& thisValue, std::span<const Value>)
 {
@@ -521,7 +524,6 @@ void installSound(Vm& vm)
             {"getBytesLoaded", bytesLoaded, Value(), kLater},
             {"getBytesTotal", bytesTotal, Value(), kLater},
         });
-    proto->put(kLoadedName, Value(static_cast<Object*>(vm.newNative(loaded))), PropFlag::Hidden);
     vm.global()->put("Sound", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
     vm.global()->put(kRegistryName, Value(static_cast<Object*>(vm.heap().make<SoundRegistry>(vm))),
                      PropFlag::Hidden | PropFlag::ReadOnly);
