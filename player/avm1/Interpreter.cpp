@@ -157,6 +157,14 @@ Value Interpreter::getVariable(const std::string& name)
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool caseSensitive = vm_.heap().caseSensitive();
     auto is = [&](const char* n) { return caseSensitive ? name == n : lower == n; };
+    if (vm_.version() < 5 && (lower == "this" || lower == "_global" || lower == "_root" || lower == "_parent" ||
+                              lower.rfind("_level", 0) == 0)) {
+        // Version 4 knew none of these names: they are plain variables there.
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+            if (s->object && s->object != vm_.global())
+                if (Property* p = s->object->findOwn(name)) return p->value;
+        return Value();
+    }
     if (is("this")) return f_.thisValue;
     if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
     if (is("_root")) return Value(static_cast<Object*>(vm_.rootOf(f_.target)));

@@ -38,6 +38,9 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {9, "Push 4294967295, 0\nBitURShift\nTrace", "4294967295\n"},
         {4, "Push true\nTrace", "1\n"},
         {4, "Push 2, 2\nEquals\nTypeOf\nTrace", "boolean\n"},
+        // Version 4 has no this or _root: they are plain variables.
+        {4, "Push \"this\"\nGetVariable\nTrace\nPush \"_root\", \"r\"\nSetVariable\nPush \"_root\"\nGetVariable\nTrace", "undefined\nr\n"},
+        {5, "Push \"this\"\nGetVariable\nTrace", "_level0\n"},
         // A property index is truncated: -0.8 is _x (0), not out of range.
         {4, "Push \"/\", -0.8\nGetProperty\nTypeOf\nTrace", "number\n"},
         {8, "Push 1, 33\nBitLShift\nTrace", "2\n"},
