@@ -43,8 +43,9 @@ void TextFieldState::merge()
 }
 
 void TextFieldState::replace(std::size_t begin, std::size_t end, std::u32string_view with,
-                             const TextFormatSpec& format)
+                             TextFormatSpec format)
 {
+    // By value: callers pass a run's own format, which splitting moves.
     end = std::min(end, text.size());
     begin = std::min(begin, end);
     std::size_t first = splitAt(runs, begin);

@@ -58,7 +58,7 @@ public:
     int hscroll = 0;
 
     // Replaces [begin, end) (clamped) with `with` in `format`.
-    void replace(std::size_t begin, std::size_t end, std::u32string_view with, const TextFormatSpec& format);
+    void replace(std::size_t begin, std::size_t end, std::u32string_view with, TextFormatSpec format);
     // The whole text anew, in newFormat.
     void setText(std::u32string_view with) { replace(0, text.size(), with, newFormat); }
     void setRuns(std::u32string with, std::vector<TextRun> formatted);

@@ -218,6 +218,16 @@ TEST(TextFieldState, FormatsOfRangesAreMergedAndMixedSettingsRead)
     EXPECT_EQ(total, field.text.size());
     field.applyFormat(50, 10, red);  // an empty range changes nothing
     EXPECT_EQ(field.formatOf(2, 3).color, 0u);
+
+    // Typing over the middle of a run in that run's own format (replaceSel
+    // does): the split that makes room must not pull the format away from
+    // under the call (seen by the sanitizer as a read after free).
+    field.setText(u32("abcdef"));
+    field.applyFormat(0, 6, red);
+    field.runs.shrink_to_fit();
+    field.replace(2, 3, u32("X"), field.formatAt(2));
+    EXPECT_EQ(field.utf8(), "abXdef");
+    EXPECT_EQ(field.formatOf(0, 6).color, 0xFF0000u);
 }
 
 TEST(TextFieldState, DecodingKeepsBrokenBytesAsCharacters)
