@@ -1,6 +1,7 @@
 #include "player/avm1/Interpreter.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,13 @@ bool hasPathSyntax(const std::string& name)
 {
     return name.find_first_of(":/") != std::string::npos;
 }
+// A frame number from a script's number: far beyond any timeline (frame
+// counts are 16-bit) it stays far beyond, without overflowing an int.
+int frameNumber(double n)
+{
+    return std::isnan(n) ? 0 : static_cast<int>(std::clamp(n, -1e9, 1e9));
+}
+
 }  // namespace
 
 Interpreter::Interpreter(Vm& vm, Frame& frame) : vm_(vm), f_(frame), reader_(*frame.code) {}
@@ -278,14 +286,14 @@ void Interpreter::gotoLabelOrFrame(const Value& frameValue, bool play, int bias)
         if (!clip) return;
         double n = text::stringToNumber(s, vm_.version());
         if (std::isfinite(n))
-            frame = static_cast<int>(n);
+            frame = frameNumber(n);
         else
             frame = vm_.host().frameOfLabel(clip, s);
         if (frame <= 0) return;
     } else {
         double n = vm_.toNumber(frameValue);
         if (!std::isfinite(n)) return;
-        frame = static_cast<int>(n);
+        frame = frameNumber(n);
     }
     // Frames before the first do not exist: such a goto does nothing.
     if (clip && frame + bias >= 1) vm_.host().gotoFrame(clip, frame + bias, play);
@@ -315,9 +323,9 @@ Interpreter::Flow Interpreter::opCall(const Instruction&)
         }
         if (!clip) return Flow::Continue;
         double n = text::stringToNumber(s, vm_.version());
-        number = std::isfinite(n) ? static_cast<int>(n) : vm_.host().frameOfLabel(clip, s);
+        number = std::isfinite(n) ? frameNumber(n) : vm_.host().frameOfLabel(clip, s);
     } else {
-        number = static_cast<int>(vm_.toInteger(frame));
+        number = frameNumber(vm_.toInteger(frame));
     }
     if (number > 0) vm_.host().callFrame(clip, number);
     return Flow::Continue;
