@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "player/avm1/Utf8.h"
+#include "player/avm1/builtins/XmlText.h"
 
 namespace player::display {
 
@@ -197,22 +198,6 @@ void openTag(const Tag& tag, TextFormatSpec& f)
     }
 }
 
-std::string escape(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string colorText(std::uint32_t c)
 {
     char buf[16];
@@ -226,7 +211,7 @@ std::string fontAttributes(const TextFormatSpec& f, const TextFormatSpec* base)
     std::string out;
     auto differs = [&](auto member) { return base == nullptr || f.*member != base->*member; };
     if (f.font && differs(&TextFormatSpec::font))
-        out += " FACE=\"" + escape(*f.font) + "\"";
+        out += " FACE=\"" + avm1::xml::escape(*f.font) + "\"";
     if (f.size && differs(&TextFormatSpec::size))
         out += " SIZE=\"" + HtmlText::number(*f.size) + "\"";
     if (f.color && differs(&TextFormatSpec::color))
@@ -255,7 +240,7 @@ std::vector<std::pair<std::string, std::string>> styleTags(const TextFormatSpec&
 {
     std::vector<std::pair<std::string, std::string>> out;
     if (f.url && !f.url->empty())
-        out.emplace_back("<A HREF=\"" + escape(*f.url) + "\" TARGET=\"" + escape(f.target.value_or("")) + "\">",
+        out.emplace_back("<A HREF=\"" + avm1::xml::escape(*f.url) + "\" TARGET=\"" + avm1::xml::escape(f.target.value_or("")) + "\">",
                          "</A>");
     if (f.bold.value_or(false))
         out.emplace_back("<B>", "</B>");
@@ -458,7 +443,7 @@ std::string HtmlText::print(const TextFieldState& field)
             std::string chunk;
             for (std::size_t k = from; k < to; ++k)
                 avm1::utf8::append(chunk, text[k]);
-            out += escape(chunk);
+            out += avm1::xml::escape(chunk);
         }
         closeStyles();
         for (; !fonts.empty(); fonts.pop_back())
