@@ -124,4 +124,10 @@ void Player::keyDown(int keyCode, int charCode) { stage_->key(true, keyCode, cha
 
 void Player::keyUp(int keyCode, int charCode) { stage_->key(false, keyCode, charCode); }
 
+void Player::textInput(const std::string& utf8) { stage_->typeText(TextFieldState::decode(utf8)); }
+
+void Player::textControl(TextControl key) { stage_->editText(key); }
+
+void Player::setClipboard(const std::string& utf8) { stage_->setClipboard(utf8); }
+
 }  // namespace player::display

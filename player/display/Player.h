@@ -45,6 +45,7 @@ struct PlayerOptions {
 //  - play / stop / rewind / isPlaying control the main timeline.
 //  - mouseMove / mouseDown / mouseUp (stage pixels) and keyDown / keyUp
 //    (key code and character) feed input; scripts they trigger run at once.
+//  - textInput / textControl / setClipboard type into the focused field.
 class Player {
 public:
     explicit Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options = {});
@@ -79,6 +80,11 @@ public:
     void mouseUp();
     void keyDown(int keyCode, int charCode);
     void keyUp(int keyCode, int charCode);
+    // Text typed (UTF-8) and editing keys go to the focused input field;
+    // Paste inserts what setClipboard last gave.
+    void textInput(const std::string& utf8);
+    void textControl(TextControl key);
+    void setClipboard(const std::string& utf8);
     // The sound system the timelines report to; nullptr for none.
     void setSounds(sound::TimelineSounds* sounds) { context_.sounds = sounds; }
     sound::TimelineSounds* sounds() const { return context_.sounds; }

@@ -22,6 +22,9 @@ namespace {
 
 // Script depths above this are refused, as the old player did.
 constexpr int kMaxScriptDepth = 2130690044;
+// Key codes of the keys that move the focus.
+constexpr int kTabKey = 9;
+constexpr int kShiftKey = 16;
 
 double steadyMs()
 {
@@ -403,6 +406,12 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
                     push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
         });
         runQueue();
+        // Tab moves the focus once everyone has heard of the key; with
+        // Shift held it moves backwards.
+        if (keyCode == kTabKey) {
+            tabFocus(keysDown_.count(kShiftKey) != 0);
+            runQueue();
+        }
     } else {
         keysDown_.erase(keyCode);
         lastKeyCode_ = keyCode;

@@ -16,6 +16,7 @@
 #include "player/avm1/SoundControl.h"
 #include "player/avm1/Vm.h"
 #include "player/display/DisplayObject.h"
+#include "player/display/FieldEditor.h"
 #include "player/display/PlayerContext.h"
 #include "player/swf/Timeline.h"
 
@@ -75,6 +76,9 @@ public:
     void mouseMove(double x, double y);
     void mouseButton(bool down);
     void key(bool down, int keyCode, int charCode);
+    void typeText(std::u32string_view text);
+    void editText(TextControl key);
+    void setClipboard(std::string utf8) { clipboard_ = std::move(utf8); }
 
     // Sets a variable of the root timeline.
     void setRootVariable(const std::string& name, const std::string& value);
@@ -230,6 +234,12 @@ private:
     TextFormatSpec formatFromScript(const avm1::Value& value);
     avm1::Value formatToScript(const TextFormatSpec& spec);
     void dispatchToClips(std::uint32_t event, const char* handler);
+    // Tab: the focus moves to the next object that takes it.
+    using TabStopRef = DisplayObject*;
+    bool tabFocus(bool backwards);
+    bool tabbable(DisplayObject& object);
+    std::optional<std::int32_t> tabIndexOf(avm1::ClipObject* clip);
+    void collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out);
     void walk(DisplayObject& from, const std::function<void(DisplayObject&)>& visit);
     // Buttons: the records of a state shown, the target under the pointer,
     // the transitions as the pointer and its button move.
@@ -269,6 +279,10 @@ private:
     DisplayObject* pressed_ = nullptr;  // pressed on it, button still down
     int lastKeyCode_ = 0;
     int lastKeyAscii_ = 0;
+    std::string clipboard_;
+    // The input field with the focus, if the focus is on one.
+    DisplayObject* focusedInputField();
+    void fieldEdited(DisplayObject& field);
 };
 
 }  // namespace player::display

@@ -454,10 +454,12 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
         else
             f.maxChars = std::trunc(n);
     } else if (name == "restrict") {
-        if (value.isNullish())
+        // An empty pattern restricts nothing and reads back as null.
+        std::string pattern = value.isNullish() ? std::string() : vm_->toString(value);
+        if (pattern.empty())
             f.restrict.reset();
         else
-            f.restrict = vm_->toString(value);
+            f.restrict = pattern;
     } else if (name == "autoSize") {
         std::string a = value.isBool() ? (value.asBool() ? "left" : "none") : lowered(vm_->toString(value));
         f.autoSize = a == "left" || a == "center" || a == "right" ? a : "none";
@@ -595,7 +597,12 @@ bool ScriptStage::focusable(ClipObject* clip)
         return true;
     if (object->character && std::holds_alternative<swf::DefineButton>(*object->character))
         return true;
-    return vm_->toBoolean(vm_->getMember(Value(static_cast<avm1::Object*>(clip)), "focusEnabled"));
+    // A clip takes the focus when asked to, when the Tab key may stop at
+    // it, or when it acts as a button.
+    Value self(static_cast<avm1::Object*>(clip));
+    if (vm_->toBoolean(vm_->getMember(self, "focusEnabled")) || vm_->toBoolean(vm_->getMember(self, "tabEnabled")))
+        return true;
+    return object->clip && isPointerTarget(*object);
 }
 
 bool ScriptStage::textSelection(ClipObject* clip, double out[3])

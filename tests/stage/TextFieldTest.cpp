@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Assembler.h"
+#include "player/display/FieldEditor.h"
 #include "player/display/HtmlText.h"
 #include "player/display/Player.h"
 #include "player/display/TextFieldState.h"
@@ -122,6 +123,52 @@ std::vector<std::string> run(const std::string& source, int version = 8)
 }
 
 using Lines = std::vector<std::string>;
+
+// A player on a one-frame movie of the given script, its trace lines kept.
+struct ScriptedPlayer {
+    explicit ScriptedPlayer(const std::string& source)
+    {
+        swf::TagWriter tags;
+        tags.doAction(swf::DoAction{avm1test::assemble(source)});
+        tags.showFrame();
+        swf::MovieWriterHeader header;
+        header.version = 8;
+        header.frameRate = 10;
+        player = std::make_unique<display::Player>(
+            std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags))));
+        player->setTraceHandler([this](const std::string& line) { lines.push_back(line); });
+        player->tick();
+    }
+    std::unique_ptr<display::Player> player;
+    Lines lines;
+};
+
+// An input field `name` at (x, y).
+std::string inputField(const std::string& name, int depth, int x, int y)
+{
+    return push("20, 60, " + std::to_string(y) + ", " + std::to_string(x) + ", " + std::to_string(depth) + ", \"" +
+                name + "\", 6") +
+           getVar("_root") + push("\"createTextField\"") + "CallMethod\nPop\n" + setMember(name, "type", "\"input\"");
+}
+
+// Selection listener tracing the focus as "old>new".
+std::string traceFocusChanges()
+{
+    std::string s = push("0") + "InitObject\n" + push("\"l\"") + "StackSwap\nSetVariable\n";
+    s += getVar("l") + push("\"onSetFocus\"") + R"(DefineFunction - a b {
+          Push "a"
+          GetVariable
+          Push ">"
+          Add2
+          Push "b"
+          GetVariable
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    return s + getVar("l") + push("1, \"Selection\"") + "GetVariable\n" + push("\"addListener\"") + "CallMethod\nPop\n";
+}
 
 }  // namespace
 
@@ -345,6 +392,84 @@ TEST(TextFieldScript, FocusMovesOnlyToWhatCanTakeItAndTellsBothSides)
     s += call("Selection", "getBeginIndex") + "Trace\n";
     EXPECT_EQ(run(s), (Lines{"false", "listener: null -> _level0.tf", "true", "1", "4", "h_o", "tf lost to _level0.mc",
                              "listener: _level0.tf -> _level0.mc", "true", "-1"}));
+}
+
+TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)
+{
+    // Placed out of row order on purpose: c is above a, b shares a's row.
+    std::string s = traceFocusChanges() + inputField("a", 1, 10, 50) + inputField("b", 2, 100, 50) +
+                    inputField("c", 3, 200, 10) + inputField("off", 4, 10, 90) + setMember("off", "tabEnabled", "false");
+    ScriptedPlayer p(s);
+    auto tab = [&](bool shift = false) {
+        if (shift)
+            p.player->keyDown(16, 0);
+        p.player->keyDown(9, 9);
+        p.player->keyUp(9, 9);
+        if (shift)
+            p.player->keyUp(16, 0);
+    };
+    for (int i = 0; i < 4; ++i)
+        tab();
+    tab(true);
+    EXPECT_EQ(p.lines, (Lines{"null>_level0.c", "_level0.c>_level0.a", "_level0.a>_level0.b", "_level0.b>_level0.c",
+                              "_level0.c>_level0.b"}));
+
+    // Once any of them has a tabIndex only those take part, lowest first
+    // and compared as signed 32-bit numbers.
+    ScriptedPlayer q(traceFocusChanges() + inputField("a", 1, 10, 10) + inputField("b", 2, 10, 30) +
+                     inputField("c", 3, 10, 50) + setMember("a", "tabIndex", "4294967295") +
+                     setMember("c", "tabIndex", "0"));
+    for (int i = 0; i < 3; ++i) {
+        q.player->keyDown(9, 9);
+        q.player->keyUp(9, 9);
+    }
+    EXPECT_EQ(q.lines, (Lines{"null>_level0.a", "_level0.a>_level0.c", "_level0.c>_level0.a"}));
+}
+
+TEST(TextFieldScript, TypingGoesToTheFocusedInputFieldUnderItsRestrictAndLength)
+{
+    std::string s = inputField("tf", 1, 0, 0) + setMember("tf", "restrict", "\"a-z^q\"") +
+                    setMember("tf", "maxChars", "5") + getVar("tf") + push("\"onChanged\"") + R"(DefineFunction - f {
+          Push "f"
+          GetVariable
+          Push "text"
+          GetMember
+          Trace
+        }
+        SetMember
+)" + push("\"tf\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" + push("\"setFocus\"") +
+                    "CallMethod\nPop\n";
+    ScriptedPlayer p(s);
+    p.player->textInput("aQ1");  // Q refused, 1 outside the ranges
+    p.player->textInput("B");    // taken in lower case
+    p.player->textControl(display::TextControl::Backspace);
+    p.player->textInput("xyzuvw");  // only four more fit
+    p.player->textControl(display::TextControl::SelectAll);
+    p.player->setClipboard("");
+    p.player->textControl(display::TextControl::Paste);  // pasting nothing keeps the text
+    EXPECT_EQ(p.lines, (Lines{"a", "ab", "a", "axyzu"}));
+}
+
+TEST(FieldEditor, RestrictPatternsReadAsTheOldPlayerReadThem)
+{
+    struct Case {
+        const char32_t* pattern;
+        std::u32string allowed;  // of the probe characters below
+    };
+    const std::u32string probe = U"abcABC012^\\-* &ą";
+    const Case cases[] = {
+        {U"a-z", U"abcabc"},           {U"a-zA-Z^bC", U"aBcABc"},  {U"-b", U"abCABC012^\\-* &"},
+        {U"b-a", U"bb"},               {U"-", U""},                 {U"a-", U"aa"},
+        {U"a-b-A", U"abAb012-* &"},    {U"\\^-\\\\", U"^"},        {U"^aą", U"AbcABC012^\\-* &"},
+        {U"a\\", U"aa"},               {U" -~", U"abcABC012^\\-* &"},
+    };
+    for (const Case& c : cases) {
+        std::u32string got;
+        for (char32_t ch : probe)
+            if (auto ok = display::FieldEditor::admit(c.pattern, ch))
+                got += *ok;
+        EXPECT_EQ(got, c.allowed) << "pattern index " << (&c - cases);
+    }
 }
 
 // ------------------------------------------------------------ drawing

@@ -77,6 +77,9 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
                 break;
             case Type::KeyDown: player.keyDown(event.keyCode, event.charCode); break;
             case Type::KeyUp: player.keyUp(event.keyCode, event.charCode); break;
+            case Type::TextInput: player.textInput(event.text); break;
+            case Type::TextControl: player.textControl(event.control); break;
+            case Type::SetClipboard: player.setClipboard(event.text); break;
             case Type::Wait: break;
             }
         }

@@ -20,11 +20,14 @@ std::optional<ClockStart> parseClockStart(const std::string& text);
 
 // One recorded input event of a test run.
 struct InputEvent {
-    enum class Type { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Wait } type = Type::Wait;
+    enum class Type { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, SetClipboard, Wait };
+    Type type = Type::Wait;
     double x = 0.0;
     double y = 0.0;
     int keyCode = 0;
     int charCode = 0;
+    std::string text;  // typed or clipboard text (UTF-8)
+    player::display::TextControl control = player::display::TextControl::MoveRight;
 };
 
 // What a headless run does: variables before frame 1, the virtual clock,

@@ -196,6 +196,16 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
         {"MouseMove", InputEvent::Type::MouseMove}, {"MouseDown", InputEvent::Type::MouseDown},
         {"MouseUp", InputEvent::Type::MouseUp},     {"KeyDown", InputEvent::Type::KeyDown},
         {"KeyUp", InputEvent::Type::KeyUp},         {"Wait", InputEvent::Type::Wait},
+        {"TextInput", InputEvent::Type::TextInput}, {"TextControl", InputEvent::Type::TextControl},
+        {"SetClipboardText", InputEvent::Type::SetClipboard},
+    };
+    using player::display::TextControl;
+    static const std::map<std::string, TextControl> kControls = {
+        {"Backspace", TextControl::Backspace},     {"Delete", TextControl::Delete},
+        {"Enter", TextControl::Enter},             {"MoveLeft", TextControl::MoveLeft},
+        {"MoveRight", TextControl::MoveRight},     {"MoveLeftLine", TextControl::MoveLeftLine},
+        {"MoveRightLine", TextControl::MoveRightLine}, {"SelectAll", TextControl::SelectAll},
+        {"Paste", TextControl::Paste},
     };
     std::vector<InputEvent> events;
     for (const Json& item : root.items) {
@@ -210,6 +220,17 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
         if (const Json* pos = item.member("pos"); pos && pos->items.size() == 2) {
             event.x = pos->items[0].number;
             event.y = pos->items[1].number;
+        }
+        if (const Json* typed = item.member("codepoint"); typed && typed->kind == Json::Kind::String)
+            event.text = typed->text;
+        if (const Json* text = item.member("text"); text && text->kind == Json::Kind::String)
+            event.text = text->text;
+        if (event.type == InputEvent::Type::TextControl) {
+            const Json* code = item.member("code");
+            auto control = code ? kControls.find(code->text) : kControls.end();
+            if (control == kControls.end())
+                continue;
+            event.control = control->second;
         }
         if (const Json* key = item.member("key")) {
             if (key->kind == Json::Kind::String) {
