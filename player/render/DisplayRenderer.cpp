@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -162,7 +164,7 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
     std::string current;
     const swf::DefineEditText edit = object.field ? currentSettings(object, definition, current) : definition;
     if (edit.border)
-        target.drawShape(editFrame(definition), matrix, color);
+        drawFieldBox(definition, boxOf(object, definition), matrix, color, target);
     const std::string shown =
         object.field ? current : shownText(edit, object.text ? &*object.text : nullptr, movie_->header.version);
     if (shown.empty())
@@ -202,7 +204,7 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
     });
     if (overflows) {
         target.beginMask();
-        target.drawShape(editFrame(definition), matrix, color);
+        target.drawShape(fieldBox(definition, true, 0xFFFFFF, 0), matrix, color);
         target.endMask();
     }
     for (const auto& line : lines) {
@@ -323,38 +325,154 @@ std::string DisplayRenderer::latin1ToUtf8(const std::string& text)
     return out;
 }
 
-const ShapeGeometry& DisplayRenderer::editFrame(const swf::DefineEditText& edit)
+DisplayRenderer::FieldBox DisplayRenderer::boxOf(const display::DisplayObject& object,
+                                                const swf::DefineEditText& definition)
 {
-    auto it = editFrames_.find(&edit);
-    if (it != editFrames_.end())
+    // The definition's one flag stands for both a border and a background;
+    // scripts can set them apart and recolour them.
+    if (!object.field)
+        return FieldBox{.border = definition.border, .background = definition.border};
+    const display::TextFieldState& field = *object.field;
+    return FieldBox{field.border, field.background, field.borderColor & 0xFFFFFF,
+                    field.backgroundColor & 0xFFFFFF};
+}
+
+namespace {
+
+// Device pixel columns or rows an upright box's edges light: the nearest
+// pixel, halves rounding down, so an edge at 10.5 pixels lights pixel 10
+// alone and one at 51.85 pixel 52.
+struct PixelEdges {
+    int left, top, right, bottom;
+};
+
+std::optional<PixelEdges> pixelEdges(const swf::Rect& bounds, const swf::Matrix& m)
+{
+    if (m.b != 0.0 || m.c != 0.0)
+        return std::nullopt;
+    auto pixel = [](double at) { return std::ceil(at - 0.5); };
+    double x0 = pixel(m.a * bounds.xMin + m.tx), x1 = pixel(m.a * bounds.xMax + m.tx);
+    double y0 = pixel(m.d * bounds.yMin + m.ty), y1 = pixel(m.d * bounds.yMax + m.ty);
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    // Far off the picture there is nothing to light.
+    constexpr double kFar = 1 << 20;
+    if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar))
+        return std::nullopt;
+    return PixelEdges{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+// Rectangles of whole pixels, [x0, x1) by [y0, y1), in one colour.
+class PixelRects {
+public:
+    explicit PixelRects(const swf::Rgba& color)
+    {
+        swf::FillStyle fill;
+        fill.color = color;
+        shape_.styles.fills = {fill};
+    }
+    void add(int x0, int y0, int x1, int y1)
+    {
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        constexpr std::int32_t kUnit = 20;  // twentieths of a pixel
+        swf::StyleChange start;
+        start.moveX = x0 * kUnit;
+        start.moveY = y0 * kUnit;
+        start.fill1 = 1;
+        const std::int32_t w = (x1 - x0) * kUnit, h = (y1 - y0) * kUnit;
+        shape_.records.insert(shape_.records.end(), {start, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h},
+                                                     swf::StraightEdge{-w, 0}, swf::StraightEdge{0, -h}});
+    }
+    ShapeGeometry geometry() const { return buildGeometry(shape_); }
+
+private:
+    swf::Shape shape_;
+};
+
+// A field's border: the top row and left column in full, the right column
+// and bottom row stopping short of the corner they share, which stays unlit.
+ShapeGeometry borderPixels(const PixelEdges& e, const swf::Rgba& color)
+{
+    PixelRects rects(color);
+    rects.add(e.left, e.top, e.right + 1, e.top + 1);
+    rects.add(e.left, e.top + 1, e.left + 1, e.bottom + 1);
+    rects.add(e.right, e.top + 1, e.right + 1, e.bottom);
+    rects.add(e.left + 1, e.bottom, e.right, e.bottom + 1);
+    return rects.geometry();
+}
+
+// A field's background: the pixels from its top-left edges up to, not
+// into, its right and bottom ones.
+ShapeGeometry backgroundPixels(const PixelEdges& e, const swf::Rgba& color)
+{
+    PixelRects rects(color);
+    rects.add(e.left, e.top, e.right, e.bottom);
+    return rects.geometry();
+}
+
+}  // namespace
+
+void DisplayRenderer::drawFieldBox(const swf::DefineEditText& edit, const FieldBox& box, const swf::Matrix& matrix,
+                                   const swf::ColorTransform& color, Renderer& target)
+{
+    auto rgba = [](std::uint32_t rgb) {
+        return swf::Rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                         static_cast<std::uint8_t>(rgb), 255};
+    };
+    // Upright, the box is whole device pixels; the geometry is then in
+    // twentieths of a pixel.
+    if (auto edges = pixelEdges(edit.bounds, matrix)) {
+        const swf::Matrix pixels{0.05, 0, 0, 0.05, 0, 0};
+        if (box.background)
+            target.drawShape(backgroundPixels(*edges, rgba(box.backgroundColor)), pixels, color);
+        if (box.border)
+            target.drawShape(borderPixels(*edges, rgba(box.borderColor)), pixels, color);
+        return;
+    }
+    if (box.background)
+        target.drawShape(fieldBox(edit, true, box.backgroundColor, 0), matrix, color);
+    // Turned or slanted, the outline runs half a pixel in, so it covers the
+    // pixels the bounds start in, as shape strokes of the same width cover
+    // those before.
+    if (box.border)
+        target.drawShape(
+            fieldBox(edit, false, box.borderColor, static_cast<std::int32_t>(swf::kTwipsPerPixel / 2)), matrix,
+            color);
+}
+
+const ShapeGeometry& DisplayRenderer::fieldBox(const swf::DefineEditText& edit, bool filled, std::uint32_t rgb,
+                                               std::int32_t inset)
+{
+    const auto key = std::make_tuple(static_cast<const void*>(&edit), filled, rgb, inset);
+    auto it = fieldBoxes_.find(key);
+    if (it != fieldBoxes_.end())
         return it->second;
-    // A white box with a black hairline at the field's bounds. The outline
-    // runs half a pixel further in, so it covers the pixels the bounds
-    // start in, where shape strokes of the same width cover those before.
-    swf::Shape frame;
-    swf::FillStyle white;
-    white.color = {255, 255, 255, 255};
-    swf::LineStyle line;
-    line.width = 0;
-    line.color = {0, 0, 0, 255};
-    frame.styles.fills = {white};
-    frame.styles.lines = {line};
-    swf::StyleChange box;
-    box.moveX = edit.bounds.xMin;
-    box.moveY = edit.bounds.yMin;
-    box.fill1 = 1;
-    swf::StyleChange outline;
-    outline.moveX = edit.bounds.xMin + 10;
-    outline.moveY = edit.bounds.yMin + 10;
-    outline.fill1 = 0;
-    outline.line = 1;
+    const swf::Rgba rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                         static_cast<std::uint8_t>(rgb), 255};
+    swf::Shape box;
+    swf::StyleChange start;
+    start.moveX = edit.bounds.xMin + inset;
+    start.moveY = edit.bounds.yMin + inset;
+    if (filled) {
+        swf::FillStyle fill;
+        fill.color = rgba;
+        box.styles.fills = {fill};
+        start.fill1 = 1;
+    } else {
+        swf::LineStyle line;
+        line.width = 0;
+        line.color = rgba;
+        box.styles.lines = {line};
+        start.line = 1;
+    }
     const std::int32_t w = edit.bounds.width();
     const std::int32_t h = edit.bounds.height();
-    frame.records = {box, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h},
-                     swf::StraightEdge{-w, 0}, swf::StraightEdge{0, -h},
-                     outline, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h},
-                     swf::StraightEdge{-w, 0}, swf::StraightEdge{0, -h}};
-    return editFrames_.emplace(&edit, buildGeometry(frame)).first->second;
+    box.records = {start, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h}, swf::StraightEdge{-w, 0},
+                   swf::StraightEdge{0, -h}};
+    return fieldBoxes_.emplace(key, buildGeometry(box)).first->second;
 }
 
 void DisplayRenderer::drawText(const swf::DefineText& text, const swf::Matrix& matrix,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <tuple>
 #include <memory>
 #include <utility>
 
@@ -49,7 +50,22 @@ private:
     void drawDeviceText(const swf::DefineEditText& edit, const std::string& shown,
                         const swf::DefineFont* font, const swf::Matrix& matrix,
                         const swf::ColorTransform& color, Renderer& target);
-    const ShapeGeometry& editFrame(const swf::DefineEditText& edit);
+    // How a field's box is drawn: a background fill, a hairline border or
+    // both, in colours scripts may have changed.
+    struct FieldBox {
+        bool border = true;
+        bool background = true;
+        std::uint32_t borderColor = 0x000000;
+        std::uint32_t backgroundColor = 0xFFFFFF;
+        auto operator<=>(const FieldBox&) const = default;
+    };
+    static FieldBox boxOf(const display::DisplayObject& object, const swf::DefineEditText& definition);
+    void drawFieldBox(const swf::DefineEditText& edit, const FieldBox& box, const swf::Matrix& matrix,
+                      const swf::ColorTransform& color, Renderer& target);
+    // The field's bounds as a filled box or as a hairline outline moved
+    // inset twips right and down.
+    const ShapeGeometry& fieldBox(const swf::DefineEditText& edit, bool filled, std::uint32_t rgb,
+                                  std::int32_t inset);
 
 public:
     // Field text marked up as HTML, with the tags taken out and the common
@@ -77,7 +93,7 @@ private:
     std::map<const void*, ShapeGeometry> shapes_;
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
-    std::map<const void*, ShapeGeometry> editFrames_;
+    std::map<std::tuple<const void*, bool, std::uint32_t, std::int32_t>, ShapeGeometry> fieldBoxes_;
     // Glyph index of each character code, per embedded font.
     std::map<const void*, std::map<char32_t, std::uint32_t>> glyphIndexes_;
 };

@@ -74,6 +74,15 @@ Outcome compare(const QImage& actual, const QImage& expected, int tolerance, lon
     return outcome;
 }
 
+// One picture of a test: its expected file, when it is taken (after which
+// frame) and how far it may stray.
+struct Picture {
+    std::string name;
+    int frame = 1;
+    int tolerance = 0;
+    long maxOutliers = 0;
+};
+
 Outcome runTest(const fs::path& dir)
 {
     Outcome outcome;
@@ -85,25 +94,27 @@ Outcome runTest(const fs::path& dir)
         return outcome;
     }
     const auto* images = config["image_comparisons"].as_table();
-    if (images == nullptr || images->size() != 1 || fs::exists(dir / "input.json")) {
-        outcome.detail = "needs input or several pictures";
+    if (images == nullptr || images->empty() || fs::exists(dir / "input.json")) {
+        outcome.detail = "needs input or no picture";
         return outcome;
     }
-    auto first = images->begin();
-    const std::string name(first->first.str());
-    const auto& comparison = *first->second.as_table();
-    if (comparison.contains("trigger")) {
-        outcome.detail = "picture taken on a trigger";
-        return outcome;
+    const int frames = static_cast<int>(config["num_frames"].value_or(config["num_ticks"].value_or(1)));
+    std::vector<Picture> pictures;
+    for (const auto& [key, node] : *images) {
+        const auto& comparison = *node.as_table();
+        Picture picture;
+        picture.name = std::string(key.str());
+        // Without a trigger the picture is taken after the last frame.
+        picture.frame = static_cast<int>(comparison["trigger"].value_or(static_cast<std::int64_t>(frames)));
+        picture.tolerance = static_cast<int>(comparison["tolerance"].value_or(0));
+        picture.maxOutliers = static_cast<long>(comparison["max_outliers"].value_or(0));
+        if (picture.frame < 1 || picture.frame > frames) {
+            outcome.detail = "picture " + picture.name + " outside the frames run";
+            return outcome;
+        }
+        pictures.push_back(picture);
     }
-    int frames = static_cast<int>(config["num_frames"].value_or(config["num_ticks"].value_or(1)));
-    int tolerance = static_cast<int>(comparison["tolerance"].value_or(0));
-    long maxOutliers = static_cast<long>(comparison["max_outliers"].value_or(0));
-    QImage expected(QString::fromStdString((dir / (name + ".expected.png")).string()));
-    if (expected.isNull()) {
-        outcome.detail = "no expected picture";
-        return outcome;
-    }
+    std::sort(pictures.begin(), pictures.end(), [](const Picture& a, const Picture& b) { return a.frame < b.frame; });
 
     std::ifstream in(dir / "test.swf", std::ios::binary);
     std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), {});
@@ -115,32 +126,54 @@ Outcome runTest(const fs::path& dir)
         outcome.detail = error.what();
         return outcome;
     }
-    display::Player player(movie);
-    for (int i = 0; i < frames; ++i)
-        player.tick();
-    render::QPainterRenderer target(expected.width(), expected.height());
-    // The picture was recorded at the renderer quality the test names; low
-    // quality draws without anti-aliasing.
-    bool lowQuality = config["player_options"]["with_renderer"]["quality"].value_or(std::string()) == "low";
-    // SWF_CORPUS_IGNORE_QUALITY measures what the default quality scores.
-    bool ignoreQuality = std::getenv("SWF_CORPUS_IGNORE_QUALITY") != nullptr;
-    target.setAntialiasing(!lowQuality || ignoreQuality);
     // A font file next to the movie was the only font the picture's player
     // had: every system-font text was drawn with it.
+    QString deviceFamily;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".ttf")
             continue;
         int id = QFontDatabase::addApplicationFont(QString::fromStdString(entry.path().string()));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
-            target.setDeviceFontFamily(families.front());
+            deviceFamily = families.front();
     }
+    // The pictures were recorded at the renderer quality the test names; low
+    // quality draws without anti-aliasing.
+    // SWF_CORPUS_IGNORE_QUALITY measures what the default quality scores.
+    const bool lowQuality =
+        config["player_options"]["with_renderer"]["quality"].value_or(std::string()) == "low";
+    const bool ignoreQuality = std::getenv("SWF_CORPUS_IGNORE_QUALITY") != nullptr;
+
+    display::Player player(movie);
     render::DisplayRenderer renderer(movie);
     renderer.setImageDecoder(render::decodeWithQt);
-    renderer.render(player, target);
-    if (const char* out = std::getenv("SWF_CORPUS_OUT"))
-        target.image().save(QString::fromStdString(std::string(out) + "/" + dir.filename().string() + ".png"));
-    return compare(target.image(), expected, tolerance, maxOutliers);
+    outcome.ran = true;
+    outcome.passed = true;
+    int played = 0;
+    for (const Picture& picture : pictures) {
+        QImage expected(QString::fromStdString((dir / (picture.name + ".expected.png")).string()));
+        if (expected.isNull()) {
+            outcome.passed = false;
+            outcome.detail += "no expected picture " + picture.name + "; ";
+            continue;
+        }
+        for (; played < picture.frame; ++played)
+            player.tick();
+        render::QPainterRenderer target(expected.width(), expected.height());
+        target.setAntialiasing(!lowQuality || ignoreQuality);
+        if (!deviceFamily.isEmpty())
+            target.setDeviceFontFamily(deviceFamily);
+        renderer.render(player, target);
+        if (const char* out = std::getenv("SWF_CORPUS_OUT"))
+            target.image().save(
+                QString::fromStdString(std::string(out) + "/" + dir.filename().string() + "." + picture.name + ".png"));
+        Outcome one = compare(target.image(), expected, picture.tolerance, picture.maxOutliers);
+        outcome.passed = outcome.passed && one.passed;
+        if (pictures.size() > 1)
+            outcome.detail += picture.name + ": ";
+        outcome.detail += one.detail + "; ";
+    }
+    return outcome;
 }
 
 std::set<std::string> knownPassing()

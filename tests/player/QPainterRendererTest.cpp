@@ -489,6 +489,32 @@ TEST(QPainterRenderer, EditTextWithASystemFontDrawsInsideItsBox)
     EXPECT_EQ(outside, 0);
 }
 
+TEST(QPainterRenderer, FieldBorderLightsWholePixelsAndLeavesItsLastCornerOut)
+{
+    // Bounds 10 pixels square placed at 5.5 pixels: the edges fall on pixels
+    // 5 and 15 (halves round down) and are drawn crisp even anti-aliased.
+    swf::DefineEditText edit;
+    edit.id = 1;
+    edit.bounds = {0, 10 * kTwips, 0, 10 * kTwips};
+    edit.border = true;
+    swf::TagWriter tags;
+    tags.setBackgroundColor({0, 0, 255, 255});
+    tags.defineEditText(edit);
+    swf::PlaceObject at = place(1, 1);
+    at.matrix->tx = 110;
+    at.matrix->ty = 110;
+    tags.placeObject(at);
+    tags.showFrame();
+    const QImage image = draw(tags, 100, 100, true);
+    const swf::Rgba black{0, 0, 0, 255};
+    for (auto [x, y] : {std::pair{5, 5}, {15, 5}, {5, 15}, {10, 5}, {5, 10}, {15, 10}, {10, 15}})
+        EXPECT_TRUE(near(image.pixel(x, y), black)) << x << "," << y;
+    for (auto [x, y] : {std::pair{10, 10}, {6, 6}, {14, 14}})
+        EXPECT_TRUE(near(image.pixel(x, y), kWhite)) << x << "," << y;
+    for (auto [x, y] : {std::pair{15, 15}, {4, 10}, {16, 10}, {10, 4}, {10, 16}})
+        EXPECT_TRUE(near(image.pixel(x, y), kBlue)) << x << "," << y;
+}
+
 TEST(QPainterRenderer, EditTextSizeFollowsFontHeightAndTransform)
 {
     // "H" in a 36-pixel sans font stands about 26 pixels tall (its cap
