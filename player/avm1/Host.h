@@ -8,6 +8,10 @@
 
 #include "player/avm1/Value.h"
 
+namespace player::swf {
+class Drawing;
+}
+
 namespace player::avm1 {
 
 class ClipObject;
@@ -152,6 +156,9 @@ public:
     // The movie's sound system (player/avm1/SoundControl.h); null plays the
     // movie with sound off.
     virtual class SoundControl* soundControl() { return nullptr; }
+    // The shape a clip's scripts draw into with the pen methods, or null
+    // where the clip cannot be drawn into.
+    virtual swf::Drawing* drawing(ClipObject* clip) { return (void)clip, nullptr; }
     // The owner a clip's Sound objects use: the key the player names the
     // clip's timeline by to the sound system, so the clip's timeline sounds
     // follow its volume. By default the clip's handle.

@@ -7,6 +7,7 @@
 
 #include "player/display/DisplayObject.h"
 #include "player/display/PlayerContext.h"
+#include "player/swf/Drawing.h"
 #include "player/swf/Timeline.h"
 
 namespace player::display {
@@ -55,6 +56,10 @@ public:
     int frameOfLabel(const std::string& label, bool caseSensitive) const;
 
     DisplayObject* owner() const { return owner_; }
+    // What scripts drew into this clip with the pen methods; shown beneath
+    // its children.
+    swf::Drawing& drawing() { return drawing_; }
+    const swf::Drawing& drawing() const { return drawing_; }
     MovieClip* parent() const { return owner_ ? owner_->parent : nullptr; }
 
     // A new object at a list key, made by a script; the old one there goes.
@@ -83,6 +88,7 @@ private:
     int nesting_;
     DisplayObject* owner_;
     DisplayList list_;
+    swf::Drawing drawing_;
     int current_ = 0;
     bool playing_ = true;
     std::uint64_t sequence_ = 0;

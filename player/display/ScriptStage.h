@@ -118,6 +118,7 @@ public:
     avm1::ClipObject* createTextField(avm1::ClipObject* parent, const std::string& name, int depth, double x,
                                       double y, double width, double height) override;
     int depthOf(avm1::ClipObject* clip) override;
+    swf::Drawing* drawing(avm1::ClipObject* clip) override;
     void swapDepths(avm1::ClipObject* clip, int depth) override;
     int nextHighestDepth(avm1::ClipObject* clip) override;
     avm1::ClipObject* instanceAtDepth(avm1::ClipObject* clip, int depth) override;

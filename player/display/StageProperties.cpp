@@ -56,6 +56,8 @@ Box localBox(const DisplayObject& object, const Dictionary& dictionary, int dept
     if (depth > 64)
         return box;
     if (object.clip) {
+        if (auto drawn = object.clip->drawing().bounds())
+            box.add(boxOf(*drawn), swf::Matrix{});
         for (const auto& [key, child] : object.clip->displayList())
             box.add(localBox(child, dictionary, depth + 1), child.placement.matrix);
         return box;
@@ -279,6 +281,12 @@ void ScriptStage::dropFocus(ClipObject* clip)
         Value none = Value::null();
         vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
     }
+}
+
+swf::Drawing* ScriptStage::drawing(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    return object && object->clip ? &object->clip->drawing() : nullptr;
 }
 
 bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])

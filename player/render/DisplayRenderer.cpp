@@ -103,6 +103,8 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
                                  const swf::ColorTransform& color, Renderer& target)
 {
     if (object.clip) {
+        if (!object.clip->drawing().empty())
+            target.drawShape(drawingGeometry(object.clip->drawing()), matrix, color);
         drawList(*object.clip, matrix, color, target);
         return;
     }
@@ -323,6 +325,21 @@ std::string DisplayRenderer::latin1ToUtf8(const std::string& text)
         }
     }
     return out;
+}
+
+const ShapeGeometry& DisplayRenderer::drawingGeometry(const swf::Drawing& drawing)
+{
+    auto it = drawings_.find(&drawing);
+    if (it != drawings_.end() && it->second.first == drawing.revision())
+        return it->second.second;
+    // Pictures of drawings gone or redrawn are not kept for long.
+    if (drawings_.size() > 256)
+        drawings_.clear();
+    // Scripted fills cross themselves by the even-odd rule, as the file's
+    // shapes do.
+    auto& entry = drawings_[&drawing];
+    entry = {drawing.revision(), buildGeometry(drawing.shape())};
+    return entry.second;
 }
 
 DisplayRenderer::FieldBox DisplayRenderer::boxOf(const display::DisplayObject& object,

@@ -83,6 +83,7 @@ public:
 private:
 
     const ShapeGeometry& shapeGeometry(const swf::DefineShape& shape);
+    const ShapeGeometry& drawingGeometry(const swf::Drawing& drawing);
     const ShapeGeometry& morphGeometry(const swf::DefineMorphShape& morph, std::uint16_t ratio);
     const ShapeGeometry* glyphGeometry(const swf::DefineFont& font, std::uint32_t index);
 
@@ -91,6 +92,7 @@ private:
     // Device pixels per stage pixel in the frame being drawn.
     double stageScale_ = 1.0;
     std::map<const void*, ShapeGeometry> shapes_;
+    std::map<const swf::Drawing*, std::pair<std::uint64_t, ShapeGeometry>> drawings_;
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
     std::map<std::tuple<const void*, bool, std::uint32_t, std::int32_t>, ShapeGeometry> fieldBoxes_;

@@ -67,6 +67,8 @@ void installMath(Vm& vm);
 void installDate(Vm& vm);
 void installGlobals(Vm& vm);
 void installMovieClip(Vm& vm);
+// The pen methods (lineStyle, beginFill, lineTo...) on the MovieClip prototype.
+void installDrawingMethods(Vm& vm, Object* movieClipProto);
 void installBroadcaster(Vm& vm);
 void installKey(Vm& vm);
 void installMouse(Vm& vm);

@@ -247,6 +247,7 @@ void installMovieClip(Vm& vm)
             {"getBytesLoaded", bytesOfMovie},
             {"getBytesTotal", bytesOfMovie},
         });
+    installDrawingMethods(vm, proto);
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
 
