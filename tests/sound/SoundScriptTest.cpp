@@ -286,6 +286,10 @@ TEST_F(ScriptSound, SubclassInstanceBecomesASoundThroughSuper)
     EXPECT_EQ(vm->toNumber(call(self, "getVolume")), 10);
     EXPECT_EQ(vm->toNumber(call(newSound(), "getVolume")), 10);  // made on nothing: the whole movie's
     EXPECT_TRUE(vm->enumerate(instance).empty());  // the state stays out of sight
+    vm->setMember(self, "$sound:state", Value(5));  // and out of reach
+    const Value elsewhere[] = {Value("_level0.none")};
+    vm->call(ctor, self, elsewhere);  // made once only
+    EXPECT_EQ(vm->toNumber(call(self, "getVolume")), 10);
 
     Value getVolume = vm->getMember(ctor, "prototype");
     getVolume = vm->getMember(getVolume, "getVolume");

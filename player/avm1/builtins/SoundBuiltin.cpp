@@ -216,7 +216,7 @@ Value construct(Vm& vm, const Value& self, std::span<const Value> args)
             auto* state = vm.heap().make<SoundObject>(nullptr);
             state->holder = made;
             aim(vm, state, arg(args, 0));
-            made->put(kStateName, Value(static_cast<Object*>(state)), PropFlag::Hidden);
+            made->put(kStateName, Value(static_cast<Object*>(state)), PropFlag::Hidden | PropFlag::ReadOnly);
         }
         return Value();
     }
