@@ -29,6 +29,15 @@ int StreamSync::framesToRun(std::optional<double> playedSeconds, double buffered
         waits_ = 0;
         return static_cast<int>(std::min<std::int64_t>(behind, kMaxFramesPerStep));
     }
+    // A stream waits for blocks rather than play past them, so a timeline
+    // that draws too slowly shows no lag in the sound's position: the sound
+    // has played all it was given and stopped. Where a frame is short enough,
+    // the pictures go a frame ahead to keep it playing; with longer frames
+    // that lead would be seen, and the sound waits instead.
+    if (behind == 1 && bufferedSeconds < 1.0 / rate_ && 1.0 / rate_ <= kMaxLeadSeconds) {
+        waits_ = 0;
+        return 2;
+    }
     // Waiting is safe only with sound fed ahead: a stream that ran dry
     // waits for the timeline's next block.
     if (behind <= -2 && bufferedSeconds > 1.0 / rate_ && waits_ < kMaxWaits) {

@@ -31,6 +31,9 @@ public:
     // (half a second at 12 frames a second), so a sound that stalls never
     // stops the pictures.
     static constexpr int kMaxWaits = 6;
+    // How far the pictures may run ahead of the sound to keep a starved
+    // stream fed: about where a picture ahead of its sound starts to show.
+    static constexpr double kMaxLeadSeconds = 0.045;
 
 private:
     double rate_;

@@ -238,6 +238,64 @@ TEST_F(ScriptSound, TargetIsFoundByItsPathEachTime)
     }
 }
 
+// A clip target is its full path, so a renamed clip is out of reach until it
+// has its name back; a text target starts from the clip whose script runs.
+TEST_F(ScriptSound, ClipTargetGoesByNameAndTextTargetByTheRunningClip)
+{
+    vm = &host.start(8);
+    host.control = nullptr;
+    auto& mc = host.addChild(host.root(), "mc");
+    auto& nested = host.addChild(mc, "nested");
+    Value byClip = newSound(Value(static_cast<Object*>(nested.object)));
+    Value byText = newSound(Value("nested"));
+    call(byClip, "setVolume", {Value(30)});
+
+    EXPECT_TRUE(call(byText, "getVolume").isUndefined());  // no "nested" on _level0
+    vm->setMember(Value(static_cast<Object*>(mc.object)), "s", byText);
+    vm->runActions(avm1test::assemble(R"(
+Push 0, "s"
+GetVariable
+Push "getVolume"
+CallMethod
+Trace
+)"), mc.object);
+    EXPECT_EQ(host.output(), "30\n");
+
+    nested.name = "renamed";
+    call(byClip, "setVolume", {Value(5)});
+    EXPECT_TRUE(call(byClip, "getVolume").isUndefined());
+    nested.name = "nested";
+    EXPECT_EQ(vm->toNumber(call(byClip, "getVolume")), 30);
+}
+
+// A script class that extends Sound calls the constructor on its own
+// instance (super()); the instance then answers as a Sound, and a plain
+// object does not.
+TEST_F(ScriptSound, SubclassInstanceBecomesASoundThroughSuper)
+{
+    vm = &host.start(8);
+    host.control = nullptr;
+    Value ctor = vm->getMember(Value(vm->global()), "Sound");
+    auto* instance = vm->newObject();
+    instance->setProto(vm->getMember(ctor, "prototype").asObject());
+    Value self(static_cast<Object*>(instance));
+    EXPECT_TRUE(call(self, "getVolume").isUndefined());
+    vm->call(ctor, self, {});
+    EXPECT_EQ(vm->toNumber(call(self, "getVolume")), 100);
+    call(self, "setVolume", {Value(10)});
+    EXPECT_EQ(vm->toNumber(call(self, "getVolume")), 10);
+    EXPECT_EQ(vm->toNumber(call(newSound(), "getVolume")), 10);  // made on nothing: the whole movie's
+    EXPECT_TRUE(vm->enumerate(instance).empty());  // the state stays out of sight
+    vm->setMember(self, "$sound:state", Value(5));  // and out of reach
+    const Value elsewhere[] = {Value("_level0.none")};
+    vm->call(ctor, self, elsewhere);  // made once only
+    EXPECT_EQ(vm->toNumber(call(self, "getVolume")), 10);
+
+    Value getVolume = vm->getMember(ctor, "prototype");
+    getVolume = vm->getMember(getVolume, "getVolume");
+    EXPECT_TRUE(vm->call(getVolume, Value(vm->newObject()), {}).isUndefined());
+}
+
 TEST_F(ScriptSound, LaterMethodsAreHiddenFromVersion5Movies)
 {
     for (int version : {5, 6}) {

@@ -93,3 +93,29 @@ TEST(StreamSync, SlowDrawingDropsFramesAndStaysWithTheSound)
     EXPECT_LE(worst, 2.0 / rate);
     EXPECT_LT(drawn, framesRun);  // pictures were dropped, not frames
 }
+
+// A stream that has played everything fed waits for the timeline, so its
+// position cannot show that the timeline lags; at a frame rate whose frames
+// are short, the timeline then runs one frame extra to keep the sound going.
+TEST(StreamSync, AStarvedStreamIsFedAFrameAheadOnlyWhereFramesAreShort)
+{
+    struct Case {
+        double rate;
+        double buffered;
+        int frames;
+    };
+    const Case cases[] = {
+        {32, 0.0, 2},    // 31 ms frames: a frame's lead goes unseen
+        {32, 0.04, 1},   // more than a frame left: not starved
+        {8, 0.0, 1},     // 125 ms frames: the sound waits instead
+    };
+    for (const Case& c : cases) {
+        StreamSync sync(c.rate);
+        EXPECT_EQ(sync.framesToRun(std::nullopt, 0), 1);
+        sync.ran(1);
+        EXPECT_EQ(sync.framesToRun(0.0, 1 / c.rate), 1);  // the stream's first frame
+        sync.ran(1);
+        // The sound has played both frames fed: it is at the end of the one shown.
+        EXPECT_EQ(sync.framesToRun(2.0 / c.rate, c.buffered), c.frames) << c.rate << " fps, " << c.buffered << " s fed";
+    }
+}

@@ -21,17 +21,20 @@ using Transform = SoundControl::Transform;
 // Where the registry of Sound objects' state hangs off the global object; a
 // name no script can write as an identifier.
 constexpr const char* kRegistryName = "$sound:playing";
+// Where an object that became a Sound through the constructor called on it
+// (a script class's super() call) keeps that Sound's state.
+constexpr const char* kStateName = "$sound:state";
 
 class SoundObject : public Object {
 public:
     using Object::Object;
 
     // What the object was made on: nothing (the whole movie), a clip, or a
-    // path. A clip is looked for again by its path once it has gone, and a
-    // path each time, so a clip made later under that name is found.
+    // path. Both of the latter are names: the clip's full path, or the
+    // text, looked up again on each use, so a renamed clip is no longer
+    // found and one made later under the name is.
     Value target;
     std::string targetPath;
-    ClipObject* base = nullptr;  // where a relative path starts
     SoundControl::SoundId sound = 0;
     SoundControl::VoiceId voice = 0;
     double lastPositionMs = 0;
@@ -41,12 +44,17 @@ public:
     double bytesLoaded = 0;
     double bytesTotal = 0;
     Value id3;  // the loaded file's tags, once they have arrived
+    // The object scripts hold when this state belongs to another object
+    // (see kStateName); null when scripts hold this one.
+    Object* holder = nullptr;
+
+    Object* scriptObject() { return holder ? holder : this; }
 
     void trace(Marker& marker) override
     {
         Object::trace(marker);
         marker.mark(target);
-        marker.mark(base);
+        marker.mark(holder);
         marker.mark(id3);
     }
 };
@@ -102,7 +110,7 @@ private:
             if (SoundControl* control = vm_.host().soundControl())
                 object->lastPositionMs = control->durationMs(object->sound).value_or(object->lastPositionMs);
         }
-        vm_.callHandler(object, "onSoundComplete");
+        vm_.callHandler(object->scriptObject(), "onSoundComplete");
     }
 
     Vm& vm_;
@@ -125,22 +133,30 @@ struct Self {
     explicit operator bool() const { return sound != nullptr; }
 };
 
+// The Sound state of a script value: a Sound object's own, or the one the
+// constructor left on an object it was called on.
+SoundObject* stateOf(const Value& value)
+{
+    Object* o = value.asObject();
+    if (auto* sound = dynamic_cast<SoundObject*>(o))
+        return sound;
+    Property* p = o ? o->findOwn(kStateName) : nullptr;
+    return p ? dynamic_cast<SoundObject*>(p->value.asObject()) : nullptr;
+}
+
 Self self(Vm& vm, const Value& value)
 {
-    auto* s = dynamic_cast<SoundObject*>(value.asObject());
+    SoundObject* s = stateOf(value);
     if (!s)
         return {};
     if (s->target.isNullish())
         return {s, SoundControl::kGlobal};
-    ClipObject* clip = nullptr;
-    Object* o = s->target.asObject();
-    if (o && o->kind() == ObjectKind::Clip) {
-        clip = static_cast<ClipObject*>(o);
-        if (clip->removed)
-            clip = vm.resolveTarget(vm.host().level(0), s->targetPath);
-    } else {
-        clip = vm.resolveTarget(s->base ? s->base : vm.host().level(0), s->targetPath);
-    }
+    // A clip's path is a full one; a text path starts from the clip whose
+    // script is running now, not from where the object was made.
+    ClipObject* level0 = vm.host().level(0);
+    const bool fromClip = s->target.isObject();
+    ClipObject* base = fromClip ? level0 : vm.currentTarget();
+    ClipObject* clip = vm.resolveTarget(base ? base : level0, s->targetPath);
     if (!clip || clip->removed)
         return {};
     return {s, vm.host().soundOwner(clip), clip};
@@ -177,11 +193,33 @@ std::optional<double> percent(Vm& vm, const Value& v)
     return static_cast<double>(vm.toInt32(Value(n)));
 }
 
+// What a Sound plays on: nothing (the whole movie), a clip by its full path,
+// or anything else by its text, converted once.
+void aim(Vm& vm, SoundObject* sound, const Value& target)
+{
+    if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip) {
+        sound->target = target;
+        sound->targetPath = vm.targetPath(static_cast<ClipObject*>(o));
+    } else if (!target.isNullish()) {
+        sound->targetPath = vm.toString(target);
+        sound->target = Value(sound->targetPath);
+    }
+}
+
 Value construct(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (!vm.constructing())
-        return Value();
     Object* made = self.asObject();
+    if (!vm.constructing()) {
+        // Called on an object (a subclass's super()): that object becomes a
+        // Sound, aimed as the arguments say.
+        if (made && !stateOf(self)) {
+            auto* state = vm.heap().make<SoundObject>(nullptr);
+            state->holder = made;
+            aim(vm, state, arg(args, 0));
+            made->put(kStateName, Value(static_cast<Object*>(state)), PropFlag::Hidden | PropFlag::ReadOnly);
+        }
+        return Value();
+    }
     auto* sound = vm.heap().make<SoundObject>(made ? made->proto() : nullptr);
     // The engine's instance carries the constructor links; so does ours.
     if (made) {
@@ -194,16 +232,7 @@ Value construct(Vm& vm, const Value& self, std::span<const Value> args)
     // to ask for, but scripts read the setting.
     if (vm.version() >= 6)
         sound->put("checkPolicyFile", Value(false), PropFlag::DontEnum);
-    Value target = arg(args, 0);
-    sound->base = vm.currentTarget();
-    if (Object* o = target.asObject(); o && o->kind() == ObjectKind::Clip) {
-        sound->target = target;
-        sound->targetPath = vm.targetPath(static_cast<ClipObject*>(o));
-    } else if (!target.isNullish()) {
-        // Anything else names the clip by its text, asked for once.
-        sound->targetPath = vm.toString(target);
-        sound->target = Value(sound->targetPath);
-    }
+    aim(vm, sound, arg(args, 0));
     return Value(static_cast<Object*>(sound));
 }
 
@@ -213,16 +242,16 @@ Value ignore(Vm&, const Value&, std::span<const Value>);
 
 Value id3Tags(Vm&, const Value& thisValue, std::span<const Value>)
 {
-    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    SoundObject* sound = stateOf(thisValue);
     return sound ? sound->id3 : Value();
 }
 
 // duration, position and id3 appear on the prototype, read-only, with the
 // movie's first attachSound or loadSound: until then a script may keep values of its own under
 // those names, which go on hiding the real ones.
-void addSoundProperties(Vm& vm, Object* sound)
+void addSoundProperties(Vm& vm, SoundObject* sound)
 {
-    Object* proto = sound->proto();
+    Object* proto = sound->scriptObject()->proto();
     while (proto && !proto->findOwn("loadSound"))
         proto = proto->proto();
     if (!proto || proto->findOwn("duration"))
@@ -409,7 +438,7 @@ Value ignore(Vm&, const Value&, std::span<const Value>) { return Value(); }
 
 Value loaded(Vm& vm, const Value& thisValue, std::span<const Value> args)
 {
-    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    SoundObject* sound = stateOf(thisValue);
     if (!sound || !sound->loading)
         return Value();
     bool success = vm.toBoolean(arg(args, 0));
@@ -425,11 +454,11 @@ Value loaded(Vm& vm, const Value& thisValue, std::span<const Value> args)
     // The tags come first, while the sound still counts as loading.
     if (Value id3 = arg(args, 1); !id3.isUndefined()) {
         sound->id3 = id3;
-        vm.callHandler(sound, "onID3");
+        vm.callHandler(sound->scriptObject(), "onID3");
     }
     sound->loading = false;
     Value result[] = {Value(success)};
-    vm.callHandler(sound, "onLoad", result);
+    vm.callHandler(sound->scriptObject(), "onLoad", result);
     return Value();
 }
 
@@ -482,13 +511,13 @@ Value loadSound(Vm& vm, const Value& thisValue, std::span<const Value> args)
 
 Value bytesLoaded(Vm&, const Value& thisValue, std::span<const Value>)
 {
-    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    SoundObject* sound = stateOf(thisValue);
     return sound && (sound->loading || sound->bytesTotal > 0) ? Value(sound->bytesLoaded) : Value();
 }
 
 Value bytesTotal(Vm&, const Value& thisValue, std::span<const Value>)
 {
-    auto* sound = dynamic_cast<SoundObject*>(thisValue.asObject());
+    SoundObject* sound = stateOf(thisValue);
     return sound && (sound->loading || sound->bytesTotal > 0) ? Value(sound->bytesTotal) : Value();
 }
 
