@@ -21,6 +21,9 @@ public:
     bool removed = false;
     // The clip's target path when it was removed ("_level0.a.b").
     std::string removedPath;
+    // Set while the clip's unload handlers run: they still see the clip
+    // itself at its old path.
+    bool unloading = false;
 
 private:
     std::uintptr_t handle_;

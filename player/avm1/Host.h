@@ -233,6 +233,7 @@ public:
         return Value();
     }
     virtual bool isTextField(ClipObject* clip) { return (void)clip, false; }
+    virtual bool isButton(ClipObject* clip) { return (void)clip, false; }
     // Font names for TextField.getFontList.
     virtual std::vector<std::string> fontNames() { return {}; }
     // Whether Selection.setFocus may give the clip the focus (text fields,

@@ -61,6 +61,11 @@ Interpreter::Flow Interpreter::run(std::size_t begin, std::size_t end)
         next_ = ins.next;
         if (Handler h = table[ins.code]) {
             Flow flow = (this->*h)(ins);
+            if (vm_.pendingThrow_) {
+                Value thrown = std::move(*vm_.pendingThrow_);
+                vm_.pendingThrow_.reset();
+                throw ScriptThrow{std::move(thrown)};
+            }
             if (flow != Flow::Continue) return flow;
         }
         pc_ = next_;
@@ -177,7 +182,7 @@ Value Interpreter::getVariable(const std::string& name)
     if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
     if (is("_root")) return Value(static_cast<Object*>(vm_.rootOf(f_.target)));
     if (Object* holder = findVariableHolder(name)) return vm_.getMember(Value(holder), name);
-    if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
+    if ((caseSensitive ? name : lower).rfind("_level", 0) == 0 && lower.size() > 6) {
         ClipObject* level = vm_.host().level(std::atoi(lower.c_str() + 6));
         return level ? Value(static_cast<Object*>(level)) : Value();
     }
@@ -206,7 +211,15 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
             return;
         }
     }
+    // A new variable goes to the innermost clip of the scope chain: the
+    // target, or for a version 5 function (which acts on its caller's clip)
+    // the clip that defined it.
     Object* fallback = f_.target ? static_cast<Object*>(f_.target) : f_.locals;
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+        if (s->object && !s->with && s->object->kind() == ObjectKind::Clip) {
+            fallback = s->object;
+            break;
+        }
     vm_.setMember(Value(fallback), name, value);
 }
 
@@ -353,13 +366,9 @@ Interpreter::Flow Interpreter::opSetTarget(const Instruction& ins)
 
 Interpreter::Flow Interpreter::opSetTarget2(const Instruction&)
 {
-    Value t = pop();
-    Object* o = t.asObject();
-    if (o && o->kind() == ObjectKind::Clip) {
-        retarget(static_cast<ClipObject*>(o));
-        return Flow::Continue;
-    }
-    std::string path = vm_.toString(t);
+    // A clip is taken by its path, like any other value: of two clips with
+    // the same name the first one is the target.
+    std::string path = vm_.toString(pop());
     retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
     return Flow::Continue;
 }
@@ -960,7 +969,7 @@ Interpreter::Flow Interpreter::opWith(const Instruction& ins)
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) ++depth;
     if (depth >= vm_.limits().maxScopeDepth) throw ScriptError("with blocks nested too deeply");
     ScopeChain saved = f_.scope;
-    f_.scope = std::make_shared<const Scope>(Scope{o, saved});
+    f_.scope = std::make_shared<const Scope>(Scope{o, saved, true});
     Flow flow;
     try {
         flow = run(begin, end);

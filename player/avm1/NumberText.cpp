@@ -136,8 +136,14 @@ double stringToNumber(std::string_view s, int swfVersion)
         return negative ? -r : r;
     };
     if (swfVersion >= 6 && body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        // The sign may also follow the prefix ("0x-10" is -16).
+        std::string_view digits = body.substr(2);
+        if (digits.size() > 1 && digits[0] == '-') {
+            negative = !negative;
+            digits = digits.substr(1);
+        }
         std::uint32_t bits = 0;
-        for (char c : body.substr(2)) {
+        for (char c : digits) {
             int d = digitValue(c);
             if (d >= 16) return nan;
             bits = bits * 16u + static_cast<std::uint32_t>(d);

@@ -8,11 +8,21 @@ namespace player::avm1 {
 
 bool visibleInVersion(std::uint32_t flags, int v)
 {
-    if ((flags & PropFlag::Version6) && v < 6) return false;
-    if ((flags & PropFlag::Version7) && v < 7) return false;
-    if ((flags & PropFlag::Version8) && v < 8) return false;
-    if ((flags & PropFlag::Version9) && v < 9) return false;
-    if ((flags & PropFlag::Version10) && v < 10) return false;
+    // Each version bit names the versions that see the property.
+    struct Rule {
+        std::uint32_t bit;
+        bool (*visible)(int version);
+    };
+    static constexpr Rule kRules[] = {
+        {PropFlag::Version6, [](int version) { return version >= 6; }},
+        {PropFlag::NotVersion6, [](int version) { return version != 6; }},
+        {PropFlag::Version7, [](int version) { return version >= 7; }},
+        {PropFlag::Version8, [](int version) { return version >= 8; }},
+        {PropFlag::Version9, [](int version) { return version >= 9; }},
+        {PropFlag::Version10, [](int version) { return version >= 10; }},
+    };
+    for (const Rule& rule : kRules)
+        if ((flags & rule.bit) && !rule.visible(v)) return false;
     return true;
 }
 
@@ -67,7 +77,11 @@ Property& Object::put(std::string_view name, Value value, std::uint32_t flags)
 
 Property& Object::putAccessor(std::string_view name, Object* getter, Object* setter, std::uint32_t flags)
 {
-    Property& p = put(name, Value(), flags);
+    // A value the property held stays behind the accessor: a watch on an
+    // object inheriting it reports that value as the old one.
+    Property* existing = findOwn(name);
+    Value kept = existing ? existing->value : Value();
+    Property& p = put(name, std::move(kept), flags);
     p.accessor = true;
     p.getter = getter;
     p.setter = setter;

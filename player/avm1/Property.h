@@ -14,6 +14,8 @@ constexpr std::uint32_t DontEnum = 0x1;
 constexpr std::uint32_t DontDelete = 0x2;
 constexpr std::uint32_t ReadOnly = 0x4;
 constexpr std::uint32_t Version6 = 0x80;
+// Hidden from version 6 movies alone.
+constexpr std::uint32_t NotVersion6 = 0x100;
 constexpr std::uint32_t Version7 = 0x400;
 constexpr std::uint32_t Version8 = 0x1000;
 constexpr std::uint32_t Version9 = 0x2000;

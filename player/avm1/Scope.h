@@ -11,6 +11,8 @@ class Object;
 struct Scope {
     Object* object = nullptr;
     std::shared_ptr<const Scope> parent;
+    // Pushed by `with`: looked up, but never where new variables go.
+    bool with = false;
 };
 
 using ScopeChain = std::shared_ptr<const Scope>;

@@ -35,6 +35,17 @@ private:
     int& depth_;
 };
 
+// "_level0.a.b" as slash syntax: "/a/b" (other levels keep their name: "_level2/a").
+std::string slashPath(const std::string& dotted)
+{
+    std::size_t dot = dotted.find('.');
+    std::string level = dotted.substr(0, dot);
+    std::string rest = dot == std::string::npos ? std::string() : dotted.substr(dot);
+    std::replace(rest.begin(), rest.end(), '.', '/');
+    if (rest.empty()) rest = "/";
+    return level == "_level0" ? rest : level + rest;
+}
+
 }  // namespace
 
 std::int64_t arrayIndex(std::string_view name)
@@ -62,6 +73,7 @@ Vm::~Vm() = default;
 void Vm::startBudget()
 {
     budgetLeft_ = limits_.instructionBudget;
+    pendingThrow_.reset();
     deadline_ = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(limits_.maxRunSeconds));
@@ -253,11 +265,18 @@ Value Vm::toPrimitive(const Value& v, bool preferString)
 
 std::string Vm::objectText(const Value& v)
 {
-    // Only toString is asked, and only a text it answers counts.
-    Value fn = getMember(v, "toString");
-    if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
-        Value r = call(fn, v, {});
-        if (r.isString()) return r.asString();
+    // Only toString is asked, and only a text it answers counts. A throw
+    // from it leaves the default text to the action, which completes and
+    // then throws.
+    try {
+        Value fn = getMember(v, "toString");
+        if (fn.asObject() && fn.asObject()->kind() == ObjectKind::Function) {
+            Value r = call(fn, v, {});
+            if (r.isString()) return r.asString();
+        }
+    } catch (const ScriptThrow& t) {
+        if (frames_.empty()) throw;
+        pendingThrow_ = t.value;
     }
     Object* o = v.asObject();
     return o && o->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]";
@@ -386,9 +405,11 @@ std::string Vm::typeOf(const Value& v)
     case ValueType::String: return "string";
     case ValueType::Object:
         switch (v.asObject()->kind()) {
-        case ObjectKind::Clip:
-            // Text fields share the clips' machinery but are plain objects to scripts.
-            return host_.isTextField(static_cast<ClipObject*>(v.asObject())) ? "object" : "movieclip";
+        case ObjectKind::Clip: {
+            // Text fields and buttons share the clips' machinery but are plain objects to scripts.
+            auto* clip = static_cast<ClipObject*>(v.asObject());
+            return host_.isTextField(clip) || host_.isButton(clip) ? "object" : "movieclip";
+        }
         case ObjectKind::Function: return "function";
         default: return "object";
         }
@@ -613,7 +634,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         auto it = o->watchers->find(key);
         if (it != o->watchers->end()) {
             Object::Watcher w = it->second;
-            Value old = own ? own->value : Value();
+            Value old = own ? own->value : inheritedAccessor ? found->value : Value();
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
             own = o->findOwn(name);  // the callback may have changed the object
@@ -763,7 +784,13 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     frame.code = sf.code;
     frame.constants = sf.constants;
     frame.scope = std::make_shared<const Scope>(Scope{activation, sf.scope});
-    ClipObject* target = sf.target ? sf.target : currentTarget();
+    // A function runs on the clip it was defined on, found again by its path
+    // if that clip was replaced; version 5 functions ran on the caller's
+    // clip when a script called them.
+    ClipObject* callerClip = currentTarget();
+    ClipObject* target = sf.target && (version_ >= 6 || !callerClip) ? sf.target : callerClip;
+    if (target && target->removed)
+        if (ClipObject* now = liveClip(target)) target = now;
     // A plain call has no `this`; the function then sees the clip it was defined on.
     bool fallback = self.isNullish() && target && version_ >= 6;
     frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
@@ -798,10 +825,9 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         if (sf.flags & FnFlag::PreloadArguments) preload(FnFlag::PreloadArguments, Value(makeArguments()));
         if (sf.flags & FnFlag::PreloadSuper) preload(FnFlag::PreloadSuper, makeSuper());
         if (sf.flags & FnFlag::PreloadRoot) preload(FnFlag::PreloadRoot, Value(static_cast<Object*>(rootOf(target))));
-        if (sf.flags & FnFlag::PreloadParent) {
-            ClipObject* parent = target ? host_.parent(target) : nullptr;
-            preload(FnFlag::PreloadParent, parent ? Value(static_cast<Object*>(parent)) : Value());
-        }
+        // A clip without a parent takes no register: what follows moves up.
+        if (ClipObject* parent = target ? host_.parent(target) : nullptr)
+            preload(FnFlag::PreloadParent, Value(static_cast<Object*>(parent)));
         if (sf.flags & FnFlag::PreloadGlobal) preload(FnFlag::PreloadGlobal, Value(global_));
         if (!(sf.flags & (FnFlag::PreloadArguments | FnFlag::SuppressArguments)))
             activation->put("arguments", Value(makeArguments()));
@@ -841,7 +867,7 @@ ClipObject* Vm::liveClip(ClipObject* clip)
     // A reference to a removed clip finds the clip now at its path, as
     // references in the old player were paths; without one it is dead
     // (nullptr) and has no members.
-    if (!clip->removed || clip->removedPath.empty()) return clip;
+    if (!clip->removed || clip->unloading || clip->removedPath.empty()) return clip;
     ClipObject* now = resolveTarget(host_.level(0), clip->removedPath);
     return now && !now->removed ? now : nullptr;
 }
@@ -863,9 +889,14 @@ ClipObject* Vm::rootOf(ClipObject* clip)
 
 std::string Vm::targetPath(ClipObject* clip, bool slash)
 {
-    // A clip whose content was replaced by a loaded movie names the clip now there.
-    if (clip && clip->removed)
-        if (ClipObject* now = liveClip(clip)) clip = now;
+    // A clip whose content was replaced by a loaded movie names the clip now
+    // there; one being unloaded keeps its old path; a dead one has none.
+    if (clip && clip->removed) {
+        if (clip->unloading) return slash ? slashPath(clip->removedPath) : clip->removedPath;
+        ClipObject* now = liveClip(clip);
+        if (!now || now == clip) return std::string();
+        clip = now;
+    }
     std::vector<std::string> names;
     ClipObject* c = clip;
     int level = -1;
@@ -907,6 +938,8 @@ ClipObject* Vm::resolveTarget(ClipObject* base, std::string_view path)
         i = j + 1;
         if (seg.empty()) {
             if (j >= path.size()) break;
+            // "a//b" names nothing; a slash at the end is harmless.
+            if (sep == '/') return nullptr;
             continue;
         }
         std::string lower(seg);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -194,6 +195,8 @@ private:
     std::uint64_t budgetLeft_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
     bool constructing_ = false;
+    // A throw that waits for the running action to complete.
+    std::optional<Value> pendingThrow_;
     std::vector<Frame*> frames_;
     std::map<int, Interval> intervals_;
     struct Deferred {

@@ -228,9 +228,9 @@ void ScriptStage::runQueue()
         if (entry.clip->removed && !entry.evenIfRemoved)
             continue;
         // Unload handlers still see the clip they belong to.
-        std::string path;
+        const bool wasUnloading = entry.clip->unloading;
         if (entry.evenIfRemoved)
-            std::swap(path, entry.clip->removedPath);
+            entry.clip->unloading = true;
         if (!entry.code.empty()) {
             vm_->runActions(entry.code, entry.clip);
             spent += vm_->actionsRun();
@@ -243,8 +243,7 @@ void ScriptStage::runQueue()
             construct(entry.clip, entry.constructor);
             spent += vm_->actionsRun();
         }
-        if (entry.evenIfRemoved)
-            std::swap(path, entry.clip->removedPath);
+        entry.clip->unloading = wasUnloading;
     }
     running_ = false;
 }

@@ -136,6 +136,7 @@ public:
                                 std::span<const avm1::Value> args) override;
     std::vector<std::string> fontNames() override;
     bool isTextField(avm1::ClipObject* clip) override;
+    bool isButton(avm1::ClipObject* clip) override;
     bool focusable(avm1::ClipObject* clip) override;
     bool textSelection(avm1::ClipObject* field, double out[3]) override;
     void setTextSelection(avm1::ClipObject* field, double begin, double end) override;

@@ -231,4 +231,10 @@ void ScriptStage::updatePointer(bool pressed, bool released)
     runQueue();
 }
 
+bool ScriptStage::isButton(avm1::ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    return object != nullptr && buttonOf(*object) != nullptr;
+}
+
 }  // namespace player::display

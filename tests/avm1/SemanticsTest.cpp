@@ -32,6 +32,7 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {4, "Push 1, 0\nDivide\nTrace", "#ERROR#\n"},
         {5, "Push 1, 0\nDivide\nTrace", "Infinity\n"},
         {8, "Push \"0x10\"\nToNumber\nTrace", "16\n"},
+        {6, "Push \"0x-10\"\nToNumber\nTrace", "-16\n"},
         {8, "Push 4294967295\nToInteger\nTrace", "-1\n"},
         {8, "Push -1, 28\nBitURShift\nTrace", "15\n"},
         {8, "Push 4294967295, 0\nBitURShift\nTrace", "-1\n"},
@@ -622,4 +623,206 @@ Trace
     // hasOwnProperty itself arrived with version 6.
     EXPECT_EQ(runScript(5, src), "true\nundefined\n");
     for (int version : {6, 8}) EXPECT_EQ(runScript(version, src), "true\ntrue\n") << version;
+}
+
+TEST(Semantics, PreloadsSkipAMissingParent)
+{
+    // _parent and _global preloaded (flags 0x180): on _level0 there is no
+    // parent, so _global takes r1; in a child clip the parent comes first.
+    const char* src = R"(
+DefineFunction2 f 3 0x1aa {
+  Push r1
+  TypeOf
+  Trace
+  Push r2
+  TypeOf
+  Trace
+}
+Push 0, "f"
+CallFunction
+Pop
+)";
+    FakeHost host;
+    host.start(6);
+    auto& child = host.addChild(host.root(), "c");
+    auto code = assemble(src);
+    host.vm().runActions(code, host.root().object);
+    host.vm().runActions(code, child.object);
+    EXPECT_EQ(host.output(), "object\nundefined\nmovieclip\nobject\n");
+}
+
+TEST(Semantics, AThrowingToStringLetsTheActionFinishFirst)
+{
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "toString"
+DefineFunction - {
+  Push "boom"
+  Throw
+}
+SetMember
+Try e {
+  Push "o"
+  GetVariable
+  Trace
+  Push "after"
+  Trace
+} Catch {
+  Push "caught ", "e"
+  GetVariable
+  Add2
+  Trace
+}
+)";
+    EXPECT_EQ(runScript(7, src), "[type Object]\ncaught boom\n");
+}
+
+TEST(Semantics, VersionFlagHidesFromVersion6Alone)
+{
+    const char* src = R"(
+Push "o", "p", "here", 1
+InitObject
+SetVariable
+Push 0, 256, "p", "o"
+GetVariable
+Push 4, "ASSetPropFlags"
+CallFunction
+Pop
+Push "o"
+GetVariable
+Push "p"
+GetMember
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "undefined\n");
+    for (int version : {5, 7, 8}) EXPECT_EQ(runScript(version, src), "here\n") << version;
+}
+
+TEST(Semantics, WatchOnAnInheritedAccessorSeesTheValueItReplaced)
+{
+    // p = {x: 3}; p.addProperty("x", get, set); o.__proto__ = p;
+    // o.watch("x", w); o.x = 4: the watcher's old value is the 3 that the
+    // accessor replaced, and the setter still runs (the getter does not).
+    const char* src = R"(
+Push "p", "x", 3, 1
+InitObject
+SetVariable
+DefineFunction - v {
+  Push "set ", "v"
+  GetVariable
+  Add2
+  Trace
+}
+DefineFunction - {
+  Push "get"
+  Trace
+}
+Push "x", 3, "p"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push "o", "__proto__", "p"
+GetVariable
+Push 1
+InitObject
+SetVariable
+DefineFunction - name old new {
+  Push "old ", "old"
+  GetVariable
+  Add2
+  Trace
+  Push "new"
+  GetVariable
+  Return
+}
+Push "x", 2, "o"
+GetVariable
+Push "watch"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push "x", 4
+SetMember
+)";
+    EXPECT_EQ(runScript(7, src), "old 3\nset 4\n");
+}
+
+TEST(Semantics, Version5FunctionsActOnTheCallersClip)
+{
+    // f is defined on clip c and called from _level0: its _target is the
+    // caller's before version 6 only, and a new variable it sets lands on
+    // c in every version.
+    auto define = assemble(R"(
+Push "_root"
+GetVariable
+Push "f"
+DefineFunction - {
+  Push "", 11
+  GetProperty
+  Trace
+  Push "nv", 1
+  SetVariable
+}
+SetMember
+)");
+    auto call = assemble(R"(
+Push 0, "_root"
+GetVariable
+Push "f"
+CallMethod
+Pop
+Push "nv"
+GetVariable
+Trace
+Push "c"
+GetVariable
+Push "nv"
+GetMember
+Trace
+)");
+    for (auto [version, expected] : {std::pair{5, "/\nundefined\n1\n"}, std::pair{6, "/c\nundefined\n1\n"}}) {
+        FakeHost h;
+        h.start(version);
+        auto& c = h.addChild(h.root(), "c");
+        h.vm().runActions(define, c.object);
+        h.vm().runActions(call, h.root().object);
+        EXPECT_EQ(h.output(), expected) << version;
+    }
+}
+
+TEST(Semantics, TargetsGoByPath)
+{
+    // Two clips named "a": a reference to the second one targets the first,
+    // as a path would; "a//b" names nothing while a slash at the end is harmless.
+    FakeHost host;
+    host.start(6);
+    auto& first = host.addChild(host.root(), "a");
+    auto& second = host.addChild(host.root(), "a");
+    host.addChild(first, "b");
+    first.object->put("x", player::avm1::Value(std::string("first")));
+    second.object->put("x", player::avm1::Value(std::string("second")));
+    host.root().object->put("second", player::avm1::Value(static_cast<player::avm1::Object*>(second.object)));
+    auto code = assemble(R"(
+Push "second"
+GetVariable
+SetTarget2
+Push "x"
+GetVariable
+Trace
+SetTarget ""
+Push "a//b"
+GetVariable
+Trace
+Push "a/b/"
+GetVariable
+Trace
+)");
+    host.vm().runActions(code, host.root().object);
+    EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n");
 }
