@@ -864,8 +864,12 @@ ClipObject* Vm::rootOf(ClipObject* clip)
 std::string Vm::targetPath(ClipObject* clip, bool slash)
 {
     // A clip whose content was replaced by a loaded movie names the clip now there.
-    if (clip && clip->removed)
-        if (ClipObject* now = liveClip(clip)) clip = now;
+    if (clip && clip->removed) {
+        ClipObject* now = liveClip(clip);
+        // A reference to a clip gone for good names nothing.
+        if (now == nullptr) return std::string();
+        clip = now;
+    }
     std::vector<std::string> names;
     ClipObject* c = clip;
     int level = -1;

@@ -293,6 +293,8 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
 
 void ScriptStage::objectEntered(DisplayObject& object) { (void)object; }
 
+void ScriptStage::rootEntered() { queueEvent(root_, swf::kEventLoad, "onLoad"); }
+
 void ScriptStage::objectRemoving(DisplayObject& object)
 {
     if (dragged_ == &object)

@@ -62,6 +62,9 @@ public:
     void objectCreated(DisplayObject& object, const swf::PlaceObject* tag);
     // ... and once it has entered it.
     void objectEntered(DisplayObject& object);
+    // The main timeline has entered its frame 1: its load event follows
+    // that frame's scripts.
+    void rootEntered();
     // The object is leaving its list: unload events, scripts see it gone.
     void objectRemoving(DisplayObject& object);
     // enterFrame events of every clip, children before parents.

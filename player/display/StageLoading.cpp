@@ -160,6 +160,9 @@ void ScriptStage::deliverLoads()
             // Unloading: a level goes, a clip is left empty.
             if (target == nullptr)
                 continue;
+            // A movie unloaded before it initialised never reports its init.
+            ClipObject* unloaded = target->object;
+            std::erase_if(loadInits_, [&](const auto& init) { return init.first == unloaded; });
             if (load.clip == nullptr && load.level > 0) {
                 objectRemoving(*target);
                 levels_.erase(load.level);

@@ -409,3 +409,48 @@ TEST(ScriptStage, ScriptsThatKeepQueueingScriptsAreStoppedPerFrame)
     ticks(*played, 1);
     EXPECT_GT(played->lines.size(), before);
 }
+
+TEST(ScriptStage, TheRootHearsItsLoadAfterItsFirstFrameAndAGoneClipNamesNothing)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.exportAssets({{2, "item"}});
+    tags.doAction(script(R"(
+        Push "_root"
+        GetVariable
+        Push "onLoad"
+        DefineFunction - {
+          Push "root load"
+          Trace
+        }
+        SetMember
+        Push "kept", 1, "a", "item", 3, "_root"
+        GetVariable
+        Push "attachMovie"
+        CallMethod
+        DefineLocal
+        Push 0, "a"
+        GetVariable
+        Push "removeMovieClip"
+        CallMethod
+        Pop
+        Push "[", "kept"
+        GetVariable
+        Add2
+        Push "]"
+        Add2
+        Trace
+        Push "frame 1"
+        Trace
+    )"));
+    tags.showFrame();
+    tags.doAction(script(traceOf("frame 2") + "Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"[]", "frame 1", "root load", "frame 2"}));
+}
