@@ -676,6 +676,10 @@ std::vector<std::string> Vm::enumerate(Object* o)
     for (Object* cur = o; cur && depth < 256; cur = cur->proto(), ++depth) {
         std::vector<std::string> own;
         cur->enumerableNames(own);
+        // A clip lists its children after its own variables.
+        if (cur == o && o->kind() == ObjectKind::Clip)
+            for (auto& n : host_.childNames(static_cast<ClipObject*>(o)))
+                own.push_back(std::move(n));
         for (auto& n : own)
             if (seen.insert(keyOf(n)).second) names.push_back(n);
     }

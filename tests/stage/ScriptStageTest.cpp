@@ -454,3 +454,70 @@ TEST(ScriptStage, TheRootHearsItsLoadAfterItsFirstFrameAndAGoneClipNamesNothing)
     ticks(*played, 2);
     EXPECT_EQ(played->lines, (Lines{"[]", "frame 1", "root load", "frame 2"}));
 }
+
+TEST(ScriptStage, ForInListsAClipsVariablesThenItsNamedChildrenTopmostFirst)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.placeObject(place(1, 2, "low"));
+    tags.placeObject(place(3, 2, "high"));
+    tags.placeObject(place(2, 1));  // a shape has no script face
+    tags.doAction(script(R"(
+        Push "_root"
+        GetVariable
+        Push "foo", 1
+        SetMember
+        Push "_root"
+        GetVariable
+        Enumerate2
+      next:
+        StoreRegister 0
+        Push null
+        Equals2
+        If done
+        Push r0
+        Trace
+        Jump next
+      done:
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"foo", "high", "low"}));
+}
+
+TEST(ScriptStage, ClipsAtTheReservedTopDepthsCannotBeRemoved)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push "top", 2130690032, "top", 2, "_root"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        DefineLocal
+        Push "last", 2130690031, "last", 2, "_root"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        DefineLocal
+        Push "top"
+        GetVariable
+        RemoveSprite
+        Push "last"
+        GetVariable
+        RemoveSprite
+        Push "top"
+        GetVariable
+        Trace
+        Push "last"
+        GetVariable
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"_level0.top", ""}));
+}
