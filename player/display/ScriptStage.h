@@ -206,6 +206,7 @@ private:
         bool variables = false;  // loadVariables: url-encoded variables for the target
     };
     void deliverVariables(const PendingLoad& load);
+    void decodeVariables(DisplayObject& target, const std::string& urlEncoded);
     std::optional<swf::Rect> stageRect_;  // the stage of a movie loaded into level 0
     DisplayObject* levelObject(int number, bool create);
     // The loaded timeline (nullptr: an empty clip) in place of the object's content.
