@@ -800,7 +800,9 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         };
         if (sf.flags & FnFlag::PreloadThis) preload(FnFlag::PreloadThis, frame.thisValue);
         if (sf.flags & FnFlag::PreloadArguments) preload(FnFlag::PreloadArguments, Value(makeArguments()));
-        if (sf.flags & FnFlag::PreloadSuper) preload(FnFlag::PreloadSuper, makeSuper());
+        // Suppressing super wins over preloading it: the register stays free.
+        if ((sf.flags & FnFlag::PreloadSuper) && !(sf.flags & FnFlag::SuppressSuper))
+            preload(FnFlag::PreloadSuper, makeSuper());
         if (sf.flags & FnFlag::PreloadRoot) preload(FnFlag::PreloadRoot, Value(static_cast<Object*>(rootOf(target))));
         if (sf.flags & FnFlag::PreloadParent) {
             ClipObject* parent = target ? host_.parent(target) : nullptr;

@@ -171,6 +171,45 @@ Trace
     EXPECT_EQ(runScript(7, src), "Txy\nundefined\n");
 }
 
+TEST(Semantics, SuppressingSuperWinsOverPreloadingIt)
+{
+    // Both flags: neither the register nor the variable holds super.
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "pre"
+DefineFunction2 - 2 0x10 {
+  Push r1
+  Return
+}
+SetMember
+Push "o"
+GetVariable
+Push "both"
+DefineFunction2 - 2 0x30 {
+  Push r1
+  Return
+}
+SetMember
+Push 0, "o"
+GetVariable
+Push "pre"
+CallMethod
+TypeOf
+Trace
+Push 0, "o"
+GetVariable
+Push "both"
+CallMethod
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "object\nundefined\n");
+}
+
 TEST(Semantics, TryCatchFinallyRunInOrder)
 {
     const char* src = R"(

@@ -521,3 +521,17 @@ TEST(ScriptStage, ClipsAtTheReservedTopDepthsCannotBeRemoved)
     ticks(*played, 1);
     EXPECT_EQ(played->lines, (Lines{"_level0.top", ""}));
 }
+
+TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "first", 1);
+    defineTracingSprite(tags, 2, "second", 1);
+    tags.placeObject(place(1, 1, "a"));
+    tags.placeObject(place(1, 2, "b"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"Warning: Failed to place object at depth 1.", "first 1"}));
+    EXPECT_NE(named(played->player->root(), "a"), nullptr);
+}
