@@ -344,15 +344,35 @@ Interpreter::Flow Interpreter::opCall(const Instruction&)
     return Flow::Continue;
 }
 
-Interpreter::Flow Interpreter::opWaitForFrame(const Instruction&)
+// Every frame of a movie held in memory is loaded, up to the old player's
+// limit of frames (0-based frame numbers beyond it never load).
+constexpr std::int32_t kLastLoadableFrame = 16000;
+
+void Interpreter::skipActions(std::size_t count)
 {
-    // Every frame of a movie held in memory is loaded.
+    for (std::size_t i = 0; i < count && next_ < reader_.size(); ++i) next_ = reader_.at(next_).next;
+}
+
+Interpreter::Flow Interpreter::opWaitForFrame(const Instruction& ins)
+{
+    auto in = ins.operands();
+    std::int32_t frame = in.u16();
+    std::uint8_t skip = in.u8();
+    if (frame > kLastLoadableFrame) skipActions(skip);
     return Flow::Continue;
 }
 
-Interpreter::Flow Interpreter::opWaitForFrame2(const Instruction&)
+Interpreter::Flow Interpreter::opWaitForFrame2(const Instruction& ins)
 {
-    pop();
+    auto in = ins.operands();
+    std::uint8_t skip = in.u8();
+    Value v = pop();
+    double n = v.isString() ? text::stringToNumber(v.asString(), vm_.version()) : vm_.toNumber(v);
+    // Only whole numbers name frames; anything else is taken as a label,
+    // which never holds the script up. The 1-based number wraps as 32 bits.
+    if (!std::isfinite(n) || n != std::floor(n)) return Flow::Continue;
+    auto frame = static_cast<std::int32_t>(static_cast<std::uint32_t>(vm_.toInt32(Value(n))) - 1u);
+    if (frame > kLastLoadableFrame) skipActions(skip);
     return Flow::Continue;
 }
 

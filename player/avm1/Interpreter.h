@@ -54,6 +54,8 @@ private:
     Value pop();
     void push(Value v);
     Value& top();
+    // Moves the next action past the `count` actions that follow.
+    void skipActions(std::size_t count);
     std::size_t popCount();
     std::vector<Value> popArgs();
     std::pair<double, double> popNumbers();

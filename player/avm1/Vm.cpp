@@ -697,6 +697,10 @@ std::vector<std::string> Vm::enumerate(Object* o)
     for (Object* cur = o; cur && depth < 256; cur = cur->proto(), ++depth) {
         std::vector<std::string> own;
         cur->enumerableNames(own);
+        // A clip lists its children after its own variables.
+        if (cur == o && o->kind() == ObjectKind::Clip)
+            for (auto& n : host_.childNames(static_cast<ClipObject*>(o)))
+                own.push_back(std::move(n));
         for (auto& n : own)
             if (seen.insert(keyOf(n)).second) names.push_back(n);
     }
@@ -823,7 +827,9 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         };
         if (sf.flags & FnFlag::PreloadThis) preload(FnFlag::PreloadThis, frame.thisValue);
         if (sf.flags & FnFlag::PreloadArguments) preload(FnFlag::PreloadArguments, Value(makeArguments()));
-        if (sf.flags & FnFlag::PreloadSuper) preload(FnFlag::PreloadSuper, makeSuper());
+        // Suppressing super wins over preloading it: the register stays free.
+        if ((sf.flags & FnFlag::PreloadSuper) && !(sf.flags & FnFlag::SuppressSuper))
+            preload(FnFlag::PreloadSuper, makeSuper());
         if (sf.flags & FnFlag::PreloadRoot) preload(FnFlag::PreloadRoot, Value(static_cast<Object*>(rootOf(target))));
         // A clip without a parent takes no register: what follows moves up.
         if (ClipObject* parent = target ? host_.parent(target) : nullptr)

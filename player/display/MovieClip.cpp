@@ -179,6 +179,12 @@ void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin)
     auto it = list_.find(tag.depth);
     if (it != list_.end() && it->second.scriptCreated)
         return;  // the depth was taken over by a script
+    if (!tag.move && it != list_.end()) {
+        // A new object cannot take a depth in use; the old player said so in its log.
+        if (context_.stage)
+            context_.stage->trace("Warning: Failed to place object at depth " + std::to_string(tag.depth) + ".");
+        return;
+    }
     const Placement* existing = it != list_.end() ? &it->second.placement : nullptr;
     auto next = nextPlacement(existing, tag, origin);
     if (!next)

@@ -41,6 +41,7 @@ void Player::tick()
     if (!started_) {
         started_ = true;
         root().enter();
+        stage_->rootEntered();
         stage_->runQueue();
     } else {
         // enterFrame events are queued before the timelines move, so a clip

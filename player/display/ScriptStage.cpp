@@ -292,6 +292,8 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
 
 void ScriptStage::objectEntered(DisplayObject& object) { (void)object; }
 
+void ScriptStage::rootEntered() { queueEvent(root_, swf::kEventLoad, "onLoad"); }
+
 void ScriptStage::objectRemoving(DisplayObject& object)
 {
     if (dragged_ == &object)
@@ -561,6 +563,20 @@ ClipObject* ScriptStage::child(ClipObject* clip, std::string_view childName)
     return nullptr;
 }
 
+std::vector<std::string> ScriptStage::childNames(ClipObject* clip)
+{
+    std::vector<std::string> names;
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return names;
+    // The topmost child comes first.
+    const auto& list = object->clip->displayList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->second.object != nullptr && !it->second.placement.name.empty())
+            names.push_back(it->second.placement.name);
+    return names;
+}
+
 std::string ScriptStage::name(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);
@@ -700,7 +716,11 @@ void ScriptStage::duplicateClip(ClipObject* clip, const std::string& newName, in
 void ScriptStage::removeClip(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr || object->parent == nullptr || object->depth < kScriptDepthOffset)
+    // Only clips in the scripts' range of depths can be removed; the old
+    // player's range ends just below its reserved top depths.
+    constexpr int kRemovableEnd = kScriptDepthOffset + 2130690032;
+    if (object == nullptr || object->parent == nullptr || object->depth < kScriptDepthOffset ||
+        object->depth >= kRemovableEnd)
         return;
     object->parent->removeAt(object->depth);
 }
@@ -814,7 +834,7 @@ int ScriptStage::nextHighestDepth(ClipObject* clip)
 ClipObject* ScriptStage::instanceAtDepth(ClipObject* clip, int depth)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr || !object->clip)
+    if (object == nullptr || !object->clip || depth > kMaxScriptDepth)
         return nullptr;
     auto it = object->clip->displayList().find(depth + kScriptDepthOffset);
     if (it == object->clip->displayList().end())

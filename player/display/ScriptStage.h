@@ -62,6 +62,9 @@ public:
     void objectCreated(DisplayObject& object, const swf::PlaceObject* tag);
     // ... and once it has entered it.
     void objectEntered(DisplayObject& object);
+    // The main timeline has entered its frame 1: its load event follows
+    // that frame's scripts.
+    void rootEntered();
     // The object is leaving its list: unload events, scripts see it gone.
     void objectRemoving(DisplayObject& object);
     // enterFrame events of every clip, children before parents.
@@ -93,6 +96,7 @@ public:
     avm1::ClipObject* level(int number) override;
     avm1::ClipObject* parent(avm1::ClipObject* clip) override;
     avm1::ClipObject* child(avm1::ClipObject* clip, std::string_view name) override;
+    std::vector<std::string> childNames(avm1::ClipObject* clip) override;
     std::string name(avm1::ClipObject* clip) override;
     int levelOf(avm1::ClipObject* clip) override;
     avm1::Value getProperty(avm1::Vm& vm, avm1::ClipObject* clip, avm1::ClipProperty property) override;
@@ -204,6 +208,7 @@ private:
         bool variables = false;  // loadVariables: url-encoded variables for the target
     };
     void deliverVariables(const PendingLoad& load);
+    void decodeVariables(DisplayObject& target, const std::string& urlEncoded);
     std::optional<swf::Rect> stageRect_;  // the stage of a movie loaded into level 0
     DisplayObject* levelObject(int number, bool create);
     // The loaded timeline (nullptr: an empty clip) in place of the object's content.

@@ -70,13 +70,18 @@ void ScriptStage::deliverVariables(const PendingLoad& load)
     std::string text;
     if (target == nullptr || !loadText(load.url, text))
         return;
+    decodeVariables(*target, text);
+    queueEvent(*target, swf::kEventData, "onData");
+}
+
+void ScriptStage::decodeVariables(DisplayObject& target, const std::string& text)
+{
     // The variables are read as LoadVars reads them, onto the clip.
     Value loadVars = vm_->getMember(Value(vm_->global()), "LoadVars");
     Value decode = vm_->getMember(vm_->getMember(loadVars, "prototype"), "decode");
-    Value self(static_cast<avm1::Object*>(makeObject(*target)));
+    Value self(static_cast<avm1::Object*>(makeObject(target)));
     Value args[] = {Value(text)};
     vm_->call(decode, self, args);
-    queueEvent(*target, swf::kEventData, "onData");
 }
 
 bool ScriptStage::loadMovie(ClipObject* clip, int level, const std::string& url, avm1::Object* listener)
@@ -160,6 +165,9 @@ void ScriptStage::deliverLoads()
             // Unloading: a level goes, a clip is left empty.
             if (target == nullptr)
                 continue;
+            // A movie unloaded before it initialised never reports its init.
+            ClipObject* unloaded = target->object;
+            std::erase_if(loadInits_, [&](const auto& init) { return init.first == unloaded; });
             if (load.clip == nullptr && load.level > 0) {
                 objectRemoving(*target);
                 levels_.erase(load.level);
@@ -198,6 +206,10 @@ void ScriptStage::deliverLoads()
         // sets on the target from then on stays with the new content.
         replaceContent(*target, timeline);
         target->loadedUrl = load.url.substr(0, load.url.find('?'));
+        // The query of the URL becomes variables of the loaded movie, there
+        // before its first frame's scripts run.
+        if (auto query = load.url.find('?'); timeline != nullptr && query != std::string::npos)
+            decodeVariables(*target, load.url.substr(query + 1));
         // The listener's handlers may remove the target: only its script
         // object is used from here on.
         if (ClipObject* loaded = target->object; load.listener != nullptr && loaded != nullptr) {

@@ -172,6 +172,64 @@ Trace
     EXPECT_EQ(runScript(7, src), "Txy\nundefined\n");
 }
 
+TEST(Semantics, SuppressingSuperWinsOverPreloadingIt)
+{
+    // Both flags: neither the register nor the variable holds super.
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "pre"
+DefineFunction2 - 2 0x10 {
+  Push r1
+  Return
+}
+SetMember
+Push "o"
+GetVariable
+Push "both"
+DefineFunction2 - 2 0x30 {
+  Push r1
+  Return
+}
+SetMember
+Push 0, "o"
+GetVariable
+Push "pre"
+CallMethod
+TypeOf
+Trace
+Push 0, "o"
+GetVariable
+Push "both"
+CallMethod
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "object\nundefined\n");
+}
+
+TEST(Semantics, WaitForFrameSkipsOnlyBeyondTheLastLoadableFrame)
+{
+    // Whole numbers name frames (1-based, wrapping as 32 bits); other
+    // values are labels that never hold the script up.
+    struct Case {
+        const char* frame;
+        bool loaded;
+    };
+    const Case cases[] = {{"16001", true},   {"16002", false}, {"16002.5", true}, {"-43", true},
+                          {"2147483648", false}, {"2147483649", true}, {"\"abc\"", true}, {"undefined", true}};
+    for (const auto& c : cases) {
+        std::string src = std::string("Push ") + c.frame + "\nWaitForFrame2 2\nPush \"in\"\nTrace\nPush \"after\"\nTrace\n";
+        EXPECT_EQ(runScript(7, src), c.loaded ? "in\nafter\n" : "after\n") << c.frame;
+    }
+    const std::string raw = "Raw 8A 03 00 81 3E 02\nPush \"skipped\"\nTrace\n"   // WaitForFrame 16001 skip 2
+                            "Raw 8A 03 00 80 3E 02\nPush \"loaded\"\nTrace\n";   // WaitForFrame 16000 skip 2
+    EXPECT_EQ(runScript(7, raw), "loaded\n");
+}
+
 TEST(Semantics, TryCatchFinallyRunInOrder)
 {
     const char* src = R"(

@@ -244,3 +244,17 @@ TEST_F(Loading, MissingAndRefusedFilesReachTheLoaderAsErrors)
     EXPECT_EQ(lines_, (Lines{"true", "true", "error _level0.holder URLNotFound", "error 2 URLNotFound"}));
     EXPECT_TRUE(player_->levels().empty());
 }
+
+TEST_F(Loading, TheQueryOfAMoviesUrlBecomesItsVariablesBeforeItsFirstFrame)
+{
+    swf::TagWriter child;
+    child.doAction(script("Push \"greeting\"\nGetVariable\nTrace\nPush \"n\"\nGetVariable\nTrace\nStop\n"));
+    child.showFrame();
+    write("inner/child.swf", child);
+    swf::TagWriter tags;
+    tags.doAction(script(makeHolder("holder", 1) +
+                         "Push \"child.swf?greeting=hi%20there&n=2\", \"holder\"\nGetURL2 64\nStop\n"));
+    tags.showFrame();
+    play(tags, 2);
+    EXPECT_EQ(lines_, (Lines{"hi there", "2"}));
+}

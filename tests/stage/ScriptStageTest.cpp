@@ -409,3 +409,129 @@ TEST(ScriptStage, ScriptsThatKeepQueueingScriptsAreStoppedPerFrame)
     ticks(*played, 1);
     EXPECT_GT(played->lines.size(), before);
 }
+
+TEST(ScriptStage, TheRootHearsItsLoadAfterItsFirstFrameAndAGoneClipNamesNothing)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.exportAssets({{2, "item"}});
+    tags.doAction(script(R"(
+        Push "_root"
+        GetVariable
+        Push "onLoad"
+        DefineFunction - {
+          Push "root load"
+          Trace
+        }
+        SetMember
+        Push "kept", 1, "a", "item", 3, "_root"
+        GetVariable
+        Push "attachMovie"
+        CallMethod
+        DefineLocal
+        Push 0, "a"
+        GetVariable
+        Push "removeMovieClip"
+        CallMethod
+        Pop
+        Push "[", "kept"
+        GetVariable
+        Add2
+        Push "]"
+        Add2
+        Trace
+        Push "frame 1"
+        Trace
+    )"));
+    tags.showFrame();
+    tags.doAction(script(traceOf("frame 2") + "Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"[]", "frame 1", "root load", "frame 2"}));
+}
+
+TEST(ScriptStage, ForInListsAClipsVariablesThenItsNamedChildrenTopmostFirst)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.placeObject(place(1, 2, "low"));
+    tags.placeObject(place(3, 2, "high"));
+    tags.placeObject(place(2, 1));  // a shape has no script face
+    tags.doAction(script(R"(
+        Push "_root"
+        GetVariable
+        Push "foo", 1
+        SetMember
+        Push "_root"
+        GetVariable
+        Enumerate2
+      next:
+        StoreRegister 0
+        Push null
+        Equals2
+        If done
+        Push r0
+        Trace
+        Jump next
+      done:
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"foo", "high", "low"}));
+}
+
+TEST(ScriptStage, ClipsAtTheReservedTopDepthsCannotBeRemoved)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push "top", 2130690032, "top", 2, "_root"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        DefineLocal
+        Push "last", 2130690031, "last", 2, "_root"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        DefineLocal
+        Push "top"
+        GetVariable
+        RemoveSprite
+        Push "last"
+        GetVariable
+        RemoveSprite
+        Push "top"
+        GetVariable
+        Trace
+        Push "last"
+        GetVariable
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"_level0.top", ""}));
+}
+
+TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "first", 1);
+    defineTracingSprite(tags, 2, "second", 1);
+    tags.placeObject(place(1, 1, "a"));
+    tags.placeObject(place(1, 2, "b"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"Warning: Failed to place object at depth 1.", "first 1"}));
+    EXPECT_NE(named(played->player->root(), "a"), nullptr);
+}

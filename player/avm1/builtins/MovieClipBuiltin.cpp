@@ -81,7 +81,7 @@ Value attachMovie(Vm& vm, const Value& self, std::span<const Value> args)
     double depth = depthArg(vm, args, 2);
     if (!clip || args.size() < 3 || std::isnan(depth)) return Value();
     ClipObject* made = vm.host().attachMovie(clip, vm.toString(args[0]), vm.toString(args[1]),
-                                             static_cast<int>(std::clamp(depth, -2e9, 2e9)), arg(args, 3).asObject());
+                                             static_cast<int>(depth), arg(args, 3).asObject());
     return made ? Value(static_cast<Object*>(made)) : Value();
 }
 
@@ -91,7 +91,7 @@ Value createEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> arg
     double depth = depthArg(vm, args, 1);
     if (!clip || args.size() < 2 || std::isnan(depth)) return Value();
     ClipObject* made =
-        vm.host().createEmptyClip(clip, vm.toString(args[0]), static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+        vm.host().createEmptyClip(clip, vm.toString(args[0]), static_cast<int>(depth));
     return made ? Value(static_cast<Object*>(made)) : Value();
 }
 
@@ -101,7 +101,7 @@ Value createTextField(Vm& vm, const Value& self, std::span<const Value> args)
     double depth = depthArg(vm, args, 1);
     if (!clip || args.size() < 6 || std::isnan(depth)) return Value();
     ClipObject* made = vm.host().createTextField(clip, vm.toString(args[0]),
-                                                 static_cast<int>(std::clamp(depth, -2e9, 2e9)), vm.toNumber(args[2]),
+                                                 static_cast<int>(depth), vm.toNumber(args[2]),
                                                  vm.toNumber(args[3]), vm.toNumber(args[4]), vm.toNumber(args[5]));
     // Since version 8 the new field is returned.
     return made && vm.version() >= 8 ? Value(static_cast<Object*>(made)) : Value();
@@ -122,7 +122,7 @@ Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
         return Value();
     }
     double depth = depthArg(vm, args, 0);
-    if (!std::isnan(depth)) vm.host().swapDepths(clip, static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+    if (!std::isnan(depth)) vm.host().swapDepths(clip, static_cast<int>(depth));
     return Value();
 }
 
@@ -137,7 +137,7 @@ Value getInstanceAtDepth(Vm& vm, const Value& self, std::span<const Value> args)
     ClipObject* clip = clipOf(vm, self);
     double depth = depthArg(vm, args, 0);
     if (!clip || std::isnan(depth)) return Value();
-    ClipObject* found = vm.host().instanceAtDepth(clip, static_cast<int>(std::clamp(depth, -2e9, 2e9)));
+    ClipObject* found = vm.host().instanceAtDepth(clip, static_cast<int>(depth));
     return found ? Value(static_cast<Object*>(found)) : Value();
 }
 
