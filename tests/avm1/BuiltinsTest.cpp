@@ -269,7 +269,11 @@ TEST(BuiltinScripts, MatchTheRecordedPlayer)
          operands + "Push \"o2\"\nGetVariable\nPush \"o1\"\nGetVariable\nPush 2, \"Math\"\nGetVariable\nPush \"pow\"\n"
                     "CallMethod\nTrace\n",
          "A\nB\n8\n"},
-        {"pow with a missing exponent", "Push true, 1, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n", "1\n"},
+        {"pow with a missing exponent, even of 1", "Push 1, 1, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n", "NaN\n"},
+        {"pow drops extended bits toward zero",
+         "Push 0.5, 2, 2, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\nPush -0.5, 2, 2, \"Math\"\nGetVariable\n"
+         "Push \"pow\"\nCallMethod\nTrace\nPush 10, 2, 2, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n",
+         "1.41421356237309\n0.707106781186547\n1024\n"},
         {"Function() is a bare object", "Push 0, \"Function\"\nCallFunction\nTrace\n", "[type Object]\n"},
         {"Function(x) is x", "Push 5, 1, \"Function\"\nCallFunction\nTrace\n", "5\n"},
         {"new AsBroadcaster() is an object",
@@ -342,6 +346,100 @@ InstanceOf
 Trace
 )";
     EXPECT_EQ(runScript(7, src), "Error\noops\nError\ntrue\n");
+
+    // Called without new it makes nothing; toString answers the message as stored.
+    const char* plain = R"(
+Push "oops", 1, "Error"
+CallFunction
+TypeOf
+Trace
+Push "m", 0
+InitObject
+SetVariable
+Push "m"
+GetVariable
+Push 1, "Error"
+NewObject
+Push 0
+StackSwap
+Push "toString"
+CallMethod
+Push "m"
+GetVariable
+StrictEquals
+Trace
+)";
+    EXPECT_EQ(runScript(7, plain), "undefined\ntrue\n");
+}
+
+TEST(BuiltinClasses, ColorResolvesAnObjectTargetThroughToStringOnEachUse)
+{
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "toString"
+DefineFunction - {
+Push "named"
+Trace
+Push "_level0"
+Return
+}
+SetMember
+Push "c", "o"
+GetVariable
+Push 1, "Color"
+NewObject
+SetVariable
+Push 1056816, 1, "c"
+GetVariable
+Push "setRGB"
+CallMethod
+Pop
+Push 0, "c"
+GetVariable
+Push "getRGB"
+CallMethod
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "named\nnamed\n1056816\n");
+}
+
+TEST(BuiltinClasses, PlayerBroadcastersListenFromVersion6)
+{
+    const char* src = R"(
+Push "Key"
+GetVariable
+Push "addListener"
+GetMember
+TypeOf
+Trace
+Push "Stage"
+GetVariable
+Push "removeListener"
+GetMember
+TypeOf
+Trace
+Push "Accessibility"
+GetVariable
+Push "isActive"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(5, src), "undefined\nundefined\nundefined\n");
+    EXPECT_EQ(runScript(6, src), "function\nfunction\nfunction\n");
+}
+
+TEST(BuiltinClasses, StageDisplayStateTakesEitherNameInAnyCase)
+{
+    auto set = [](const char* state) {
+        return std::string("Push \"Stage\"\nGetVariable\nPush \"displayState\", \"") + state +
+               "\"\nSetMember\nPush \"Stage\"\nGetVariable\nPush \"displayState\"\nGetMember\nTrace\n";
+    };
+    EXPECT_EQ(runScript(5, set("FULLSCREEN") + set("bogus") + set("Normal")), "fullScreen\nfullScreen\nnormal\n");
 }
 
 TEST(BuiltinClasses, ServiceClassesExistFromTheirVersion)

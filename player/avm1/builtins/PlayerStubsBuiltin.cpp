@@ -54,9 +54,10 @@ void installPlayerStubs(Vm& vm)
     }
     if (!global->findOwn("Accessibility")) {
         Object* accessibility = vm.newObject();
-        defineProperties(vm, accessibility, {{"isActive", answerFalse},
-                                             {"updateProperties", nothingNative},
-                                             {"sendEvent", nothingNative}});
+        constexpr std::uint32_t v6 = PropFlag::DontEnum | PropFlag::Version6;
+        defineProperties(vm, accessibility, {{"isActive", answerFalse, Value(), v6},
+                                             {"updateProperties", nothingNative, Value(), v6},
+                                             {"sendEvent", nothingNative, Value(), v6}});
         global->put("Accessibility", Value(accessibility), PropFlag::DontEnum);
     }
 }
