@@ -472,3 +472,64 @@ TEST(BuiltinClasses, StringsCountSixteenBitUnits)
     };
     for (const Case& c : cases) EXPECT_EQ(runScript(8, c.src), c.expected) << c.src;
 }
+
+TEST(BuiltinClasses, NetStreamsOverAnOpenConnectionGiveTheirClassStatusProperties)
+{
+    const char* hasFps = "Push \"currentFps\", 1, \"NetStream\"\nGetVariable\nPush \"prototype\"\nGetMember\n"
+                         "Push \"hasOwnProperty\"\nCallMethod\nTrace\n";
+    const std::string src = std::string(R"(
+Push "nc", 0, "NetConnection"
+NewObject
+SetVariable
+Push "nc"
+GetVariable
+Push 1, "NetStream"
+NewObject
+Pop
+)") + hasFps + R"(
+Push null, 1, "nc"
+GetVariable
+Push "connect"
+CallMethod
+Trace
+Push "nc"
+GetVariable
+Push 1, "NetStream"
+NewObject
+Pop
+)" + hasFps;
+    EXPECT_EQ(runScript(6, src), "false\ntrue\ntrue\n");
+}
+
+TEST(BuiltinClasses, XmlSocketsNeverConnectAndParseWhatTheyReceive)
+{
+    const char* src = R"(
+Push "s", 0, "XMLSocket"
+NewObject
+SetVariable
+Push 80, "host", 2, "s"
+GetVariable
+Push "connect"
+CallMethod
+Trace
+Push "s"
+GetVariable
+Push "onXML"
+DefineFunction - doc {
+Push "doc"
+GetVariable
+Push "firstChild"
+GetMember
+Push "nodeName"
+GetMember
+Trace
+}
+SetMember
+Push "<greeting/>", 1, "s"
+GetVariable
+Push "onData"
+CallMethod
+Pop
+)";
+    EXPECT_EQ(runScript(6, src), "false\ngreeting\n");
+}

@@ -65,6 +65,9 @@ void Vm::installBuiltins()
     installTextFormat(*this);
     installSound(*this);
     installError(*this);
+    installNetConnection(*this);
+    installNetStream(*this);
+    installXmlSocket(*this);
     installPlayerStubs(*this);
 }
 

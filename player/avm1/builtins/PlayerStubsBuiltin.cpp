@@ -35,12 +35,9 @@ void installPlayerStubs(Vm& vm)
         {"ContextMenuItem", {"copy"}},
         {"LocalConnection", {"connect", "send", "close", "domain"}},
         {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
-        {"NetConnection", {"connect", "close", "call", "addHeader"}, PropFlag::DontEnum | PropFlag::Version6},
-        {"NetStream", {"play", "pause", "seek", "close", "setBufferTime", "attachAudio", "attachVideo", "publish", "send", "receiveAudio", "receiveVideo"}},
         {"PrintJob", {"start", "addPage", "send"}},
         {"TextSnapshot", {"getCount", "setSelected", "getSelected", "getText", "getSelectedText", "hitTestTextNearPos", "findText", "setSelectColor", "getTextRunInfo"}},
         {"Video", {"attachVideo", "clear"}},
-        {"XMLSocket", {"connect", "send", "close"}},
     };
     Object* global = vm.global();
     for (const StubClass& c : classes) {
