@@ -533,3 +533,32 @@ Pop
 )";
     EXPECT_EQ(runScript(6, src), "false\ngreeting\n");
 }
+
+TEST(BuiltinClasses, AsNativeHandsOutMethodsByNumberEvenWhereTheVersionHidesThem)
+{
+    const char* src = R"(
+Push "o", "k", 1, 1
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "has", 5, 101, 2, "ASnative"
+CallFunction
+SetMember
+Push "k", 1, "o"
+GetVariable
+Push "has"
+CallMethod
+Trace
+Push 0.5, 2, 2, 17, 200, 2, "ASnative"
+CallFunction
+Push undefined
+CallMethod
+Trace
+Push 7, 999, 2, "ASnative"
+CallFunction
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(5, src), "true\n1.41421356237309\nundefined\n");
+}

@@ -69,6 +69,7 @@ void Vm::installBuiltins()
     installNetStream(*this);
     installXmlSocket(*this);
     installPlayerStubs(*this);
+    installNativeTable(*this);
 }
 
 }  // namespace player::avm1

@@ -88,5 +88,7 @@ void installNetStream(Vm& vm);
 void installXmlSocket(Vm& vm);
 // Constructors of player services this one does not offer, for their shape.
 void installPlayerStubs(Vm& vm);
+// ASnative: the built-in methods by their numbers; installed after the rest.
+void installNativeTable(Vm& vm);
 
 }  // namespace player::avm1
