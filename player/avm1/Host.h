@@ -66,6 +66,12 @@ public:
     virtual ClipObject* level(int number) = 0;
     virtual ClipObject* parent(ClipObject* clip) = 0;
     virtual ClipObject* child(ClipObject* clip, std::string_view name) = 0;
+    // Instance names of a clip's children, deepest first (for..in lists them).
+    virtual std::vector<std::string> childNames(ClipObject* clip)
+    {
+        (void)clip;
+        return {};
+    }
     virtual std::string name(ClipObject* clip) = 0;
     // Level number of a root clip, -1 for other clips.
     virtual int levelOf(ClipObject* clip) = 0;

@@ -679,6 +679,10 @@ std::vector<std::string> Vm::enumerate(Object* o)
         for (auto& n : own)
             if (seen.insert(keyOf(n)).second) names.push_back(n);
     }
+    // A clip's named children are listed too, though they are no properties of it.
+    if (o && o->kind() == ObjectKind::Clip)
+        for (auto& n : host_.childNames(static_cast<ClipObject*>(o)))
+            if (seen.insert(keyOf(n)).second) names.push_back(n);
     return names;
 }
 

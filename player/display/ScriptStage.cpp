@@ -562,6 +562,19 @@ ClipObject* ScriptStage::child(ClipObject* clip, std::string_view childName)
     return nullptr;
 }
 
+std::vector<std::string> ScriptStage::childNames(ClipObject* clip)
+{
+    std::vector<std::string> names;
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !object->clip)
+        return names;
+    for (auto& [depth, entry] : object->clip->displayList())
+        if (entry.object != nullptr && !entry.placement.name.empty())
+            names.push_back(entry.placement.name);
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
 std::string ScriptStage::name(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);

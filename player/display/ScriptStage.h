@@ -93,6 +93,7 @@ public:
     avm1::ClipObject* level(int number) override;
     avm1::ClipObject* parent(avm1::ClipObject* clip) override;
     avm1::ClipObject* child(avm1::ClipObject* clip, std::string_view name) override;
+    std::vector<std::string> childNames(avm1::ClipObject* clip) override;
     std::string name(avm1::ClipObject* clip) override;
     int levelOf(avm1::ClipObject* clip) override;
     avm1::Value getProperty(avm1::Vm& vm, avm1::ClipObject* clip, avm1::ClipProperty property) override;
