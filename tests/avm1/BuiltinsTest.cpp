@@ -269,7 +269,11 @@ TEST(BuiltinScripts, MatchTheRecordedPlayer)
          operands + "Push \"o2\"\nGetVariable\nPush \"o1\"\nGetVariable\nPush 2, \"Math\"\nGetVariable\nPush \"pow\"\n"
                     "CallMethod\nTrace\n",
          "A\nB\n8\n"},
-        {"pow with a missing exponent", "Push true, 1, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n", "1\n"},
+        {"pow with a missing exponent, even of 1", "Push 1, 1, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n", "NaN\n"},
+        {"pow drops extended bits toward zero",
+         "Push 0.5, 2, 2, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\nPush -0.5, 2, 2, \"Math\"\nGetVariable\n"
+         "Push \"pow\"\nCallMethod\nTrace\nPush 10, 2, 2, \"Math\"\nGetVariable\nPush \"pow\"\nCallMethod\nTrace\n",
+         "1.41421356237309\n0.707106781186547\n1024\n"},
         {"Function() is a bare object", "Push 0, \"Function\"\nCallFunction\nTrace\n", "[type Object]\n"},
         {"Function(x) is x", "Push 5, 1, \"Function\"\nCallFunction\nTrace\n", "5\n"},
         {"new AsBroadcaster() is an object",
@@ -342,6 +346,100 @@ InstanceOf
 Trace
 )";
     EXPECT_EQ(runScript(7, src), "Error\noops\nError\ntrue\n");
+
+    // Called without new it makes nothing; toString answers the message as stored.
+    const char* plain = R"(
+Push "oops", 1, "Error"
+CallFunction
+TypeOf
+Trace
+Push "m", 0
+InitObject
+SetVariable
+Push "m"
+GetVariable
+Push 1, "Error"
+NewObject
+Push 0
+StackSwap
+Push "toString"
+CallMethod
+Push "m"
+GetVariable
+StrictEquals
+Trace
+)";
+    EXPECT_EQ(runScript(7, plain), "undefined\ntrue\n");
+}
+
+TEST(BuiltinClasses, ColorResolvesAnObjectTargetThroughToStringOnEachUse)
+{
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "toString"
+DefineFunction - {
+Push "named"
+Trace
+Push "_level0"
+Return
+}
+SetMember
+Push "c", "o"
+GetVariable
+Push 1, "Color"
+NewObject
+SetVariable
+Push 1056816, 1, "c"
+GetVariable
+Push "setRGB"
+CallMethod
+Pop
+Push 0, "c"
+GetVariable
+Push "getRGB"
+CallMethod
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "named\nnamed\n1056816\n");
+}
+
+TEST(BuiltinClasses, PlayerBroadcastersListenFromVersion6)
+{
+    const char* src = R"(
+Push "Key"
+GetVariable
+Push "addListener"
+GetMember
+TypeOf
+Trace
+Push "Stage"
+GetVariable
+Push "removeListener"
+GetMember
+TypeOf
+Trace
+Push "Accessibility"
+GetVariable
+Push "isActive"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(5, src), "undefined\nundefined\nundefined\n");
+    EXPECT_EQ(runScript(6, src), "function\nfunction\nfunction\n");
+}
+
+TEST(BuiltinClasses, StageDisplayStateTakesEitherNameInAnyCase)
+{
+    auto set = [](const char* state) {
+        return std::string("Push \"Stage\"\nGetVariable\nPush \"displayState\", \"") + state +
+               "\"\nSetMember\nPush \"Stage\"\nGetVariable\nPush \"displayState\"\nGetMember\nTrace\n";
+    };
+    EXPECT_EQ(runScript(5, set("FULLSCREEN") + set("bogus") + set("Normal")), "fullScreen\nfullScreen\nnormal\n");
 }
 
 TEST(BuiltinClasses, ServiceClassesExistFromTheirVersion)
@@ -373,4 +471,94 @@ TEST(BuiltinClasses, StringsCountSixteenBitUnits)
         {method("Push 0\nAsciiToChar\nStringLength\n"), "0\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(runScript(8, c.src), c.expected) << c.src;
+}
+
+TEST(BuiltinClasses, NetStreamsOverAnOpenConnectionGiveTheirClassStatusProperties)
+{
+    const char* hasFps = "Push \"currentFps\", 1, \"NetStream\"\nGetVariable\nPush \"prototype\"\nGetMember\n"
+                         "Push \"hasOwnProperty\"\nCallMethod\nTrace\n";
+    const std::string src = std::string(R"(
+Push "nc", 0, "NetConnection"
+NewObject
+SetVariable
+Push "nc"
+GetVariable
+Push 1, "NetStream"
+NewObject
+Pop
+)") + hasFps + R"(
+Push null, 1, "nc"
+GetVariable
+Push "connect"
+CallMethod
+Trace
+Push "nc"
+GetVariable
+Push 1, "NetStream"
+NewObject
+Pop
+)" + hasFps;
+    EXPECT_EQ(runScript(6, src), "false\ntrue\ntrue\n");
+}
+
+TEST(BuiltinClasses, XmlSocketsNeverConnectAndParseWhatTheyReceive)
+{
+    const char* src = R"(
+Push "s", 0, "XMLSocket"
+NewObject
+SetVariable
+Push 80, "host", 2, "s"
+GetVariable
+Push "connect"
+CallMethod
+Trace
+Push "s"
+GetVariable
+Push "onXML"
+DefineFunction - doc {
+Push "doc"
+GetVariable
+Push "firstChild"
+GetMember
+Push "nodeName"
+GetMember
+Trace
+}
+SetMember
+Push "<greeting/>", 1, "s"
+GetVariable
+Push "onData"
+CallMethod
+Pop
+)";
+    EXPECT_EQ(runScript(6, src), "false\ngreeting\n");
+}
+
+TEST(BuiltinClasses, AsNativeHandsOutMethodsByNumberEvenWhereTheVersionHidesThem)
+{
+    const char* src = R"(
+Push "o", "k", 1, 1
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "has", 5, 101, 2, "ASnative"
+CallFunction
+SetMember
+Push "k", 1, "o"
+GetVariable
+Push "has"
+CallMethod
+Trace
+Push 0.5, 2, 2, 17, 200, 2, "ASnative"
+CallFunction
+Push undefined
+CallMethod
+Trace
+Push 7, 999, 2, "ASnative"
+CallFunction
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(5, src), "true\n1.41421356237309\nundefined\n");
 }

@@ -51,6 +51,13 @@ ClipObject* FakeHost::child(ClipObject* clip, std::string_view childName)
     return nullptr;
 }
 
+std::vector<std::string> FakeHost::childNames(ClipObject* clip)
+{
+    std::vector<std::string> names;
+    for (auto& c : of(clip).children) names.insert(names.begin(), c->name);
+    return names;
+}
+
 std::string FakeHost::name(ClipObject* clip)
 {
     return of(clip).name;

@@ -73,6 +73,7 @@ public:
     player::avm1::ClipObject* level(int number) override;
     player::avm1::ClipObject* parent(player::avm1::ClipObject* clip) override;
     player::avm1::ClipObject* child(player::avm1::ClipObject* clip, std::string_view name) override;
+    std::vector<std::string> childNames(player::avm1::ClipObject* clip) override;
     std::string name(player::avm1::ClipObject* clip) override;
     int levelOf(player::avm1::ClipObject* clip) override;
     player::avm1::Value getProperty(player::avm1::Vm& vm, player::avm1::ClipObject* clip,

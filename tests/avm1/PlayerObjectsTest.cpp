@@ -453,3 +453,37 @@ TEST_F(PlayerObjects, MovieClipLoaderFailsLoadsGracefully)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerObjects, ForInOverAClipListsItsNamedChildrenWithoutOwningThem)
+{
+    host.addChild(host.root(), "first");
+    host.addChild(host.root(), "second");
+    const char* src = R"(
+Push "v", 1
+SetVariable
+Push "_root"
+GetVariable
+Enumerate2
+loop:
+StoreRegister 0
+Push null
+Equals2
+If done
+Push r0
+Trace
+Jump loop
+done:
+Push "first", 1, "_root"
+GetVariable
+Push "hasOwnProperty"
+CallMethod
+Trace
+)";
+    auto code = assemble(src);
+    vm->runActions(code, host.root().object);
+    EXPECT_EQ(host.output(), "v\nsecond\nfirst\nfalse\n");
+}
+
+}  // namespace

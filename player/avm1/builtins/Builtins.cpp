@@ -28,6 +28,10 @@ void initializeBroadcaster(Vm& vm, Object* target)
 {
     Value args[] = {Value(target)};
     vm.callMethod(vm.getMember(Value(vm.global()), "AsBroadcaster"), "initialize", args);
+    // The player's own broadcasters (Key, Mouse, Stage...) only show their
+    // listener methods to movies of version 6 on.
+    for (const char* n : {"addListener", "removeListener", "broadcastMessage", "_listeners"})
+        if (Property* p = target->findOwn(n)) p->flags |= PropFlag::Version6;
 }
 
 void Vm::installBuiltins()
@@ -61,7 +65,11 @@ void Vm::installBuiltins()
     installTextFormat(*this);
     installSound(*this);
     installError(*this);
+    installNetConnection(*this);
+    installNetStream(*this);
+    installXmlSocket(*this);
     installPlayerStubs(*this);
+    installNativeTable(*this);
 }
 
 }  // namespace player::avm1

@@ -41,6 +41,8 @@ Value sendAndLoadNative(Vm& vm, const Value& self, std::span<const Value> args);
 Value sendNative(Vm& vm, const Value& self, std::span<const Value> args);
 Value bytesLoadedNative(Vm& vm, const Value& self, std::span<const Value> args);
 Value bytesTotalNative(Vm& vm, const Value& self, std::span<const Value> args);
+// True for a NetConnection whose connect() succeeded.
+bool isOpenConnection(const Value& v);
 // A method that does nothing and answers undefined.
 Value nothingNative(Vm& vm, const Value& self, std::span<const Value> args);
 // The native state T a constructor attached to self, or null.
@@ -83,7 +85,12 @@ void installMovieClipLoader(Vm& vm);
 void installTextFormat(Vm& vm);
 void installSound(Vm& vm);
 void installError(Vm& vm);
+void installNetConnection(Vm& vm);
+void installNetStream(Vm& vm);
+void installXmlSocket(Vm& vm);
 // Constructors of player services this one does not offer, for their shape.
 void installPlayerStubs(Vm& vm);
+// ASnative: the built-in methods by their numbers; installed after the rest.
+void installNativeTable(Vm& vm);
 
 }  // namespace player::avm1

@@ -14,14 +14,17 @@ ClipObject* targetClip(Vm& vm, const Value& self)
     Object* o = self.asObject();
     if (!o) return nullptr;
     Value target = vm.getMember(self, "target");
-    if (Object* t = target.asObject()) {
-        if (t->kind() != ObjectKind::Clip) return nullptr;
+    Object* t = target.asObject();
+    if (t && t->kind() == ObjectKind::Clip) {
         auto* clip = static_cast<ClipObject*>(t);
         return clip->removed ? nullptr : clip;
     }
-    if (!target.isString() || target.asString().empty()) return nullptr;
+    // Any other target is a path: an object gives its toString on each use.
+    if (target.isNullish()) return nullptr;
+    std::string path = vm.toString(target);
+    if (path.empty()) return nullptr;
     ClipObject* base = vm.currentTarget() ? vm.currentTarget() : vm.host().level(0);
-    return base ? vm.resolveTarget(base, target.asString()) : nullptr;
+    return base ? vm.resolveTarget(base, path) : nullptr;
 }
 
 Value colorCall(Vm& vm, const Value& self, std::span<const Value> args)

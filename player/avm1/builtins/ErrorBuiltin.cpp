@@ -6,21 +6,20 @@ namespace player::avm1 {
 namespace {
 
 // new Error(message): the message is kept on the instance only when given;
-// otherwise the prototype's "Error" shows through.
+// otherwise the prototype's "Error" shows through. Called as a plain
+// function, Error makes nothing.
 Value errorCall(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* target = vm.constructing() ? self.asObject() : nullptr;
-    if (!target) {
-        Object* proto = vm.getMember(vm.getMember(Value(vm.global()), "Error"), "prototype").asObject();
-        target = vm.heap().make<Object>(proto);
-    }
+    if (!target) return Value();
     if (!args.empty()) vm.setMember(Value(target), "message", args[0]);
     return Value(target);
 }
 
+// The message comes back as it was stored, objects included.
 Value errorToString(Vm& vm, const Value& self, std::span<const Value>)
 {
-    return Value(vm.toString(vm.getMember(self, "message")));
+    return vm.getMember(self, "message");
 }
 
 }  // namespace

@@ -35,12 +35,9 @@ void installPlayerStubs(Vm& vm)
         {"ContextMenuItem", {"copy"}},
         {"LocalConnection", {"connect", "send", "close", "domain"}},
         {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
-        {"NetConnection", {"connect", "close", "call", "addHeader"}, PropFlag::DontEnum | PropFlag::Version6},
-        {"NetStream", {"play", "pause", "seek", "close", "setBufferTime", "attachAudio", "attachVideo", "publish", "send", "receiveAudio", "receiveVideo"}},
         {"PrintJob", {"start", "addPage", "send"}},
         {"TextSnapshot", {"getCount", "setSelected", "getSelected", "getText", "getSelectedText", "hitTestTextNearPos", "findText", "setSelectColor", "getTextRunInfo"}},
         {"Video", {"attachVideo", "clear"}},
-        {"XMLSocket", {"connect", "send", "close"}},
     };
     Object* global = vm.global();
     for (const StubClass& c : classes) {
@@ -54,9 +51,10 @@ void installPlayerStubs(Vm& vm)
     }
     if (!global->findOwn("Accessibility")) {
         Object* accessibility = vm.newObject();
-        defineProperties(vm, accessibility, {{"isActive", answerFalse},
-                                             {"updateProperties", nothingNative},
-                                             {"sendEvent", nothingNative}});
+        constexpr std::uint32_t v6 = PropFlag::DontEnum | PropFlag::Version6;
+        defineProperties(vm, accessibility, {{"isActive", answerFalse, Value(), v6},
+                                             {"updateProperties", nothingNative, Value(), v6},
+                                             {"sendEvent", nothingNative, Value(), v6}});
         global->put("Accessibility", Value(accessibility), PropFlag::DontEnum);
     }
 }

@@ -11,6 +11,7 @@ struct StageState : NativeData {
     std::string scaleMode = "showAll";
     std::string align;
     bool showMenu = true;
+    bool fullScreen = false;
 };
 
 std::string lower(std::string s)
@@ -95,6 +96,30 @@ Value setShowMenu(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
+Value getDisplayState(Vm&, const Value& self, std::span<const Value>)
+{
+    StageState* s = nativeOf<StageState>(self);
+    if (!s) return Value();
+    return Value(s->fullScreen ? "fullScreen" : "normal");
+}
+
+// Either name in any case switches the state (listeners hear onFullScreen);
+// any other text leaves it as it is.
+Value setDisplayState(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    StageState* s = nativeOf<StageState>(self);
+    if (!s) return Value();
+    std::string wanted = lower(vm.toString(arg(args, 0)));
+    if (wanted != "fullscreen" && wanted != "normal") return Value();
+    bool full = wanted == "fullscreen";
+    if (full != s->fullScreen) {
+        s->fullScreen = full;
+        Value state[] = {Value(full)};
+        vm.broadcast("Stage", "onFullScreen", state);
+    }
+    return Value();
+}
+
 }  // namespace
 
 void installStage(Vm& vm)
@@ -107,6 +132,7 @@ void installStage(Vm& vm)
     defineAccessor(vm, stage, "scaleMode", getScaleMode, setScaleMode);
     defineAccessor(vm, stage, "align", getAlign, setAlign);
     defineAccessor(vm, stage, "showMenu", getShowMenu, setShowMenu);
+    defineAccessor(vm, stage, "displayState", getDisplayState, setDisplayState);
     vm.global()->put("Stage", Value(stage), PropFlag::DontEnum);
 }
 
