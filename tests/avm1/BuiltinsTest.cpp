@@ -562,3 +562,49 @@ Trace
 )";
     EXPECT_EQ(runScript(5, src), "true\n1.41421356237309\nundefined\n");
 }
+
+TEST(BuiltinClasses, BroadcastersWorkThroughTheScriptsOwnListAndMethods)
+{
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push 1, "AsBroadcaster"
+GetVariable
+Push "initialize"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push "removeListener"
+DefineFunction - {
+Push "remove first"
+Trace
+}
+SetMember
+Push "o"
+GetVariable
+Push "_listeners"
+GetMember
+Push "push"
+DefineFunction - {
+Push "pushed"
+Trace
+}
+SetMember
+Push 5, 1, "o"
+GetVariable
+Push "addListener"
+CallMethod
+Trace
+Push "ping", 1, "o"
+GetVariable
+Push "broadcastMessage"
+CallMethod
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "remove first\npushed\ntrue\nundefined\n");
+}
