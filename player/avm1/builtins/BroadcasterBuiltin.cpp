@@ -72,6 +72,8 @@ Value broadcastMessage(Vm& vm, const Value& self, std::span<const Value> args)
 Value initialize(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* target = arg(args, 0).asObject();
+    // A reference to a removed clip stands for whatever clip now has its path.
+    if (target && target->kind() == ObjectKind::Clip) target = vm.liveClip(static_cast<ClipObject*>(target));
     if (!target) return Value();
     for (const char* n : {"addListener", "removeListener", "broadcastMessage"})
         target->put(n, vm.getMember(self, n), PropFlag::DontEnum);
