@@ -608,3 +608,12 @@ Trace
 )";
     EXPECT_EQ(runScript(6, src), "remove first\npushed\ntrue\nundefined\n");
 }
+
+TEST(BuiltinClasses, TheFlashPackageShowsFromVersion8OrOnceUnhidden)
+{
+    const char* typeOfTransform = "Push \"flash\"\nGetVariable\nPush \"geom\"\nGetMember\nPush \"Transform\"\nGetMember\nTypeOf\nTrace\n";
+    const std::string unhide = "Push 5248, 0, \"flash\", \"_global\"\nGetVariable\nPush 4, \"ASSetPropFlags\"\nCallFunction\nPop\n";
+    EXPECT_EQ(runScript(7, typeOfTransform), "undefined\n");
+    EXPECT_EQ(runScript(8, typeOfTransform), "function\n");
+    EXPECT_EQ(runScript(6, unhide + typeOfTransform), "function\n");
+}
