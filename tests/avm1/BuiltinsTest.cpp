@@ -617,3 +617,42 @@ TEST(BuiltinClasses, TheFlashPackageShowsFromVersion8OrOnceUnhidden)
     EXPECT_EQ(runScript(8, typeOfTransform), "function\n");
     EXPECT_EQ(runScript(6, unhide + typeOfTransform), "function\n");
 }
+
+TEST(BuiltinClasses, SystemRefusesAllowingNoDomainAndOffersProducts)
+{
+    const char* src = R"(
+Push 0, "System"
+GetVariable
+Push "security"
+GetMember
+Push "allowDomain"
+CallMethod
+Trace
+Push "x.org", 1, "System"
+GetVariable
+Push "security"
+GetMember
+Push "allowDomain"
+CallMethod
+Trace
+Push "System"
+GetVariable
+Push "Product"
+GetMember
+Push "prototype"
+GetMember
+Push "launch"
+GetMember
+TypeOf
+Trace
+Push "System"
+GetVariable
+Push "capabilities"
+GetMember
+Push "hasTLS"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "false\ntrue\nfunction\nboolean\n");
+}
