@@ -79,6 +79,9 @@ ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVer
     vm_ = std::make_unique<avm1::Vm>(*this, swfVersion, limits);
     clock_.realStart = steadyMs();
     makeObject(root_);
+    // The first movie's timeline carries the player's version string.
+    Value version = vm_->getMember(vm_->getMember(vm_->getMember(Value(vm_->global()), "System"), "capabilities"), "version");
+    root_.object->put("$version", version, avm1::PropFlag::DontEnum);
     if (avm1::Object* objectClass = vm_->getMember(Value(vm_->global()), "Object").asObject())
         objectClass->put("registerClass", Value(static_cast<avm1::Object*>(vm_->newNative(registerClassNative))),
                          avm1::PropFlag::DontEnum);

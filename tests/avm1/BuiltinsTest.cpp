@@ -562,3 +562,97 @@ Trace
 )";
     EXPECT_EQ(runScript(5, src), "true\n1.41421356237309\nundefined\n");
 }
+
+TEST(BuiltinClasses, BroadcastersWorkThroughTheScriptsOwnListAndMethods)
+{
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push 1, "AsBroadcaster"
+GetVariable
+Push "initialize"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push "removeListener"
+DefineFunction - {
+Push "remove first"
+Trace
+}
+SetMember
+Push "o"
+GetVariable
+Push "_listeners"
+GetMember
+Push "push"
+DefineFunction - {
+Push "pushed"
+Trace
+}
+SetMember
+Push 5, 1, "o"
+GetVariable
+Push "addListener"
+CallMethod
+Trace
+Push "ping", 1, "o"
+GetVariable
+Push "broadcastMessage"
+CallMethod
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "remove first\npushed\ntrue\nundefined\n");
+}
+
+TEST(BuiltinClasses, TheFlashPackageShowsFromVersion8OrOnceUnhidden)
+{
+    const char* typeOfTransform = "Push \"flash\"\nGetVariable\nPush \"geom\"\nGetMember\nPush \"Transform\"\nGetMember\nTypeOf\nTrace\n";
+    const std::string unhide = "Push 5248, 0, \"flash\", \"_global\"\nGetVariable\nPush 4, \"ASSetPropFlags\"\nCallFunction\nPop\n";
+    EXPECT_EQ(runScript(7, typeOfTransform), "undefined\n");
+    EXPECT_EQ(runScript(8, typeOfTransform), "function\n");
+    EXPECT_EQ(runScript(6, unhide + typeOfTransform), "function\n");
+}
+
+TEST(BuiltinClasses, SystemRefusesAllowingNoDomainAndOffersProducts)
+{
+    const char* src = R"(
+Push 0, "System"
+GetVariable
+Push "security"
+GetMember
+Push "allowDomain"
+CallMethod
+Trace
+Push "x.org", 1, "System"
+GetVariable
+Push "security"
+GetMember
+Push "allowDomain"
+CallMethod
+Trace
+Push "System"
+GetVariable
+Push "Product"
+GetMember
+Push "prototype"
+GetMember
+Push "launch"
+GetMember
+TypeOf
+Trace
+Push "System"
+GetVariable
+Push "capabilities"
+GetMember
+Push "hasTLS"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "false\ntrue\nfunction\nboolean\n");
+}

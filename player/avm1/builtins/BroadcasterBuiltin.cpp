@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
 
@@ -5,19 +7,27 @@ namespace player::avm1 {
 
 namespace {
 
-ArrayObject* listenersOf(Vm& vm, const Value& self)
+// The listener list is whatever _listeners holds: scripts may replace it
+// or its push and splice, and the player works through those.
+Object* listenersOf(Vm& vm, const Value& self)
 {
-    Object* l = vm.getMember(self, "_listeners").asObject();
-    return l && l->kind() == ObjectKind::Array ? static_cast<ArrayObject*>(l) : nullptr;
+    return vm.getMember(self, "_listeners").asObject();
+}
+
+std::uint32_t lengthOf(Vm& vm, Object* list)
+{
+    double n = vm.toInteger(vm.getMember(Value(list), "length"));
+    return n > 0 ? static_cast<std::uint32_t>(std::min(n, 65536.0)) : 0;
 }
 
 Value removeListener(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ArrayObject* list = listenersOf(vm, self);
+    Object* list = listenersOf(vm, self);
     if (!list) return Value(false);
     Value target = arg(args, 0);
-    Value lv(static_cast<Object*>(list));
-    for (std::uint32_t i = 0; i < list->length; ++i) {
+    Value lv(list);
+    std::uint32_t length = lengthOf(vm, list);
+    for (std::uint32_t i = 0; i < length; ++i) {
         // Loose equality, as the player compares: removing undefined takes a null out.
         if (vm.looseEquals(vm.getMember(lv, std::to_string(i)), target)) {
             Value spliceArgs[] = {Value(static_cast<double>(i)), Value(1.0)};
@@ -28,24 +38,26 @@ Value removeListener(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(false);
 }
 
+// Goes through the object's own removeListener first, so a listener is
+// never held twice; succeeds even where there is no list to add to.
 Value addListener(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ArrayObject* list = listenersOf(vm, self);
-    if (!list) return Value(false);
-    removeListener(vm, self, args);
-    vm.arrayPush(list, arg(args, 0));
+    Value listener[] = {arg(args, 0)};
+    vm.callMethod(self, "removeListener", listener);
+    if (Object* list = listenersOf(vm, self)) vm.callMethod(Value(list), "push", listener);
     return Value(true);
 }
 
 Value broadcastMessage(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ArrayObject* list = listenersOf(vm, self);
+    Object* list = listenersOf(vm, self);
     if (!list || args.empty()) return Value();
     std::string name = vm.toString(args[0]);
     // Listeners may remove themselves while being told; work on a copy.
     std::vector<Value> targets;
-    Value lv(static_cast<Object*>(list));
-    for (std::uint32_t i = 0; i < list->length && i < 65536; ++i) targets.push_back(vm.getMember(lv, std::to_string(i)));
+    Value lv(list);
+    std::uint32_t length = lengthOf(vm, list);
+    for (std::uint32_t i = 0; i < length; ++i) targets.push_back(vm.getMember(lv, std::to_string(i)));
     // An empty message calls each listener itself, as a method call with no name does.
     for (const Value& t : targets) {
         if (name.empty())
@@ -53,12 +65,15 @@ Value broadcastMessage(Vm& vm, const Value& self, std::span<const Value> args)
         else
             vm.callMethod(t, name, args.subspan(1));
     }
-    return Value(!targets.empty());
+    // Nobody to tell answers nothing at all.
+    return targets.empty() ? Value() : Value(true);
 }
 
 Value initialize(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* target = arg(args, 0).asObject();
+    // A reference to a removed clip stands for whatever clip now has its path.
+    if (target && target->kind() == ObjectKind::Clip) target = vm.liveClip(static_cast<ClipObject*>(target));
     if (!target) return Value();
     for (const char* n : {"addListener", "removeListener", "broadcastMessage"})
         target->put(n, vm.getMember(self, n), PropFlag::DontEnum);

@@ -68,6 +68,7 @@ void Vm::installBuiltins()
     installNetConnection(*this);
     installNetStream(*this);
     installXmlSocket(*this);
+    installPackages(*this);
     installPlayerStubs(*this);
     installNativeTable(*this);
 }

@@ -88,6 +88,8 @@ void installError(Vm& vm);
 void installNetConnection(Vm& vm);
 void installNetStream(Vm& vm);
 void installXmlSocket(Vm& vm);
+// The flash.* package classes.
+void installPackages(Vm& vm);
 // Constructors of player services this one does not offer, for their shape.
 void installPlayerStubs(Vm& vm);
 // ASnative: the built-in methods by their numbers; installed after the rest.

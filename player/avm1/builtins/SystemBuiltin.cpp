@@ -28,6 +28,7 @@ void installCapabilities(Vm& vm, Object* system)
         {"hasScreenPlayback", Value(false)},
         {"hasStreamingAudio", Value(true)},
         {"hasStreamingVideo", Value(false)},
+        {"hasTLS", Value(false)},
         {"hasVideoEncoder", Value(false)},
         {"isDebugger", Value(false)},
         {"language", Value("en")},
@@ -41,6 +42,7 @@ void installCapabilities(Vm& vm, Object* system)
         {"screenResolutionX", Value(1920)},
         {"screenResolutionY", Value(1080)},
         {"version", Value("LNX 8,0,0,0")},
+        {"windowlessDisable", Value(true)},
     };
     for (const auto& [name, value] : facts) caps->put(name, value);
     caps->put("serverString",
@@ -48,6 +50,12 @@ void installCapabilities(Vm& vm, Object* system)
                     "&M=Macromedia%20Linux&R=1920x1080&DP=72&COL=color&AR=1.0&OS=Linux&L=en&PT=StandAlone"
                     "&AVD=t&LFD=f"));
     system->put("capabilities", Value(caps), PropFlag::DontEnum);
+}
+
+// Allowing no domain at all is refused.
+Value allowDomain(Vm&, const Value&, std::span<const Value> args)
+{
+    return Value(!args.empty());
 }
 
 }  // namespace
@@ -59,7 +67,7 @@ void installSystem(Vm& vm)
     Object* security = vm.newObject();
     defineProperties(vm, security,
         {
-            {"allowDomain", yes},
+            {"allowDomain", allowDomain},
             {"allowInsecureDomain", yes},
             {"loadPolicyFile", nothingNative},
         });
@@ -75,6 +83,11 @@ void installSystem(Vm& vm)
             {"useCodepage", nullptr, Value(false), 0},
             {"exactSettings", nullptr, Value(true), 0},
         });
+    // Installed desktop products a movie may start or fetch: none here.
+    Object* productProto = vm.newObject();
+    defineProperties(vm, productProto, {{"launch", nothingNative}, {"download", nothingNative}});
+    FunctionObject* product = vm.newClass(nothingNative, nullptr, productProto);
+    system->put("Product", Value(static_cast<Object*>(product)), PropFlag::DontEnum);
     vm.global()->put("System", Value(system), PropFlag::DontEnum);
 }
 

@@ -1,0 +1,45 @@
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+
+namespace player::avm1 {
+
+namespace {
+
+Value constructNothing(Vm&, const Value& self, std::span<const Value>)
+{
+    return self;
+}
+
+// A class of a package this player does not implement yet: a constructor
+// with an empty prototype, so movies that test for it find it.
+struct PackageClass {
+    const char* package;
+    const char* name;
+};
+
+constexpr PackageClass kClasses[] = {
+    {"geom", "Transform"},
+};
+
+}  // namespace
+
+void installPackages(Vm& vm)
+{
+    Object* flash = vm.newObject();
+    for (const PackageClass& c : kClasses) {
+        Object* package = vm.getMember(Value(flash), c.package).asObject();
+        if (!package) {
+            package = vm.newObject();
+            flash->put(c.package, Value(package));
+        }
+        FunctionObject* ctor = vm.newClass(constructNothing, nullptr, vm.newObject());
+        package->put(c.name, Value(static_cast<Object*>(ctor)));
+    }
+    // The package root came with version 8 movies (older ones may unhide it).
+    vm.global()->put("flash", Value(flash), PropFlag::DontEnum | PropFlag::Version8);
+    // A clip's transform object is not offered yet; the prototype still owns
+    // the slot, and a script may store its own value there.
+    vm.protos.movieClip->put("transform", Value(), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1
