@@ -826,3 +826,32 @@ Trace
     host.vm().runActions(code, host.root().object);
     EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n");
 }
+
+TEST(Semantics, PathsPassThroughPlainObjects)
+{
+    // obj = {inner: {}}; "/obj:inner.v" = 5 sets obj.inner.v.
+    const char* src = R"(
+Push "obj", "inner", 0
+InitObject
+Push 1
+InitObject
+SetVariable
+Push "/obj:inner.v", 5
+SetVariable
+Push "obj"
+GetVariable
+Push "inner"
+GetMember
+Push "v"
+GetMember
+Trace
+Push "/obj:inner:v"
+GetVariable
+Trace
+Push "/obj/..:obj"
+GetVariable
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "5\n5\nundefined\n");
+}
