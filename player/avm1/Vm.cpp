@@ -482,7 +482,7 @@ Value Vm::lessThan(const Value& a, const Value& b)
     if (stuck(a, pa)) return Value(false);
     Value pb = toPrimitive(b);
     if (stuck(b, pb)) return Value(false);
-    if (pa.isString() && pb.isString()) return Value(pa.asString() < pb.asString());
+    if (pa.isString() && pb.isString()) return Value(utf8::less(pa.asString(), pb.asString()));
     double x = toNumber(pa);
     double y = toNumber(pb);
     if (std::isnan(x) || std::isnan(y)) return Value();

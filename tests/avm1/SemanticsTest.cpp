@@ -70,6 +70,9 @@ TEST(Semantics, ComparisonsPerVersion)
         {6, "Push \"abc\"\nNot\nNot\nTrace", "false\n"},
         {7, "Push \"abc\"\nNot\nNot\nTrace", "true\n"},
         {6, "Push \"5\"\nNot\nTrace", "false\n"},
+        // A pair of halves written apart sorts as the character above the basic plane.
+        {7, "Push \"\xef\xbd\xa1\", \"\xed\xa0\x80\xed\xb0\x82\"\nLess2\nTrace", "true\n"},
+        {7, "Push \"ab\", \"abc\"\nLess2\nTrace", "true\n"},
     });
 }
 
