@@ -1248,7 +1248,11 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     Value fn;
     Value self;
     if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
-        if (Object* holder = findVariableHolder(name)) fn = vm_.getMember(Value(holder), name);
+        if (Object* holder = findVariableHolder(name)) {
+            fn = vm_.getMember(Value(holder), name);
+            // A local function called by name runs with _global as `this`.
+            if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
+        }
     } else {
         fn = getVariable(name);
     }

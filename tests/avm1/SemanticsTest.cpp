@@ -858,3 +858,33 @@ Trace
 )";
     EXPECT_EQ(runScript(7, src), "5\n5\nundefined\n");
 }
+
+TEST(Semantics, ALocalFunctionCalledByNameSeesGlobalAsThis)
+{
+    // outer() defines inner() and calls it by name; a function of the
+    // timeline called by name sees the clip instead.
+    const char* src = R"(
+DefineFunction2 outer 2 0x29 {
+  DefineFunction2 inner 2 0x29 {
+    Push r1, "_global"
+    GetVariable
+    StrictEquals
+    Trace
+  }
+  Push 0, "inner"
+  CallFunction
+  Pop
+}
+DefineFunction2 onTimeline 2 0x29 {
+  Push r1
+  Trace
+}
+Push 0, "outer"
+CallFunction
+Pop
+Push 0, "onTimeline"
+CallFunction
+Pop
+)";
+    EXPECT_EQ(runScript(7, src), "true\n_level0\n");
+}
