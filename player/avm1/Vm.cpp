@@ -557,7 +557,17 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
     default: break;
     }
     if (Property* p = o->find(name)) return readProperty(p, self);
+    // A prototype chain that never ends (a.__proto__ = a) stops the script
+    // that searched it, as it did in the old player.
+    if (!frames_.empty() && !protoChainEnds(o)) throw ScriptError("a prototype chain loops without end");
     return Value();
+}
+
+bool Vm::protoChainEnds(Object* o)
+{
+    for (int depth = 0; o; ++depth, o = o->proto())
+        if (depth >= 256) return false;
+    return true;
 }
 
 Value Vm::getMember(const Value& object, std::string_view name)

@@ -188,6 +188,7 @@ private:
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     Value readProperty(Property* p, const Value& self);
     Object* pathStep(Object* from, std::string_view name);
+    static bool protoChainEnds(Object* o);
 
     Host& host_;
     int version_;
