@@ -668,8 +668,9 @@ std::string extract(const std::string& s, double index, double count, bool multi
 
 Interpreter::Flow Interpreter::opStringExtract(const Instruction&)
 {
-    double count = vm_.toNumber(pop());
-    double index = vm_.toNumber(pop());
+    // Both numbers wrap to 32-bit integers first (4294967303 is 7).
+    double count = vm_.toInt32(pop());
+    double index = vm_.toInt32(pop());
     std::string s = vm_.toString(pop());
     push(Value(extract(s, index, count, vm_.version() >= 6)));
     return Flow::Continue;
@@ -677,8 +678,9 @@ Interpreter::Flow Interpreter::opStringExtract(const Instruction&)
 
 Interpreter::Flow Interpreter::opMBStringExtract(const Instruction&)
 {
-    double count = vm_.toNumber(pop());
-    double index = vm_.toNumber(pop());
+    // Both numbers wrap to 32-bit integers first (4294967303 is 7).
+    double count = vm_.toInt32(pop());
+    double index = vm_.toInt32(pop());
     std::string s = vm_.toString(pop());
     push(Value(extract(s, index, count, true)));
     return Flow::Continue;

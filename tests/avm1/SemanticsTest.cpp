@@ -48,6 +48,9 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {8, "Push 7, 3\nModulo\nTrace", "1\n"},
         {8, "Push 1e21\nTrace", "1e+21\n"},
         {4, "Push \"hello\", 2, 3\nStringExtract\nTrace", "ell\n"},
+        // Index and count wrap to 32 bits: 4294967298 is 2, -4294967293 is 3.
+        {6, "Push \"hello\", 4294967298, -4294967293\nStringExtract\nTrace", "ell\n"},
+        {6, "Push \"hello\", 4294967298, -4294967293\nMBStringExtract\nTrace", "ell\n"},
         {8, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "2\n"},
         {5, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "3\n"},
         {8, "Push 65\nAsciiToChar\nTrace", "A\n"},
