@@ -519,7 +519,12 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
     if (name == "__proto__") return o->proto() ? Value(o->proto()) : o->protoValue;
     switch (o->kind()) {
     case ObjectKind::Array:
-        if (name == "length") return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
+        // A script's own accessor for length answers instead of the count.
+        if (name == "length") {
+            Property* own = o->findOwn(name);
+            if (own && own->accessor) return readProperty(own, self);
+            return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
+        }
         break;
     case ObjectKind::Super: {
         auto* s = static_cast<SuperObject*>(o);

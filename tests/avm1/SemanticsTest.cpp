@@ -891,3 +891,45 @@ Pop
 )";
     EXPECT_EQ(runScript(7, src), "true\n_level0\n");
 }
+
+TEST(Semantics, AccessorsOnAnArray)
+{
+    // a = [1, 2, 3]; an accessor on "length" answers reads of it while push
+    // counts the elements; pop gives up the value the accessor at the end replaced.
+    const char* src = R"(
+Push "a", 3, 2, 1, 3
+InitArray
+SetVariable
+Push null
+DefineFunction - {
+  Push 10
+  Return
+}
+Push "length", 3, "a"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push "a"
+GetVariable
+Push "length"
+GetMember
+Trace
+Push null
+DefineFunction - {
+  Push 20
+  Return
+}
+Push "2", 3, "a"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push 0, "a"
+GetVariable
+Push "pop"
+CallMethod
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "10\n3\n");
+}
