@@ -25,6 +25,18 @@ bool hasPathSyntax(const std::string& name)
 {
     return name.find_first_of(":/") != std::string::npos;
 }
+// Where a path ends and the variable's name begins: the last ':', or the
+// last '.' that is no part of "..".
+std::size_t variableSplit(std::string_view name)
+{
+    std::size_t split = name.rfind(':');
+    for (std::size_t k = name.size(); k-- > 0 && (split == std::string_view::npos || k > split);) {
+        bool lone = name[k] == '.' && (k == 0 || name[k - 1] != '.') && (k + 1 == name.size() || name[k + 1] != '.');
+        if (lone) return k;
+    }
+    return split;
+}
+
 // A frame number from a script's number: far beyond any timeline (frame
 // counts are 16-bit) it stays far beyond, without overflowing an int.
 int frameNumber(double n)
@@ -145,14 +157,14 @@ Object* Interpreter::findVariableHolder(const std::string& name)
 Value Interpreter::getVariable(const std::string& name)
 {
     if (hasPathSyntax(name)) {
-        std::size_t colon = name.rfind(':');
-        if (colon != std::string::npos) {
-            ClipObject* clip = vm_.resolveTarget(f_.target, std::string_view(name).substr(0, colon));
-            if (!clip) return Value();
-            return vm_.getMember(Value(static_cast<Object*>(clip)), std::string_view(name).substr(colon + 1));
+        std::size_t split = variableSplit(name);
+        if (split != std::string::npos) {
+            Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+            if (!holder) return Value();
+            return vm_.getMember(Value(holder), std::string_view(name).substr(split + 1));
         }
-        ClipObject* clip = vm_.resolveTarget(f_.target, name);
-        return clip ? Value(static_cast<Object*>(clip)) : Value();
+        Object* found = vm_.resolvePath(f_.target, name);
+        return found ? Value(found) : Value();
     }
     if (name.find('.') != std::string::npos && name != "." && name != "..") {
         std::size_t dot = name.find('.');
@@ -192,10 +204,10 @@ Value Interpreter::getVariable(const std::string& name)
 void Interpreter::setVariable(const std::string& name, const Value& value)
 {
     if (hasPathSyntax(name)) {
-        std::size_t colon = name.rfind(':');
-        std::size_t split = colon != std::string::npos ? colon : name.rfind('/');
-        ClipObject* clip = vm_.resolveTarget(f_.target, std::string_view(name).substr(0, split));
-        if (clip) vm_.setMember(Value(static_cast<Object*>(clip)), std::string_view(name).substr(split + 1), value);
+        std::size_t split = variableSplit(name);
+        if (split == std::string::npos) split = name.rfind('/');
+        Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+        if (holder) vm_.setMember(Value(holder), std::string_view(name).substr(split + 1), value);
         return;
     }
     std::size_t dot = name.rfind('.');
@@ -676,8 +688,9 @@ std::string extract(const std::string& s, double index, double count, bool multi
 
 Interpreter::Flow Interpreter::opStringExtract(const Instruction&)
 {
-    double count = vm_.toNumber(pop());
-    double index = vm_.toNumber(pop());
+    // Both numbers wrap to 32-bit integers first (4294967303 is 7).
+    double count = vm_.toInt32(pop());
+    double index = vm_.toInt32(pop());
     std::string s = vm_.toString(pop());
     push(Value(extract(s, index, count, vm_.version() >= 6)));
     return Flow::Continue;
@@ -685,8 +698,9 @@ Interpreter::Flow Interpreter::opStringExtract(const Instruction&)
 
 Interpreter::Flow Interpreter::opMBStringExtract(const Instruction&)
 {
-    double count = vm_.toNumber(pop());
-    double index = vm_.toNumber(pop());
+    // Both numbers wrap to 32-bit integers first (4294967303 is 7).
+    double count = vm_.toInt32(pop());
+    double index = vm_.toInt32(pop());
     std::string s = vm_.toString(pop());
     push(Value(extract(s, index, count, true)));
     return Flow::Continue;
@@ -1256,7 +1270,11 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     Value fn;
     Value self;
     if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
-        if (Object* holder = findVariableHolder(name)) fn = vm_.getMember(Value(holder), name);
+        if (Object* holder = findVariableHolder(name)) {
+            fn = vm_.getMember(Value(holder), name);
+            // A local function called by name runs with _global as `this`.
+            if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
+        }
     } else {
         fn = getVariable(name);
     }

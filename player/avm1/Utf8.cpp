@@ -139,4 +139,36 @@ std::string encode(std::uint32_t c)
     return out;
 }
 
+namespace {
+// The character at s[i] and its length in bytes; a high and a low half
+// written one after the other make one character outside the basic plane.
+std::uint32_t characterAt(std::string_view s, std::size_t i, std::size_t& len)
+{
+    len = sequenceLength(s, i);
+    std::uint32_t code = decodeAt(s, i, len);
+    if (code >= 0xD800 && code <= 0xDBFF && len == 3 && i + 3 < s.size() && sequenceLength(s, i + 3) == 3) {
+        std::uint32_t low = decodeAt(s, i + 3, 3);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            len = 6;
+            return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return code;
+}
+}  // namespace
+
+bool less(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t la = 0, lb = 0;
+        std::uint32_t ca = characterAt(a, i, la);
+        std::uint32_t cb = characterAt(b, j, lb);
+        if (ca != cb) return ca < cb;
+        i += la;
+        j += lb;
+    }
+    return i == a.size() && j < b.size();
+}
+
 }  // namespace player::avm1::utf8

@@ -19,6 +19,9 @@ std::uint32_t codeAt(std::string_view s, std::size_t index);
 // The text with lone surrogates shown as the replacement character.
 std::string printable(std::string_view s);
 std::string encode(std::uint32_t code);
+// Text order by character: halves of a pair written apart count as the
+// character they make, so it sorts above the basic plane.
+bool less(std::string_view a, std::string_view b);
 // Adds one code point's bytes to out.
 void append(std::string& out, std::uint32_t code);
 

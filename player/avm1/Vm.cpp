@@ -482,7 +482,7 @@ Value Vm::lessThan(const Value& a, const Value& b)
     if (stuck(a, pa)) return Value(false);
     Value pb = toPrimitive(b);
     if (stuck(b, pb)) return Value(false);
-    if (pa.isString() && pb.isString()) return Value(pa.asString() < pb.asString());
+    if (pa.isString() && pb.isString()) return Value(utf8::less(pa.asString(), pb.asString()));
     double x = toNumber(pa);
     double y = toNumber(pb);
     if (std::isnan(x) || std::isnan(y)) return Value();
@@ -519,7 +519,12 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
     if (name == "__proto__") return o->proto() ? Value(o->proto()) : o->protoValue;
     switch (o->kind()) {
     case ObjectKind::Array:
-        if (name == "length") return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
+        // A script's own accessor for length answers instead of the count.
+        if (name == "length") {
+            Property* own = o->findOwn(name);
+            if (own && own->accessor) return readProperty(own, self);
+            return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
+        }
         break;
     case ObjectKind::Super: {
         auto* s = static_cast<SuperObject*>(o);
@@ -557,7 +562,17 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
     default: break;
     }
     if (Property* p = o->find(name)) return readProperty(p, self);
+    // A prototype chain that never ends (a.__proto__ = a) stops the script
+    // that searched it, as it did in the old player.
+    if (!frames_.empty() && !protoChainEnds(o)) throw ScriptError("a prototype chain loops without end");
     return Value();
+}
+
+bool Vm::protoChainEnds(Object* o)
+{
+    for (int depth = 0; o; ++depth, o = o->proto())
+        if (depth >= 256) return false;
+    return true;
 }
 
 Value Vm::getMember(const Value& object, std::string_view name)
@@ -929,47 +944,60 @@ std::string Vm::targetPath(ClipObject* clip, bool slash)
 
 ClipObject* Vm::resolveTarget(ClipObject* base, std::string_view path)
 {
+    Object* o = resolvePath(base, path);
+    return o && o->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+}
+
+Object* Vm::resolvePath(ClipObject* base, std::string_view path)
+{
     if (path.empty()) return base;
-    ClipObject* cur = base;
-    char sep = path.find('/') != std::string_view::npos ? '/' : '.';
+    Object* cur = base;
     std::size_t i = 0;
-    if (sep == '/' && path[0] == '/') {
+    if (path[0] == '/') {
         cur = rootOf(base);
         i = 1;
     }
-    while (i <= path.size() && cur) {
-        std::size_t j = path.find(sep, i);
-        if (j == std::string_view::npos) j = path.size();
-        std::string_view seg = path.substr(i, j - i);
-        i = j + 1;
-        if (seg.empty()) {
-            if (j >= path.size()) break;
-            // "a//b" names nothing; a slash at the end is harmless.
-            if (sep == '/') return nullptr;
-            continue;
-        }
-        std::string lower(seg);
-        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (seg == ".." || lower == "_parent") {
-            cur = host_.parent(cur);
-        } else if (lower == "_root") {
-            cur = rootOf(cur);
-        } else if (lower == "this") {
-            // stays
-        } else if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
-            cur = host_.level(std::atoi(lower.c_str() + 6));
+    // Names part at '/', ':' and '.', with ".." naming the parent; an empty
+    // name ("a//b") names nothing, while one separator at the end is harmless.
+    while (i < path.size()) {
+        if (!cur) return nullptr;
+        std::string_view seg;
+        if (path.compare(i, 2, "..") == 0) {
+            seg = "..";
+            i += 2;
         } else {
-            Value v = getMember(Value(static_cast<Object*>(cur)), seg);
-            Object* o = v.asObject();
-            // A variable still naming a clip whose content a loaded movie
-            // replaced gives way to the clip there now.
-            if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed)
-                if (ClipObject* child = host_.child(cur, seg)) o = child;
-            cur = o && o->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(o) : nullptr;
+            std::size_t j = std::min(path.find_first_of("/:.", i), path.size());
+            seg = path.substr(i, j - i);
+            i = j;
         }
-        if (j >= path.size()) break;
+        if (seg.empty()) return nullptr;
+        if (i < path.size()) ++i;
+        cur = pathStep(cur, seg);
     }
     return cur;
+}
+
+Object* Vm::pathStep(Object* cur, std::string_view seg)
+{
+    if (cur->kind() == ObjectKind::Clip) {
+        auto* clip = static_cast<ClipObject*>(cur);
+        std::string lower(seg);
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (seg == ".." || lower == "_parent") return host_.parent(clip);
+        if (lower == "_root") return rootOf(clip);
+        if (lower == "this") return clip;
+        if (lower.rfind("_level", 0) == 0 && lower.size() > 6) return host_.level(std::atoi(lower.c_str() + 6));
+    } else if (seg == "..") {
+        return nullptr;
+    }
+    Value v = getMember(Value(cur), seg);
+    Object* o = v.asObject();
+    // A variable still naming a clip whose content a loaded movie
+    // replaced gives way to the clip there now.
+    if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed &&
+        cur->kind() == ObjectKind::Clip)
+        if (ClipObject* child = host_.child(static_cast<ClipObject*>(cur), seg)) o = child;
+    return o;
 }
 
 // --------------------------------------------------------------- builders

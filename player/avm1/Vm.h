@@ -145,6 +145,8 @@ public:
     // Paths and targets.
     std::string targetPath(ClipObject* clip, bool slashSyntax = false);
     ClipObject* resolveTarget(ClipObject* base, std::string_view path);
+    // Where a path leads when objects may stand on it too ("/obj:a.b").
+    Object* resolvePath(ClipObject* base, std::string_view path);
     ClipObject* rootOf(ClipObject* clip);
     // The clip a reference stands for: itself, or for a removed clip the
     // one now at its old path (nullptr when there is none).
@@ -185,6 +187,8 @@ private:
     Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     Value readProperty(Property* p, const Value& self);
+    Object* pathStep(Object* from, std::string_view name);
+    static bool protoChainEnds(Object* o);
 
     Host& host_;
     int version_;

@@ -127,3 +127,40 @@ end:
     EXPECT_NE(text.find("GetURL \"FSCommand:quit\" \"\""), std::string::npos) << text;
     EXPECT_EQ(text.find("error"), std::string::npos) << text;
 }
+
+TEST(Robustness, APrototypeLoopStopsTheScriptThatSearchesIt)
+{
+    // a.__proto__ = a; a.missing: the script ends there, found members still read.
+    FakeHost host;
+    host.start(7);
+    EXPECT_FALSE(host.vm().runActions(assemble(R"(
+Push "a", 0
+InitObject
+SetVariable
+Push "a"
+GetVariable
+Push "__proto__", "a"
+GetVariable
+SetMember
+Push "a"
+GetVariable
+Push "v", "found"
+SetMember
+Push "a"
+GetVariable
+Push "v"
+GetMember
+Trace
+Push "a"
+GetVariable
+Push "missing"
+GetMember
+Trace
+Push "not reached"
+Trace
+)"),
+                                         host.root().object));
+    EXPECT_EQ(host.output(), "found\n");
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("prototype"), std::string::npos);
+}

@@ -48,6 +48,9 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {8, "Push 7, 3\nModulo\nTrace", "1\n"},
         {8, "Push 1e21\nTrace", "1e+21\n"},
         {4, "Push \"hello\", 2, 3\nStringExtract\nTrace", "ell\n"},
+        // Index and count wrap to 32 bits: 4294967298 is 2, -4294967293 is 3.
+        {6, "Push \"hello\", 4294967298, -4294967293\nStringExtract\nTrace", "ell\n"},
+        {6, "Push \"hello\", 4294967298, -4294967293\nMBStringExtract\nTrace", "ell\n"},
         {8, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "2\n"},
         {5, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "3\n"},
         {8, "Push 65\nAsciiToChar\nTrace", "A\n"},
@@ -70,6 +73,9 @@ TEST(Semantics, ComparisonsPerVersion)
         {6, "Push \"abc\"\nNot\nNot\nTrace", "false\n"},
         {7, "Push \"abc\"\nNot\nNot\nTrace", "true\n"},
         {6, "Push \"5\"\nNot\nTrace", "false\n"},
+        // A pair of halves written apart sorts as the character above the basic plane.
+        {7, "Push \"\xef\xbd\xa1\", \"\xed\xa0\x80\xed\xb0\x82\"\nLess2\nTrace", "true\n"},
+        {7, "Push \"ab\", \"abc\"\nLess2\nTrace", "true\n"},
     });
 }
 
@@ -883,4 +889,105 @@ Trace
 )");
     host.vm().runActions(code, host.root().object);
     EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n");
+}
+
+TEST(Semantics, PathsPassThroughPlainObjects)
+{
+    // obj = {inner: {}}; "/obj:inner.v" = 5 sets obj.inner.v.
+    const char* src = R"(
+Push "obj", "inner", 0
+InitObject
+Push 1
+InitObject
+SetVariable
+Push "/obj:inner.v", 5
+SetVariable
+Push "obj"
+GetVariable
+Push "inner"
+GetMember
+Push "v"
+GetMember
+Trace
+Push "/obj:inner:v"
+GetVariable
+Trace
+Push "/obj/..:obj"
+GetVariable
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "5\n5\nundefined\n");
+}
+
+TEST(Semantics, ALocalFunctionCalledByNameSeesGlobalAsThis)
+{
+    // outer() defines inner() and calls it by name; a function of the
+    // timeline called by name sees the clip instead.
+    const char* src = R"(
+DefineFunction2 outer 2 0x29 {
+  DefineFunction2 inner 2 0x29 {
+    Push r1, "_global"
+    GetVariable
+    StrictEquals
+    Trace
+  }
+  Push 0, "inner"
+  CallFunction
+  Pop
+}
+DefineFunction2 onTimeline 2 0x29 {
+  Push r1
+  Trace
+}
+Push 0, "outer"
+CallFunction
+Pop
+Push 0, "onTimeline"
+CallFunction
+Pop
+)";
+    EXPECT_EQ(runScript(7, src), "true\n_level0\n");
+}
+
+TEST(Semantics, AccessorsOnAnArray)
+{
+    // a = [1, 2, 3]; an accessor on "length" answers reads of it while push
+    // counts the elements; pop gives up the value the accessor at the end replaced.
+    const char* src = R"(
+Push "a", 3, 2, 1, 3
+InitArray
+SetVariable
+Push null
+DefineFunction - {
+  Push 10
+  Return
+}
+Push "length", 3, "a"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push "a"
+GetVariable
+Push "length"
+GetMember
+Trace
+Push null
+DefineFunction - {
+  Push 20
+  Return
+}
+Push "2", 3, "a"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push 0, "a"
+GetVariable
+Push "pop"
+CallMethod
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "10\n3\n");
 }

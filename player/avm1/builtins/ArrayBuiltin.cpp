@@ -118,8 +118,12 @@ Value pop(Vm& vm, const Value& self, std::span<const Value>)
 {
     std::uint32_t n = lengthOf(vm, self);
     if (n == 0) return Value();
-    Value v = element(vm, self, n - 1);
-    if (Object* o = self.asObject()) o->remove(std::to_string(n - 1));
+    // An array gives up the value stored at the end, not what an accessor
+    // put there would answer.
+    Object* o = self.asObject();
+    Property* own = o && o->kind() == ObjectKind::Array ? o->findOwn(std::to_string(n - 1)) : nullptr;
+    Value v = own && own->accessor ? own->value : element(vm, self, n - 1);
+    if (o) o->remove(std::to_string(n - 1));
     setLength(vm, self, n - 1);
     return v;
 }
