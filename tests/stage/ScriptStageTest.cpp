@@ -534,4 +534,9 @@ TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
     ticks(*played, 1);
     EXPECT_EQ(played->lines, (Lines{"Warning: Failed to place object at depth 1.", "first 1"}));
     EXPECT_NE(named(played->player->root(), "a"), nullptr);
+    // Older movies are refused without a word.
+    auto older = load(tags, 6);
+    ticks(*older, 1);
+    EXPECT_EQ(older->lines, (Lines{"first 1"}));
+    EXPECT_EQ(named(older->player->root(), "b"), nullptr);
 }
