@@ -519,6 +519,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (lower == "_root") return Value(static_cast<Object*>(rootOf(clip)));
+            if (lower == "_global" && version() >= 6) return Value(global_);
             if (lower == "_parent") {
                 ClipObject* parent = host_.parent(clip);
                 return parent ? Value(static_cast<Object*>(parent)) : Value();

@@ -540,3 +540,17 @@ TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
     EXPECT_EQ(older->lines, (Lines{"first 1"}));
     EXPECT_EQ(named(older->player->root(), "b"), nullptr);
 }
+
+TEST(ScriptStage, AClipsGlobalMemberIsTheGlobalObjectFromVersion6)
+{
+    swf::TagWriter tags;
+    tags.doAction(script("Push \"_root\"\nGetVariable\nPush \"_global\"\nGetMember\n"
+                         "Push \"_global\"\nGetVariable\nStrictEquals\nTrace\n"
+                         "Push \"_root\"\nGetVariable\nPush \"_global\"\nGetMember\nTypeOf\nTrace\n"));
+    tags.showFrame();
+    for (auto [version, expected] : {std::pair{6, "object"}, std::pair{5, "undefined"}}) {
+        auto played = load(tags, version);
+        ticks(*played, 1);
+        EXPECT_EQ(played->lines, (Lines{"true", expected})) << version;
+    }
+}
