@@ -562,6 +562,14 @@ bool Vm::hasMember(Object* o, std::string_view name)
         auto* clip = static_cast<ClipObject*>(o);
         if (!name.empty() && name[0] == '_' && (clipPropertyIndex(name) >= 0)) return true;
         if (o->findOwn(name)) return true;
+        // A clip with a parent answers _parent as a variable in its scope.
+        if (name.size() == 7 && name[0] == '_' && !o->find(name)) {
+            std::string lower(name);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if ((heap_.caseSensitive() ? name == "_parent" : lower == "_parent") && liveClip(clip) &&
+                host_.parent(liveClip(clip)))
+                return true;
+        }
         if (host_.child(clip, name)) return true;
     }
     if (o->kind() == ObjectKind::Array && name == "length") return true;

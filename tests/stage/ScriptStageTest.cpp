@@ -554,3 +554,19 @@ TEST(ScriptStage, AClipsGlobalMemberIsTheGlobalObjectFromVersion6)
         EXPECT_EQ(played->lines, (Lines{"true", expected})) << version;
     }
 }
+
+TEST(ScriptStage, AClipsScriptReadsItsParentAsAVariable)
+{
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.doAction(script("Push \"_parent\"\nGetVariable\nTrace\nPush \"_PARENT\"\nGetVariable\nTrace\n"));
+    inner.showFrame();
+    tags.defineSprite(1, 1, inner);
+    tags.placeObject(place(1, 1, "child"));
+    tags.doAction(script("Push \"_parent\"\nGetVariable\nTypeOf\nTrace\n"));
+    tags.showFrame();
+    auto played = load(tags, 7);
+    ticks(*played, 1);
+    // Names are case-sensitive from version 7; the root has no parent.
+    EXPECT_EQ(played->lines, (Lines{"_level0", "undefined", "undefined"}));
+}
