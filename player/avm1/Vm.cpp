@@ -148,11 +148,11 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
     heap_.collect(roots, values);
 }
 
-int Vm::addInterval(const Value& target, const Value& method, double delayMs, std::vector<Value> args)
+int Vm::addInterval(const Value& target, const Value& method, double delayMs, std::vector<Value> args, bool once)
 {
     int id = nextInterval_++;
     double delay = std::isfinite(delayMs) && delayMs > 0 ? delayMs : 0;
-    intervals_[id] = Interval{target, method, delay, host_.timerMs() + delay, std::move(args)};
+    intervals_[id] = Interval{target, method, delay, host_.timerMs() + delay, std::move(args), once};
     return id;
 }
 
@@ -201,8 +201,12 @@ void Vm::runTimers()
         auto it = intervals_.find(id);
         if (it == intervals_.end()) continue;  // cleared by an earlier callback
         Interval iv = it->second;
-        // A zero delay would fire on every check; the old player waited at least a tick.
-        it->second.due = now + std::max(iv.delay, 1.0);
+        // A timeout goes before its call. A zero delay would fire on every
+        // check; the old player waited at least a tick.
+        if (iv.once)
+            intervals_.erase(it);
+        else
+            it->second.due = now + std::max(iv.delay, 1.0);
         guarded([&] {
             if (iv.target.isUndefined())
                 call(iv.method, Value(), iv.args);

@@ -570,3 +570,31 @@ TEST(ScriptStage, AClipsScriptReadsItsParentAsAVariable)
     // Names are case-sensitive from version 7; the root has no parent.
     EXPECT_EQ(played->lines, (Lines{"_level0", "undefined", "undefined"}));
 }
+
+TEST(ScriptStage, ATimeoutCallsOnceWhereAnIntervalRepeats)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push 50
+        DefineFunction - {
+          Push "timeout"
+          Trace
+        }
+        Push 2, "setTimeout"
+        CallFunction
+        Pop
+        Push 150
+        DefineFunction - {
+          Push "interval"
+          Trace
+        }
+        Push 2, "setInterval"
+        CallFunction
+        Pop
+        Stop
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 5);  // 100 ms a frame
+    EXPECT_EQ(played->lines, (Lines{"timeout", "interval", "interval"}));
+}
