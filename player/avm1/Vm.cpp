@@ -160,11 +160,11 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
     heap_.collect(roots, values);
 }
 
-int Vm::addInterval(const Value& target, const Value& method, double delayMs, std::vector<Value> args)
+int Vm::addInterval(const Value& target, const Value& method, double delayMs, std::vector<Value> args, bool once)
 {
     int id = nextInterval_++;
     double delay = std::isfinite(delayMs) && delayMs > 0 ? delayMs : 0;
-    intervals_[id] = Interval{target, method, delay, host_.timerMs() + delay, std::move(args)};
+    intervals_[id] = Interval{target, method, delay, host_.timerMs() + delay, std::move(args), once};
     return id;
 }
 
@@ -213,8 +213,12 @@ void Vm::runTimers()
         auto it = intervals_.find(id);
         if (it == intervals_.end()) continue;  // cleared by an earlier callback
         Interval iv = it->second;
-        // A zero delay would fire on every check; the old player waited at least a tick.
-        it->second.due = now + std::max(iv.delay, 1.0);
+        // A timeout goes before its call. A zero delay would fire on every
+        // check; the old player waited at least a tick.
+        if (iv.once)
+            intervals_.erase(it);
+        else
+            it->second.due = now + std::max(iv.delay, 1.0);
         guarded([&] {
             if (iv.target.isUndefined())
                 call(iv.method, Value(), iv.args);
@@ -545,6 +549,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (lower == "_root") return Value(static_cast<Object*>(rootOf(clip)));
+            if (lower == "_global" && version() >= 6) return Value(global_);
             if (lower == "_parent") {
                 ClipObject* parent = host_.parent(clip);
                 return parent ? Value(static_cast<Object*>(parent)) : Value();
@@ -597,6 +602,14 @@ bool Vm::hasMember(Object* o, std::string_view name)
         auto* clip = static_cast<ClipObject*>(o);
         if (!name.empty() && name[0] == '_' && (clipPropertyIndex(name) >= 0)) return true;
         if (o->findOwn(name)) return true;
+        // A clip with a parent answers _parent as a variable in its scope.
+        if (name.size() == 7 && name[0] == '_' && !o->find(name)) {
+            std::string lower(name);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if ((heap_.caseSensitive() ? name == "_parent" : lower == "_parent") && liveClip(clip) &&
+                host_.parent(liveClip(clip)))
+                return true;
+        }
         if (host_.child(clip, name)) return true;
     }
     if (o->kind() == ObjectKind::Array && name == "length") return true;

@@ -153,7 +153,9 @@ public:
     ClipObject* liveClip(ClipObject* clip);
 
     // Interval timers (setInterval / clearInterval).
-    int addInterval(const Value& target, const Value& methodOrFunction, double delayMs, std::vector<Value> args);
+    // once: a timeout, gone after its one call.
+    int addInterval(const Value& target, const Value& methodOrFunction, double delayMs, std::vector<Value> args,
+                    bool once = false);
     bool clearInterval(int id);
 
     // Calls object[method](args) at the next runTimers(): the way built-ins
@@ -178,6 +180,7 @@ private:
         double delay;
         double due;
         std::vector<Value> args;
+        bool once = false;
     };
 
     void installBuiltins();

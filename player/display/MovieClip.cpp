@@ -148,7 +148,7 @@ void MovieClip::runFrame(int index, FrameMode mode)
     for (std::size_t i = 0; i < frame.tags.size(); ++i) {
         const auto& tag = frame.tags[i];
         if (const auto* placeTag = std::get_if<swf::PlaceObject>(&tag)) {
-            place(*placeTag, {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(i)});
+            place(*placeTag, {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(i)}, scripts);
         } else if (const auto* removeTag = std::get_if<swf::RemoveObject>(&tag)) {
             auto it = list_.find(removeTag->depth);
             if (it != list_.end() && !it->second.scriptCreated)
@@ -174,14 +174,16 @@ void MovieClip::runFrame(int index, FrameMode mode)
     }
 }
 
-void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin)
+void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin, bool shown)
 {
     auto it = list_.find(tag.depth);
     if (it != list_.end() && it->second.scriptCreated)
         return;  // the depth was taken over by a script
     if (!tag.move && it != list_.end()) {
-        // A new object cannot take a depth in use; the old player said so in its log.
-        if (context_.stage)
+        // A new object cannot take a depth in use. For movies of version 7
+        // on, the old player said so in its log for a frame it showed (not
+        // one a goto passed through); older movies were refused silently.
+        if (shown && context_.stage && context_.dictionary.movie().header.version >= 7)
             context_.stage->trace("Warning: Failed to place object at depth " + std::to_string(tag.depth) + ".");
         return;
     }

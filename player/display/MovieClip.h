@@ -78,7 +78,7 @@ public:
 private:
     enum class FrameMode { Scripts, Silent };
     void runFrame(int index, FrameMode mode);
-    void place(const swf::PlaceObject& tag, PlacementOrigin origin);
+    void place(const swf::PlaceObject& tag, PlacementOrigin origin, bool shown);
     DisplayObject& emplaceObject(int depth, const Placement& placement, const swf::PlaceObject* tag);
     void erase(DisplayList::iterator it);
     void rebuildTo(int frame);

@@ -534,4 +534,67 @@ TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
     ticks(*played, 1);
     EXPECT_EQ(played->lines, (Lines{"Warning: Failed to place object at depth 1.", "first 1"}));
     EXPECT_NE(named(played->player->root(), "a"), nullptr);
+    // Older movies are refused without a word.
+    auto older = load(tags, 6);
+    ticks(*older, 1);
+    EXPECT_EQ(older->lines, (Lines{"first 1"}));
+    EXPECT_EQ(named(older->player->root(), "b"), nullptr);
+}
+
+TEST(ScriptStage, AClipsGlobalMemberIsTheGlobalObjectFromVersion6)
+{
+    swf::TagWriter tags;
+    tags.doAction(script("Push \"_root\"\nGetVariable\nPush \"_global\"\nGetMember\n"
+                         "Push \"_global\"\nGetVariable\nStrictEquals\nTrace\n"
+                         "Push \"_root\"\nGetVariable\nPush \"_global\"\nGetMember\nTypeOf\nTrace\n"));
+    tags.showFrame();
+    for (auto [version, expected] : {std::pair{6, "object"}, std::pair{5, "undefined"}}) {
+        auto played = load(tags, version);
+        ticks(*played, 1);
+        EXPECT_EQ(played->lines, (Lines{"true", expected})) << version;
+    }
+}
+
+TEST(ScriptStage, AClipsScriptReadsItsParentAsAVariable)
+{
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.doAction(script("Push \"_parent\"\nGetVariable\nTrace\nPush \"_PARENT\"\nGetVariable\nTrace\n"));
+    inner.showFrame();
+    tags.defineSprite(1, 1, inner);
+    tags.placeObject(place(1, 1, "child"));
+    tags.doAction(script("Push \"_parent\"\nGetVariable\nTypeOf\nTrace\n"));
+    tags.showFrame();
+    auto played = load(tags, 7);
+    ticks(*played, 1);
+    // Names are case-sensitive from version 7; the root has no parent.
+    EXPECT_EQ(played->lines, (Lines{"_level0", "undefined", "undefined"}));
+}
+
+TEST(ScriptStage, ATimeoutCallsOnceWhereAnIntervalRepeats)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push 50
+        DefineFunction - {
+          Push "timeout"
+          Trace
+        }
+        Push 2, "setTimeout"
+        CallFunction
+        Pop
+        Push 150
+        DefineFunction - {
+          Push "interval"
+          Trace
+        }
+        Push 2, "setInterval"
+        CallFunction
+        Pop
+        Stop
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 5);  // 100 ms a frame
+    EXPECT_EQ(played->lines, (Lines{"timeout", "interval", "interval"}));
 }

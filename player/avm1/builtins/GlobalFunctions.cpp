@@ -106,17 +106,21 @@ bool isFunction(const Value& v)
 }
 
 // setInterval(function, delay, args...) or setInterval(object, "method", delay, args...).
-Value setInterval(Vm& vm, const Value&, std::span<const Value> args)
+Value addTimer(Vm& vm, std::span<const Value> args, bool once)
 {
     if (args.size() < 2) return Value();
     if (isFunction(args[0])) {
         std::vector<Value> rest(args.begin() + 2, args.end());
-        return Value(vm.addInterval(Value(), args[0], vm.toNumber(args[1]), std::move(rest)));
+        return Value(vm.addInterval(Value(), args[0], vm.toNumber(args[1]), std::move(rest), once));
     }
     if (!args[0].isObject() || args.size() < 3) return Value();
     std::vector<Value> rest(args.begin() + 3, args.end());
-    return Value(vm.addInterval(args[0], args[1], vm.toNumber(args[2]), std::move(rest)));
+    return Value(vm.addInterval(args[0], args[1], vm.toNumber(args[2]), std::move(rest), once));
 }
+
+Value setInterval(Vm& vm, const Value&, std::span<const Value> args) { return addTimer(vm, args, false); }
+
+Value setTimeout(Vm& vm, const Value&, std::span<const Value> args) { return addTimer(vm, args, true); }
 
 Value clearInterval(Vm& vm, const Value&, std::span<const Value> args)
 {
@@ -186,7 +190,7 @@ void installGlobals(Vm& vm)
             {"getTimer", getTimer},
             {"setInterval", setInterval},
             {"clearInterval", clearInterval},
-            {"setTimeout", setInterval},
+            {"setTimeout", setTimeout},
             {"clearTimeout", clearInterval},
             {"ASSetPropFlags", asSetPropFlags},
             {"updateAfterEvent", nothingNative},
