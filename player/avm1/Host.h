@@ -154,6 +154,10 @@ public:
         return false;
     }
 
+    // setMask: `mask` (a clip or a text field) shows `clip` only where it
+    // covers; null takes the mask away.
+    virtual void setMask(ClipObject* clip, ClipObject* mask) { (void)clip, (void)mask; }
+
     // --- Sound (the script Sound object) ---
     // The movie's sound system (player/avm1/SoundControl.h); null plays the
     // movie with sound off.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +27,24 @@ constexpr int kScriptDepthOffset = 16384;
 
 // Button states as the renderer picks the records to draw.
 enum class ButtonVisual : std::uint8_t { Up, Over, Down };
+
+// A number no other display object of the process shares, so that links
+// between objects (a script mask and what it masks) survive moves between
+// depths and can never point at an object that is gone.
+inline std::uint64_t nextDisplaySerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A clip's scrollRect in its own pixels: only this part of the clip shows,
+// moved to the clip's origin.
+struct ScrollRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
 
 // One instance on a display list: its placement, its character and, for a
 // sprite, the sprite's own playing timeline.
@@ -74,6 +93,13 @@ struct DisplayObject {
     // An edit-text field's formatted text and settings, made when scripts
     // first meet the field.
     std::shared_ptr<TextFieldState> field;
+
+    std::uint64_t serial = nextDisplaySerial();
+    // setMask: the object masking this one, and the one this object masks.
+    // A link counts only while both ends name each other.
+    std::uint64_t maskSerial = 0;
+    std::uint64_t masksSerial = 0;
+    std::optional<ScrollRect> scrollRect;
 
     const swf::DefineEditText* editText() const { return std::get_if<swf::DefineEditText>(character); }
 };

@@ -950,11 +950,18 @@ void ScriptStage::syncFields()
     }
 }
 
-// Text fields answer through TextField.prototype; nothing else is kept aside.
+// Text fields answer through TextField.prototype; of a clip's members the
+// host keeps _lockroot and scrollRect.
 bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, Value& out)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr || !object->clip || !sameName("_lockroot", memberName))
+    if (object == nullptr || !object->clip)
+        return false;
+    if (vm_->version() >= 8 && sameName("scrollRect", memberName)) {
+        out = scrollRectOf(*object);
+        return true;
+    }
+    if (!sameName("_lockroot", memberName))
         return false;
     out = Value(object->lockRoot);
     return true;
@@ -963,7 +970,13 @@ bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, V
 bool ScriptStage::setHostMember(ClipObject* clip, std::string_view memberName, const Value& value)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr || !object->clip || !sameName("_lockroot", memberName))
+    if (object == nullptr || !object->clip)
+        return false;
+    if (vm_->version() >= 8 && sameName("scrollRect", memberName)) {
+        setScrollRect(*object, value);
+        return true;
+    }
+    if (!sameName("_lockroot", memberName))
         return false;
     object->lockRoot = vm_->toBoolean(value);
     return true;

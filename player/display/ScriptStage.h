@@ -132,6 +132,7 @@ public:
     bool hitTestPoint(avm1::ClipObject* clip, double x, double y, bool shapeFlag) override;
     bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
     bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
+    void setMask(avm1::ClipObject* clip, avm1::ClipObject* mask) override;
 
     // Text fields (StageTextFields.cpp).
     bool textFieldProperty(avm1::ClipObject* field, std::string_view name, avm1::Value& out) override;
@@ -258,6 +259,10 @@ private:
                           const char* handler, int soundTransition);
     void updatePointer(bool pressed, bool released);
     bool sameName(const std::string& a, std::string_view b) const;
+    // A clip's scrollRect as scripts read it (a Rectangle, or undefined when
+    // none is set) and set it (anything with x, y, width and height).
+    avm1::Value scrollRectOf(const DisplayObject& object);
+    void setScrollRect(DisplayObject& object, const avm1::Value& value);
 
     PlayerContext& context_;
     DisplayObject& root_;

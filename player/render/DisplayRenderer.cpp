@@ -54,6 +54,7 @@ void DisplayRenderer::render(const display::Player& player, Renderer& target)
     const swf::Matrix stage =
         stageTransform(player.movie().header.stage, target.width(), target.height());
     stageScale_ = stage.a * swf::kTwipsPerPixel;
+    scriptMasks_.collect(player, stage);
     drawList(player.root(), stage, swf::ColorTransform{}, target);
     // Movies loaded into levels above 0 lie over it, the highest on top.
     for (const auto& [number, level] : player.levels())
@@ -80,22 +81,42 @@ void DisplayRenderer::drawList(const display::MovieClip& clip, const swf::Matrix
             masks.push_back(placement.clipDepth);
             continue;
         }
-        if (!placement.visible)
+        if (!placement.visible || scriptMasks_.isMask(object))
             continue;
-        // Filters work on the object's own picture, which then blends.
-        bool layered = placement.blendMode != swf::BlendMode::Normal;
-        bool filtered = !placement.filters.empty();
-        if (layered)
-            target.beginLayer();
-        if (filtered)
-            target.beginFilters();
-        drawObject(object, matrix * placement.matrix, color * placement.colorTransform, target);
-        if (filtered)
-            target.endFilters(placement.filters, stageScale_);
-        if (layered)
-            target.endLayer(placement.blendMode);
+        drawMasked(object, matrix * placement.matrix, color * placement.colorTransform, target);
     }
     for (std::size_t i = 0; i < masks.size(); ++i)
+        target.popMask();
+}
+
+void DisplayRenderer::drawMasked(const display::DisplayObject& object, const swf::Matrix& matrix,
+                                 const swf::ColorTransform& color, Renderer& target)
+{
+    const ScriptMasks::Mask* mask = scriptMasks_.maskOf(object);
+    if (mask != nullptr && std::find(drawingMasks_.begin(), drawingMasks_.end(), mask->object) != drawingMasks_.end())
+        mask = nullptr;
+    if (mask != nullptr) {
+        // The mask counts with its own transform from the stage, not ours.
+        drawingMasks_.push_back(mask->object);
+        target.beginMask();
+        drawObject(*mask->object, mask->matrix, swf::ColorTransform{}, target);
+        target.endMask();
+        drawingMasks_.pop_back();
+    }
+    // Filters work on the object's own picture, which then blends.
+    const auto& placement = object.placement;
+    bool layered = placement.blendMode != swf::BlendMode::Normal;
+    bool filtered = !placement.filters.empty();
+    if (layered)
+        target.beginLayer();
+    if (filtered)
+        target.beginFilters();
+    drawObject(object, matrix, color, target);
+    if (filtered)
+        target.endFilters(placement.filters, stageScale_);
+    if (layered)
+        target.endLayer(placement.blendMode);
+    if (mask != nullptr)
         target.popMask();
 }
 
@@ -103,9 +124,17 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
                                  const swf::ColorTransform& color, Renderer& target)
 {
     if (object.clip) {
+        const swf::Matrix content = ScriptMasks::contentMatrix(object, matrix);
+        if (object.scrollRect) {
+            target.beginMask();
+            target.drawShape(scrollBox(*object.scrollRect), content, swf::ColorTransform{});
+            target.endMask();
+        }
         if (!object.clip->drawing().empty())
-            target.drawShape(drawingGeometry(object.clip->drawing()), matrix, color);
-        drawList(*object.clip, matrix, color, target);
+            target.drawShape(drawingGeometry(object.clip->drawing()), content, color);
+        drawList(*object.clip, content, color, target);
+        if (object.scrollRect)
+            target.popMask();
         return;
     }
     const swf::Character* character = object.character;
@@ -467,12 +496,17 @@ const ShapeGeometry& DisplayRenderer::fieldBox(const swf::DefineEditText& edit, 
     auto it = fieldBoxes_.find(key);
     if (it != fieldBoxes_.end())
         return it->second;
+    return fieldBoxes_.emplace(key, buildGeometry(boxShape(edit.bounds, filled, rgb, inset))).first->second;
+}
+
+swf::Shape DisplayRenderer::boxShape(const swf::Rect& bounds, bool filled, std::uint32_t rgb, std::int32_t inset)
+{
     const swf::Rgba rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                          static_cast<std::uint8_t>(rgb), 255};
     swf::Shape box;
     swf::StyleChange start;
-    start.moveX = edit.bounds.xMin + inset;
-    start.moveY = edit.bounds.yMin + inset;
+    start.moveX = bounds.xMin + inset;
+    start.moveY = bounds.yMin + inset;
     if (filled) {
         swf::FillStyle fill;
         fill.color = rgba;
@@ -485,11 +519,29 @@ const ShapeGeometry& DisplayRenderer::fieldBox(const swf::DefineEditText& edit, 
         box.styles.lines = {line};
         start.line = 1;
     }
-    const std::int32_t w = edit.bounds.width();
-    const std::int32_t h = edit.bounds.height();
+    const std::int32_t w = bounds.width();
+    const std::int32_t h = bounds.height();
     box.records = {start, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h}, swf::StraightEdge{-w, 0},
                    swf::StraightEdge{0, -h}};
-    return fieldBoxes_.emplace(key, buildGeometry(box)).first->second;
+    return box;
+}
+
+const ShapeGeometry& DisplayRenderer::scrollBox(const display::ScrollRect& rect)
+{
+    // Scroll rectangles are set in pixels and clamped by the player, so
+    // their twips fit; a width below zero lets nothing through.
+    auto twips = [](double px) { return static_cast<std::int32_t>(std::lround(px * swf::kTwipsPerPixel)); };
+    const std::int32_t x = twips(rect.x), y = twips(rect.y);
+    const std::int32_t w = std::max(0, twips(rect.width)), h = std::max(0, twips(rect.height));
+    const auto key = std::make_tuple(x, y, w, h);
+    auto it = scrollBoxes_.find(key);
+    if (it != scrollBoxes_.end())
+        return it->second;
+    // Scripts that scroll smoothly make a new rectangle every frame.
+    if (scrollBoxes_.size() >= 256)
+        scrollBoxes_.clear();
+    return scrollBoxes_.emplace(key, buildGeometry(boxShape({x, x + w, y, y + h}, true, 0xFFFFFF, 0)))
+        .first->second;
 }
 
 void DisplayRenderer::drawText(const swf::DefineText& text, const swf::Matrix& matrix,

@@ -8,6 +8,7 @@
 #include "player/bitmap/BitmapCache.h"
 #include "player/display/Player.h"
 #include "player/render/Renderer.h"
+#include "player/render/ScriptMasks.h"
 #include "player/render/ShapeGeometry.h"
 
 namespace player::render {
@@ -66,6 +67,12 @@ private:
     // inset twips right and down.
     const ShapeGeometry& fieldBox(const swf::DefineEditText& edit, bool filled, std::uint32_t rgb,
                                   std::int32_t inset);
+    static swf::Shape boxShape(const swf::Rect& bounds, bool filled, std::uint32_t rgb, std::int32_t inset);
+    // The area a clip's scrollRect lets through, in its content's twips.
+    const ShapeGeometry& scrollBox(const display::ScrollRect& rect);
+    // Draws `object` through the mask a script gave it, if any.
+    void drawMasked(const display::DisplayObject& object, const swf::Matrix& matrix,
+                    const swf::ColorTransform& color, Renderer& target);
 
 public:
     // Field text marked up as HTML, with the tags taken out and the common
@@ -96,6 +103,10 @@ private:
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
     std::map<std::tuple<const void*, bool, std::uint32_t, std::int32_t>, ShapeGeometry> fieldBoxes_;
+    std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>, ShapeGeometry> scrollBoxes_;
+    ScriptMasks scriptMasks_;
+    // Script masks being drawn: a mask holding what it masks is drawn once.
+    std::vector<const display::DisplayObject*> drawingMasks_;
     // Glyph index of each character code, per embedded font.
     std::map<const void*, std::map<char32_t, std::uint32_t>> glyphIndexes_;
 };

@@ -205,6 +205,18 @@ Value stopDrag(Vm& vm, const Value&, std::span<const Value>)
     return Value();
 }
 
+// setMask(clip or text field): the clip shows only where the mask covers;
+// anything else (null, undefined) takes the mask away.
+Value setMask(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(vm, self);
+    if (!clip) return Value();
+    ClipObject* mask = clipOf(arg(args, 0));
+    if (!mask && arg(args, 0).isString()) mask = vm.resolveTarget(clip, arg(args, 0).asString());
+    vm.host().setMask(clip, mask);
+    return Value(true);
+}
+
 Value bytesOfMovie(Vm& vm, const Value& self, std::span<const Value>)
 {
     // Everything is loaded before the first frame; a size that is the same
@@ -244,6 +256,7 @@ void installMovieClip(Vm& vm)
             {"hitTest", hitTest},
             {"startDrag", startDrag},
             {"stopDrag", stopDrag},
+            {"setMask", setMask},
             {"getBytesLoaded", bytesOfMovie},
             {"getBytesTotal", bytesOfMovie},
         });

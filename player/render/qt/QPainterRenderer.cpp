@@ -327,7 +327,11 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
     Paths& derived = paths(shape);
     const QTransform transform = toQt(toDevice);
     if (buildingMask_ > 0) {
-        // Masks take the covered area only: fills, in device space.
+        // Masks take the covered area only: fills, in device space. A mask
+        // met inside a mask's content (text cut to its field, a masked
+        // layer) shapes nothing: what it would clip counts whole.
+        if (buildingMask_ > 1)
+            return;
         for (const auto& path : derived.fills) {
             QPainterPath mapped = transform.map(path);
             if (pendingEmpty_) {
@@ -464,6 +468,8 @@ void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix&
         return QTransform::fromScale(1.0 / fontScale, 1.0 / fontScale) *
                QTransform::fromTranslate(line.x, line.baseline) * toQt(toDevice);
     };
+    if (buildingMask_ > 1)
+        return;
     if (buildingMask_ > 0) {
         // As a mask the glyphs' outlines count, cut to the field.
         QPainterPath area;
