@@ -34,7 +34,7 @@ const Bitmap* BitmapCache::bitmap(std::uint16_t id)
     auto it = decoded_.find(id);
     if (it == decoded_.end()) {
         std::optional<Bitmap> result;
-        const swf::Character* character = movie_->character(id);
+        const swf::Character* character = lookup_ ? lookup_(id) : movie_->character(id);
         try {
             if (const auto* lossless = std::get_if<swf::DefineBitsLossless>(character))
                 result = decodeLossless(*lossless);

@@ -24,6 +24,11 @@ public:
     using ImageDecoder = std::function<std::optional<Bitmap>(std::span<const std::uint8_t>)>;
     void setImageDecoder(ImageDecoder decoder) { imageDecoder_ = std::move(decoder); }
 
+    // Where ids are looked up when not in the movie itself: movies loaded
+    // while it plays join its dictionary under ids of their own.
+    using Lookup = std::function<const swf::Character*(std::uint16_t)>;
+    void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
+
     const Bitmap* bitmap(std::uint16_t id) override;
     const std::vector<std::string>& problems() const { return problems_; }
 
@@ -34,6 +39,7 @@ private:
     std::map<std::uint16_t, std::optional<Bitmap>> decoded_;
     std::vector<std::string> problems_;
     ImageDecoder imageDecoder_;
+    Lookup lookup_;
 };
 
 }  // namespace player::bitmap

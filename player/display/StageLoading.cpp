@@ -5,6 +5,7 @@
 
 #include "player/avm1/ClipObject.h"
 #include "player/display/AssetImporter.h"
+#include "player/display/LoadedImage.h"
 #include "player/display/LocalFiles.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
@@ -187,8 +188,10 @@ void ScriptStage::deliverLoads()
         }
         const swf::Timeline* timeline = nullptr;
         try {
+            std::span<const std::uint8_t> file{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+            const auto picture = LoadedImage::movieOf(file, static_cast<std::uint8_t>(vm_->version()));
             auto movie = std::make_shared<const swf::Movie>(
-                swf::parseMovie({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+                swf::parseMovie(picture ? std::span<const std::uint8_t>(*picture) : file));
             if (target == &root_)
                 stageRect_ = movie->header.stage;
             movie = AssetImporter(baseDirectory).resolve(movie);

@@ -50,6 +50,7 @@ swf::Matrix DisplayRenderer::stageTransform(const swf::Rect& stage, int width, i
 
 void DisplayRenderer::render(const display::Player& player, Renderer& target)
 {
+    bitmaps_.setLookup([&dictionary = player.dictionary()](std::uint16_t id) { return dictionary.find(id); });
     target.beginFrame(player.background(), &bitmaps_);
     const swf::Matrix stage =
         stageTransform(player.movie().header.stage, target.width(), target.height());

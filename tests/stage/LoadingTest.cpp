@@ -258,3 +258,30 @@ TEST_F(Loading, TheQueryOfAMoviesUrlBecomesItsVariablesBeforeItsFirstFrame)
     play(tags, 2);
     EXPECT_EQ(lines_, (Lines{"hi there", "2"}));
 }
+
+TEST_F(Loading, PicturesLoadAsAClipOfTheirSizeAndBrokenOnesLeaveItEmpty)
+{
+    // Only the headers matter for the size: a JPEG frame header of 3 x 2,
+    // a GIF screen of 5 x 4, and a JPEG whose markers run off its end.
+    const std::vector<std::uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11,
+                                         0x08, 0x00, 0x02, 0x00, 0x03, 0x03, 0xFF, 0xD9};
+    const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 5, 0, 4, 0, 0, 0, 0, ';'};
+    const std::vector<std::uint8_t> broken{0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF, 0x00};
+    for (const auto& [name, bytes] : {std::pair{"a.jpg", jpeg}, std::pair{"b.gif", gif}, std::pair{"c.jpg", broken}})
+        std::ofstream(folder_ / "inner" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string load, measure;
+    for (const std::string name : {"a", "b", "c"}) {
+        const std::string ext = name == "b" ? ".gif" : ".jpg";
+        load += makeHolder(name, name[0] - 'a' + 1) + "Push \"" + name + ext + "\", \"" + name + "\"\nGetURL2 64\n";
+        measure += "Push \"" + name + "\"\nGetVariable\nPush \"_width\"\nGetMember\nTrace\n"
+                   "Push \"" + name + "\"\nGetVariable\nPush \"_height\"\nGetMember\nTrace\n";
+    }
+    swf::TagWriter tags;
+    tags.doAction(script(load));
+    tags.showFrame();
+    tags.doAction(script(measure + "Stop\n"));
+    tags.showFrame();
+    play(tags, 2);
+    EXPECT_EQ(lines_, (Lines{"3", "2", "5", "4", "0", "0"}));
+}
