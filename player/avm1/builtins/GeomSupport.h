@@ -41,5 +41,7 @@ void installPoint(Vm& vm, Object* package);
 void installMatrix(Vm& vm, Object* package);
 void installRectangle(Vm& vm, Object* package);
 void installColorTransform(Vm& vm, Object* package);
+// flash.display.BitmapData.
+void installBitmapData(Vm& vm, Object* package);
 
 }  // namespace player::avm1

@@ -41,6 +41,12 @@ void installPackages(Vm& vm)
     installMatrix(vm, geomPackage);
     installRectangle(vm, geomPackage);
     installColorTransform(vm, geomPackage);
+    Object* display = vm.getMember(Value(flash), "display").asObject();
+    if (!display) {
+        display = vm.newObject();
+        flash->put("display", Value(display));
+    }
+    installBitmapData(vm, display);
     // The package root came with version 8 movies (older ones may unhide it).
     vm.global()->put("flash", Value(flash), PropFlag::DontEnum | PropFlag::Version8);
     // A clip's transform object is not offered yet; the prototype still owns

@@ -1,0 +1,280 @@
+#include <cmath>
+#include <memory>
+
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/GeomSupport.h"
+#include "player/avm1/builtins/PixelBuffer.h"
+
+namespace player::avm1 {
+
+namespace {
+
+// The pixels of one BitmapData; empty once disposed.
+struct BitmapDataState : NativeData {
+    std::unique_ptr<PixelBuffer> pixels;
+};
+
+// The methods answer -1 for a disposed bitmap or missing arguments.
+const Value kError(-1);
+
+PixelBuffer* pixelsOf(const Value& v)
+{
+    auto* state = nativeOf<BitmapDataState>(v);
+    return state ? state->pixels.get() : nullptr;
+}
+
+std::uint32_t u32(Vm& vm, const Value& v)
+{
+    return static_cast<std::uint32_t>(vm.toInt32(v));
+}
+
+// Largest bitmaps: version 9 and older movies allow 2880 a side; later ones
+// 8191 a side and 16777215 pixels in all.
+bool sizeAllowed(int version, double w, double h)
+{
+    if (!(w >= 1) || !(h >= 1)) return false;
+    if (version <= 9) return w <= 2880 && h <= 2880;
+    return w <= 8191 && h <= 8191 && w * h <= 16777215;
+}
+
+Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels);
+
+Value bitmapCtor(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    Object* o = self.asObject();
+    if (!o) return Value();
+    double w = args.size() > 0 ? static_cast<double>(vm.toInt32(args[0])) : 0;
+    double h = args.size() > 1 ? static_cast<double>(vm.toInt32(args[1])) : 0;
+    if (args.size() < 2 || !sizeAllowed(vm.version(), w, h)) {
+        if (vm.constructing()) vm.refuseConstruction();
+        return Value();
+    }
+    bool transparent = args.size() > 2 ? vm.toBoolean(args[2]) : true;
+    std::uint32_t fill = args.size() > 3 ? u32(vm, args[3]) : 0xffffffffu;
+    auto state = std::make_unique<BitmapDataState>();
+    state->pixels = std::make_unique<PixelBuffer>(static_cast<int>(w), static_cast<int>(h), transparent, fill);
+    o->nativeState = std::move(state);
+    return Value();
+}
+
+Value getWidth(Vm&, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? Value(p->width()) : kError;
+}
+
+Value getHeight(Vm&, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? Value(p->height()) : kError;
+}
+
+Value getTransparent(Vm&, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? Value(p->transparent()) : kError;
+}
+
+Value makeRect(Vm& vm, const PixelBuffer::Rect& r)
+{
+    Value args[] = {Value(r.x), Value(r.y), Value(r.w), Value(r.h)};
+    return geom::makeInstance(vm, "Rectangle", args);
+}
+
+Value getRectangle(Vm& vm, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? makeRect(vm, {0, 0, p->width(), p->height()}) : kError;
+}
+
+Value signedPixel(std::uint32_t v)
+{
+    return Value(static_cast<double>(static_cast<std::int32_t>(v)));
+}
+
+Value getPixel(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    return Value(static_cast<double>(p->pixel32(vm.toInt32(args[0]), vm.toInt32(args[1])) & 0xffffff));
+}
+
+Value getPixel32(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    return signedPixel(p->pixel32(vm.toInt32(args[0]), vm.toInt32(args[1])));
+}
+
+Value setPixel(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    p->setPixel(vm.toInt32(args[0]), vm.toInt32(args[1]), u32(vm, args[2]));
+    return Value(0);
+}
+
+Value setPixel32(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    p->setPixel32(vm.toInt32(args[0]), vm.toInt32(args[1]), u32(vm, args[2]));
+    return Value(0);
+}
+
+// Any object with x, y, width and height serves as a rectangle.
+PixelBuffer::Rect rectOf(Vm& vm, const Value& r)
+{
+    return {vm.toInt32(vm.getMember(r, "x")), vm.toInt32(vm.getMember(r, "y")), vm.toInt32(vm.getMember(r, "width")),
+            vm.toInt32(vm.getMember(r, "height"))};
+}
+
+Value fillRect(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    if (!args[0].isObject()) return Value(0);
+    p->fillRect(rectOf(vm, args[0]), u32(vm, args[1]));
+    return Value(0);
+}
+
+Value clone(Vm& vm, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p) return kError;
+    return make(vm, std::make_unique<PixelBuffer>(*p));
+}
+
+Value dispose(Vm&, const Value& self, std::span<const Value>)
+{
+    auto* state = nativeOf<BitmapDataState>(self);
+    if (!state || !state->pixels) return kError;
+    state->pixels.reset();
+    return Value(0);
+}
+
+Value copyPixels(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    PixelBuffer* src = pixelsOf(args[0]);
+    if (!src || !args[1].isObject() || !args[2].isObject()) return Value(0);
+    bool merge = args.size() > 5 && vm.toBoolean(args[5]);
+    p->copyPixels(*src, rectOf(vm, args[1]), vm.toInt32(vm.getMember(args[2], "x")),
+                  vm.toInt32(vm.getMember(args[2], "y")), merge);
+    return Value(0);
+}
+
+Value copyChannel(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 5) return kError;
+    PixelBuffer* src = pixelsOf(args[0]);
+    if (!src || !args[1].isObject() || !args[2].isObject()) return Value(0);
+    p->copyChannel(*src, rectOf(vm, args[1]), vm.toInt32(vm.getMember(args[2], "x")),
+                   vm.toInt32(vm.getMember(args[2], "y")), vm.toInt32(args[3]), vm.toInt32(args[4]));
+    return Value(0);
+}
+
+Value scroll(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    p->scroll(vm.toInt32(args[0]), vm.toInt32(args[1]));
+    return Value(0);
+}
+
+Value getColorBoundsRect(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    bool find = args.size() > 2 ? vm.toBoolean(args[2]) : true;
+    return makeRect(vm, p->colorBounds(u32(vm, args[0]), u32(vm, args[1]), find));
+}
+
+Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    p->floodFill(vm.toInt32(args[0]), vm.toInt32(args[1]), u32(vm, args[2]));
+    return Value(0);
+}
+
+// 0 for equal bitmaps, -3 / -4 for a different width / height, else a
+// bitmap of the differences: colour differences opaque, alpha-only
+// differences as white of that alpha, equal pixels clear.
+Value compare(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.empty()) return kError;
+    PixelBuffer* o = pixelsOf(args[0]);
+    if (!o) return Value(-2);
+    if (o == p) return Value(0);
+    if (o->width() != p->width()) return Value(-3);
+    if (o->height() != p->height()) return Value(-4);
+    auto out = std::make_unique<PixelBuffer>(p->width(), p->height(), true, 0);
+    bool differs = false;
+    for (int y = 0; y < p->height(); ++y)
+        for (int x = 0; x < p->width(); ++x) {
+            std::uint32_t a = p->pixel32(x, y);
+            std::uint32_t b = o->pixel32(x, y);
+            if (a == b) continue;
+            differs = true;
+            std::uint32_t d = 0;
+            if ((a & 0xffffff) != (b & 0xffffff)) {
+                d = 0xff000000u;
+                for (int shift : {16, 8, 0})
+                    d |= (((a >> shift) - (b >> shift)) & 0xff) << shift;
+            } else {
+                d = ((((a >> 24) - (b >> 24)) & 0xff) << 24) | 0xffffff;
+            }
+            out->setPixel32(x, y, d);
+        }
+    if (!differs) return Value(0);
+    return make(vm, std::move(out));
+}
+
+Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels)
+{
+    Value args[] = {Value(1), Value(1)};
+    Value made = vm.construct(vm.getMember(vm.getMember(vm.getMember(Value(vm.global()), "flash"), "display"),
+                                           "BitmapData"),
+                              args);
+    auto* state = nativeOf<BitmapDataState>(made);
+    if (!state) return Value();
+    state->pixels = std::move(pixels);
+    return made;
+}
+
+}  // namespace
+
+void installBitmapData(Vm& vm, Object* package)
+{
+    Object* proto = vm.newObject();
+    FunctionObject* ctor = vm.newClass(bitmapCtor, nullptr, proto);
+    // The size properties show in a for..in over a bitmap.
+    defineAccessor(vm, proto, "width", getWidth, nullptr, 0);
+    defineAccessor(vm, proto, "height", getHeight, nullptr, 0);
+    defineAccessor(vm, proto, "transparent", getTransparent, nullptr, 0);
+    defineAccessor(vm, proto, "rectangle", getRectangle, nullptr, 0);
+    defineProperties(vm, proto,
+        {
+            {"getPixel", getPixel},
+            {"getPixel32", getPixel32},
+            {"setPixel", setPixel},
+            {"setPixel32", setPixel32},
+            {"fillRect", fillRect},
+            {"clone", clone},
+            {"dispose", dispose},
+            {"copyPixels", copyPixels},
+            {"copyChannel", copyChannel},
+            {"scroll", scroll},
+            {"getColorBoundsRect", getColorBoundsRect},
+            {"floodFill", floodFill},
+            {"compare", compare},
+        });
+    package->put("BitmapData", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1
