@@ -28,7 +28,9 @@ std::uint32_t PixelBuffer::unmultiply(std::uint32_t p)
     if (a == 255) return p;
     if (a == 0) return 0;
     std::uint32_t out = a << 24;
-    for (int shift : {16, 8, 0}) out |= std::min<std::uint32_t>(255, channel(p, shift) * 255 / a) << shift;
+    // Rounds to nearest with halves going down, as the player reads pixels back.
+    for (int shift : {16, 8, 0})
+        out |= std::min<std::uint32_t>(255, (channel(p, shift) * 255 + (a - 1) / 2) / a) << shift;
     return out;
 }
 
@@ -38,15 +40,22 @@ PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t 
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), store(fill));
 }
 
+// An opaque bitmap keeps the alpha byte it was given but reads as opaque;
+// colour searches still see that byte.
 std::uint32_t PixelBuffer::store(std::uint32_t argb) const
 {
-    return transparent_ ? premultiply(argb) : (argb | 0xff000000u);
+    return transparent_ ? premultiply(argb) : argb;
+}
+
+std::uint32_t PixelBuffer::straight(std::uint32_t stored) const
+{
+    return transparent_ ? unmultiply(stored) : (stored | 0xff000000u);
 }
 
 std::uint32_t PixelBuffer::pixel32(int x, int y) const
 {
     if (!contains(x, y)) return 0;
-    return unmultiply(pixels_[static_cast<std::size_t>(y) * width_ + x]);
+    return straight(pixels_[static_cast<std::size_t>(y) * width_ + x]);
 }
 
 void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb)
@@ -126,7 +135,7 @@ void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, boo
             std::uint32_t p = row[static_cast<std::size_t>(x)];
             if (!src.transparent_) p |= 0xff000000u;
             if (mergeAlpha && transparent_) p = over(p, to[x]);
-            to[x] = transparent_ ? p : (p | 0xff000000u);
+            to[x] = transparent_ ? p : unmultiply(p);
         }
     }
 }
@@ -144,11 +153,11 @@ void PixelBuffer::copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, in
     for (int y = 0; y < s.src.h; ++y)
         for (int x = 0; x < s.src.w; ++x) {
             std::uint32_t v =
-                channel(unmultiply(copy[static_cast<std::size_t>(s.src.y + y) * src.width_ + s.src.x + x]), from);
+                channel(src.straight(copy[static_cast<std::size_t>(s.src.y + y) * src.width_ + s.src.x + x]), from);
             std::uint32_t& p = pixels_[static_cast<std::size_t>(s.dy + y) * width_ + s.dx + x];
-            std::uint32_t straight = unmultiply(p);
-            straight = (straight & ~(0xffu << to)) | (v << to);
-            p = store(straight);
+            std::uint32_t plain = straight(p);
+            plain = (plain & ~(0xffu << to)) | (v << to);
+            p = store(plain);
         }
 }
 
@@ -159,10 +168,13 @@ void PixelBuffer::scroll(int dx, int dy)
 
 PixelBuffer::Rect PixelBuffer::colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const
 {
+    // The search looks at pixels as stored: premultiplied, or for an opaque
+    // bitmap with the alpha byte it was given, always compared.
+    if (!transparent_) mask |= 0xff000000u;
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
-            bool same = (pixel32(x, y) & mask) == (color & mask);
+            bool same = (pixels_[static_cast<std::size_t>(y) * width_ + x] & mask) == (color & mask);
             if (same != find) continue;
             x0 = std::min(x0, x);
             y0 = std::min(y0, y);

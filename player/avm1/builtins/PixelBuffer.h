@@ -47,7 +47,9 @@ public:
     const std::vector<std::uint32_t>& premultiplied() const { return pixels_; }
     std::vector<std::uint32_t>& premultiplied() { return pixels_; }
 
+    // A pixel value as kept in premultiplied(), and back to straight ARGB.
     std::uint32_t store(std::uint32_t argb) const;
+    std::uint32_t straight(std::uint32_t stored) const;
     static std::uint32_t premultiply(std::uint32_t argb);
     static std::uint32_t unmultiply(std::uint32_t premultiplied);
 
