@@ -168,13 +168,15 @@ void PixelBuffer::scroll(int dx, int dy)
 
 PixelBuffer::Rect PixelBuffer::colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const
 {
-    // The search looks at pixels as stored: premultiplied, or for an opaque
-    // bitmap with the alpha byte it was given, always compared.
-    if (!transparent_) mask |= 0xff000000u;
+    // Pixels are searched as stored (premultiplied, or for an opaque bitmap
+    // with the alpha byte it was given), against the colour stored the same
+    // way and not masked: a mask that hides bits the colour has set matches
+    // nothing.
+    std::uint32_t wanted = store(color);
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
-            bool same = (pixels_[static_cast<std::size_t>(y) * width_ + x] & mask) == (color & mask);
+            bool same = (pixels_[static_cast<std::size_t>(y) * width_ + x] & mask) == wanted;
             if (same != find) continue;
             x0 = std::min(x0, x);
             y0 = std::min(y0, y);
