@@ -154,15 +154,39 @@ Value dispose(Vm&, const Value& self, std::span<const Value>)
     return Value(0);
 }
 
+// A rectangle argument needs all four members; a point argument may lack
+// any (they count as 0).
+bool readRect(Vm& vm, const Value& v, PixelBuffer::Rect& out)
+{
+    Object* o = v.asObject();
+    if (!o) return false;
+    for (const char* n : {"x", "y", "width", "height"})
+        if (!vm.hasMember(o, n)) return false;
+    out = rectOf(vm, v);
+    return true;
+}
+
+// Checks a copy's source bitmap and rectangle: -2 for no bitmap, -3 for a
+// disposed one, -4 for no rectangle, 0 when both are usable.
+int copySource(Vm& vm, const Value& src, const Value& rect, PixelBuffer*& pixels, PixelBuffer::Rect& r)
+{
+    auto* state = nativeOf<BitmapDataState>(src);
+    if (!state) return -2;
+    if (!state->pixels) return -3;
+    if (!readRect(vm, rect, r)) return -4;
+    pixels = state->pixels.get();
+    return 0;
+}
+
 Value copyPixels(Vm& vm, const Value& self, std::span<const Value> args)
 {
     PixelBuffer* p = pixelsOf(self);
     if (!p || args.size() < 3) return kError;
-    PixelBuffer* src = pixelsOf(args[0]);
-    if (!src || !args[1].isObject() || !args[2].isObject()) return Value(0);
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
     bool merge = args.size() > 5 && vm.toBoolean(args[5]);
-    p->copyPixels(*src, rectOf(vm, args[1]), vm.toInt32(vm.getMember(args[2], "x")),
-                  vm.toInt32(vm.getMember(args[2], "y")), merge);
+    p->copyPixels(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")), merge);
     return Value(0);
 }
 
@@ -170,10 +194,11 @@ Value copyChannel(Vm& vm, const Value& self, std::span<const Value> args)
 {
     PixelBuffer* p = pixelsOf(self);
     if (!p || args.size() < 5) return kError;
-    PixelBuffer* src = pixelsOf(args[0]);
-    if (!src || !args[1].isObject() || !args[2].isObject()) return Value(0);
-    p->copyChannel(*src, rectOf(vm, args[1]), vm.toInt32(vm.getMember(args[2], "x")),
-                   vm.toInt32(vm.getMember(args[2], "y")), vm.toInt32(args[3]), vm.toInt32(args[4]));
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    p->copyChannel(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")),
+                   vm.toInt32(args[3]), vm.toInt32(args[4]));
     return Value(0);
 }
 
