@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
@@ -226,6 +227,77 @@ Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
+// Multipliers then offsets (red, green, blue, alpha) of any object with a
+// colour transform's members.
+void readColorTransform(Vm& vm, const Value& ct, double (&m)[4], double (&o)[4])
+{
+    static constexpr const char* kMul[4] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier"};
+    static constexpr const char* kOff[4] = {"redOffset", "greenOffset", "blueOffset", "alphaOffset"};
+    for (int i = 0; i < 4; ++i) {
+        m[i] = vm.toNumber(vm.getMember(ct, kMul[i]));
+        o[i] = vm.toNumber(vm.getMember(ct, kOff[i]));
+    }
+}
+
+std::uint32_t clampChannel(double v)
+{
+    if (!(v > 0)) return 0;
+    return v >= 255 ? 255 : static_cast<std::uint32_t>(v);
+}
+
+Value colorTransform(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    PixelBuffer::Rect r;
+    if (!readRect(vm, args[0], r) || !args[1].isObject()) return Value(0);
+    double m[4], o[4];
+    readColorTransform(vm, args[1], m, o);
+    r = p->clip(r);
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            std::uint32_t c = p->pixel32(x, y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 4; ++i)
+                out |= clampChannel(((c >> kShift[i]) & 0xff) * m[i] + o[i]) << kShift[i];
+            p->setPixel32(x, y, out);
+        }
+    return Value(0);
+}
+
+// Each channel looks itself up in its own table; the four results are
+// added. A channel without a table keeps its value.
+Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    std::uint32_t table[4][256];
+    for (int i = 0; i < 4; ++i) {
+        Value list = arg(args, 3 + static_cast<std::size_t>(i));
+        bool given = list.isObject() && list.asObject()->kind() == ObjectKind::Array;
+        for (std::uint32_t v = 0; v < 256; ++v)
+            table[i][v] = given ? u32(vm, vm.getMember(list, std::to_string(v))) : v << kShift[i];
+    }
+    PixelBuffer source(*src);
+    int dx = vm.toInt32(vm.getMember(args[2], "x"));
+    int dy = vm.toInt32(vm.getMember(args[2], "y"));
+    r = source.clip(r);
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+            if (!p->contains(dx + x, dy + y)) continue;
+            std::uint32_t c = source.pixel32(r.x + x, r.y + y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 4; ++i) out += table[i][(c >> kShift[i]) & 0xff];
+            p->setPixel32(dx + x, dy + y, out);
+        }
+    return Value(0);
+}
+
 // 0 for equal bitmaps, -3 / -4 for a different width / height, else a
 // bitmap of the differences: colour differences opaque, alpha-only
 // differences as white of that alpha, equal pixels clear.
@@ -298,6 +370,8 @@ void installBitmapData(Vm& vm, Object* package)
             {"getColorBoundsRect", getColorBoundsRect},
             {"floodFill", floodFill},
             {"compare", compare},
+            {"colorTransform", colorTransform},
+            {"paletteMap", paletteMap},
         });
     package->put("BitmapData", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
