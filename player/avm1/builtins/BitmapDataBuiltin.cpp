@@ -200,7 +200,8 @@ Value copyChannel(Vm& vm, const Value& self, std::span<const Value> args)
     if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
     p->copyChannel(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")),
                    vm.toInt32(args[3]), vm.toInt32(args[4]));
-    return Value(0);
+    // A completed copy answers -1 too, as recorded movies show.
+    return kError;
 }
 
 Value scroll(Vm& vm, const Value& self, std::span<const Value> args)
@@ -275,6 +276,8 @@ Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
     PixelBuffer* src = nullptr;
     PixelBuffer::Rect r;
     if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    // Without a single table there is nothing to map.
+    if (args.size() < 4) return kError;
     static constexpr int kShift[4] = {16, 8, 0, 24};
     std::uint32_t table[4][256];
     for (int i = 0; i < 4; ++i) {
@@ -295,7 +298,8 @@ Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
             for (int i = 0; i < 4; ++i) out += table[i][(c >> kShift[i]) & 0xff];
             p->setPixel32(dx + x, dy + y, out);
         }
-    return Value(0);
+    // Unlike copyPixels, a completed map answers -1, as recorded movies show.
+    return kError;
 }
 
 // 0 for equal bitmaps, -3 / -4 for a different width / height, else a
