@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,10 +12,41 @@ namespace player::avm1 {
 
 namespace {
 
+// Pixels all live bitmaps may hold together: each may reach the size
+// limit, but a script that keeps making them runs out here instead of
+// exhausting memory (256 MB of pixels).
+constexpr std::int64_t kPixelBudget = 64ll << 20;
+std::atomic<std::int64_t> livePixels{0};
+
+std::int64_t areaOf(const PixelBuffer& p)
+{
+    return static_cast<std::int64_t>(p.width()) * p.height();
+}
+
 // The pixels of one BitmapData; empty once disposed.
 struct BitmapDataState : NativeData {
+    ~BitmapDataState() override { release(); }
+    void release()
+    {
+        if (pixels) livePixels -= areaOf(*pixels);
+        pixels.reset();
+    }
+    // Takes p when the budget allows it.
+    bool adopt(std::unique_ptr<PixelBuffer> p)
+    {
+        release();
+        if (livePixels + areaOf(*p) > kPixelBudget) return false;
+        livePixels += areaOf(*p);
+        pixels = std::move(p);
+        return true;
+    }
     std::unique_ptr<PixelBuffer> pixels;
 };
+
+bool budgetAllows(std::int64_t area)
+{
+    return livePixels + area <= kPixelBudget;
+}
 
 // The methods answer -1 for a disposed bitmap or missing arguments.
 const Value kError(-1);
@@ -47,14 +79,14 @@ Value bitmapCtor(Vm& vm, const Value& self, std::span<const Value> args)
     if (!o) return Value();
     double w = args.size() > 0 ? static_cast<double>(vm.toInt32(args[0])) : 0;
     double h = args.size() > 1 ? static_cast<double>(vm.toInt32(args[1])) : 0;
-    if (args.size() < 2 || !sizeAllowed(vm.version(), w, h)) {
+    if (args.size() < 2 || !sizeAllowed(vm.version(), w, h) || !budgetAllows(static_cast<std::int64_t>(w * h))) {
         if (vm.constructing()) vm.refuseConstruction();
         return Value();
     }
     bool transparent = args.size() > 2 ? vm.toBoolean(args[2]) : true;
     std::uint32_t fill = args.size() > 3 ? u32(vm, args[3]) : 0xffffffffu;
     auto state = std::make_unique<BitmapDataState>();
-    state->pixels = std::make_unique<PixelBuffer>(static_cast<int>(w), static_cast<int>(h), transparent, fill);
+    state->adopt(std::make_unique<PixelBuffer>(static_cast<int>(w), static_cast<int>(h), transparent, fill));
     o->nativeState = std::move(state);
     return Value();
 }
@@ -144,6 +176,7 @@ Value clone(Vm& vm, const Value& self, std::span<const Value>)
 {
     PixelBuffer* p = pixelsOf(self);
     if (!p) return kError;
+    if (!budgetAllows(areaOf(*p))) return Value();
     return make(vm, std::make_unique<PixelBuffer>(*p));
 }
 
@@ -151,7 +184,7 @@ Value dispose(Vm&, const Value& self, std::span<const Value>)
 {
     auto* state = nativeOf<BitmapDataState>(self);
     if (!state || !state->pixels) return kError;
-    state->pixels.reset();
+    state->release();
     return Value(0);
 }
 
@@ -314,6 +347,7 @@ Value compare(Vm& vm, const Value& self, std::span<const Value> args)
     if (o == p) return Value(0);
     if (o->width() != p->width()) return Value(-3);
     if (o->height() != p->height()) return Value(-4);
+    if (!budgetAllows(areaOf(*p))) return Value();
     auto out = std::make_unique<PixelBuffer>(p->width(), p->height(), true, 0);
     bool differs = false;
     for (int y = 0; y < p->height(); ++y)
@@ -343,8 +377,7 @@ Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels)
                                            "BitmapData"),
                               args);
     auto* state = nativeOf<BitmapDataState>(made);
-    if (!state) return Value();
-    state->pixels = std::move(pixels);
+    if (!state || !state->adopt(std::move(pixels))) return Value();
     return made;
 }
 
