@@ -145,7 +145,8 @@ void PixelBuffer::copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, in
     auto shiftOf = [](int c) { return c == 1 ? 16 : c == 2 ? 8 : c == 4 ? 0 : c == 8 ? 24 : -1; };
     int from = shiftOf(srcChannel);
     int to = shiftOf(dstChannel);
-    if (from < 0 || to < 0) return;
+    // A source that names no single channel gives zeros.
+    if (to < 0) return;
     if (to == 24 && !transparent_) return;
     Span s;
     if (!clipCopy(src, *this, r, dx, dy, s)) return;
@@ -153,7 +154,9 @@ void PixelBuffer::copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, in
     for (int y = 0; y < s.src.h; ++y)
         for (int x = 0; x < s.src.w; ++x) {
             std::uint32_t v =
-                channel(src.straight(copy[static_cast<std::size_t>(s.src.y + y) * src.width_ + s.src.x + x]), from);
+                from < 0 ? 0
+                         : channel(src.straight(copy[static_cast<std::size_t>(s.src.y + y) * src.width_ + s.src.x + x]),
+                                   from);
             std::uint32_t& p = pixels_[static_cast<std::size_t>(s.dy + y) * width_ + s.dx + x];
             std::uint32_t plain = straight(p);
             plain = (plain & ~(0xffu << to)) | (v << to);
