@@ -335,6 +335,58 @@ Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
     return kError;
 }
 
+// A pixel counts as solid when its alpha reaches the threshold; a fully
+// clear pixel never does, even against a threshold of 0.
+bool solid(const PixelBuffer& p, int x, int y, std::uint32_t threshold)
+{
+    std::uint32_t alpha = p.pixel32(x, y) >> 24;
+    return p.contains(x, y) && alpha > 0 && alpha >= threshold;
+}
+
+bool anySolid(const PixelBuffer& p, PixelBuffer::Rect r, std::uint32_t threshold)
+{
+    r = p.clip(r);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (solid(p, x, y, threshold)) return true;
+    return false;
+}
+
+// hitTest(firstPoint, firstAlphaThreshold, secondObject [, secondPoint,
+// secondAlphaThreshold]) against a point, a rectangle or another bitmap.
+Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    int fx = vm.toInt32(vm.getMember(args[0], "x"));
+    int fy = vm.toInt32(vm.getMember(args[0], "y"));
+    std::uint32_t threshold = u32(vm, args[1]) & 0xff;
+    const Value& second = args[2];
+    if (PixelBuffer* other = pixelsOf(second)) {
+        int sx = vm.toInt32(vm.getMember(arg(args, 3), "x"));
+        int sy = vm.toInt32(vm.getMember(arg(args, 3), "y"));
+        std::uint32_t otherThreshold = args.size() > 4 ? (u32(vm, args[4]) & 0xff) : 1;
+        // The overlap in the first bitmap's pixels.
+        PixelBuffer::Rect r = p->clip({sx - fx, sy - fy, other->width(), other->height()});
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (solid(*p, x, y, threshold) && solid(*other, x + fx - sx, y + fy - sy, otherThreshold))
+                    return Value(true);
+        return Value(false);
+    }
+    Object* o = second.asObject();
+    if (!o) return kError;
+    if (vm.hasMember(o, "width")) {
+        PixelBuffer::Rect r = rectOf(vm, second);
+        r.x -= fx;
+        r.y -= fy;
+        return Value(anySolid(*p, r, threshold));
+    }
+    int x = vm.toInt32(vm.getMember(second, "x")) - fx;
+    int y = vm.toInt32(vm.getMember(second, "y")) - fy;
+    return Value(solid(*p, x, y, threshold));
+}
+
 // 0 for equal bitmaps, -3 / -4 for a different width / height, else a
 // bitmap of the differences: colour differences opaque, alpha-only
 // differences as white of that alpha, equal pixels clear.
@@ -409,6 +461,15 @@ void installBitmapData(Vm& vm, Object* package)
             {"compare", compare},
             {"colorTransform", colorTransform},
             {"paletteMap", paletteMap},
+            {"hitTest", hitTest},
+        });
+    // The channel masks copyChannel takes, plain visible members.
+    defineProperties(vm, ctor,
+        {
+            {"RED_CHANNEL", nullptr, Value(1), 0},
+            {"GREEN_CHANNEL", nullptr, Value(2), 0},
+            {"BLUE_CHANNEL", nullptr, Value(4), 0},
+            {"ALPHA_CHANNEL", nullptr, Value(8), 0},
         });
     package->put("BitmapData", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
