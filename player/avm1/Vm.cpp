@@ -776,13 +776,19 @@ Value Vm::construct(const Value& constructor, std::span<const Value> args)
     constructing_ = true;
     NativeFn native = fn->constructor() ? fn->constructor() : fn->native();
     Value r;
+    constructionRefused_ = false;
     try {
         r = native(*this, Value(instance), args);
     } catch (...) {
         constructing_ = wasConstructing;
+        constructionRefused_ = false;
         throw;
     }
     constructing_ = wasConstructing;
+    if (constructionRefused_) {
+        constructionRefused_ = false;
+        return Value();
+    }
     return r.isObject() ? r : Value(instance);
 }
 

@@ -119,6 +119,9 @@ public:
     // Logs a thrown value that no script caught.
     void reportUncaught(const Value& thrown);
     bool constructing() const { return constructing_; }
+    // A native constructor that rejects its arguments calls this: the `new`
+    // expression then gives undefined instead of the half-made instance.
+    void refuseConstruction() { constructionRefused_ = true; }
 
     // Builders for built-ins.
     Object* newObject();
@@ -202,6 +205,7 @@ private:
     std::uint64_t budgetLeft_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
     bool constructing_ = false;
+    bool constructionRefused_ = false;
     // A throw that waits for the running action to complete.
     std::optional<Value> pendingThrow_;
     std::vector<Frame*> frames_;

@@ -1,5 +1,6 @@
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/GeomSupport.h"
 
 namespace player::avm1 {
 
@@ -35,6 +36,17 @@ void installPackages(Vm& vm)
         FunctionObject* ctor = vm.newClass(constructNothing, nullptr, vm.newObject());
         package->put(c.name, Value(static_cast<Object*>(ctor)));
     }
+    Object* geomPackage = vm.getMember(Value(flash), "geom").asObject();
+    installPoint(vm, geomPackage);
+    installMatrix(vm, geomPackage);
+    installRectangle(vm, geomPackage);
+    installColorTransform(vm, geomPackage);
+    Object* display = vm.getMember(Value(flash), "display").asObject();
+    if (!display) {
+        display = vm.newObject();
+        flash->put("display", Value(display));
+    }
+    installBitmapData(vm, display);
     // The package root came with version 8 movies (older ones may unhide it).
     vm.global()->put("flash", Value(flash), PropFlag::DontEnum | PropFlag::Version8);
     // A clip's transform object is not offered yet; the prototype still owns

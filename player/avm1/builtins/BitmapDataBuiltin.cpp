@@ -1,0 +1,477 @@
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "player/avm1/Vm.h"
+#include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/GeomSupport.h"
+#include "player/avm1/builtins/PixelBuffer.h"
+
+namespace player::avm1 {
+
+namespace {
+
+// Pixels all live bitmaps may hold together: each may reach the size
+// limit, but a script that keeps making them runs out here instead of
+// exhausting memory (256 MB of pixels).
+constexpr std::int64_t kPixelBudget = 64ll << 20;
+std::atomic<std::int64_t> livePixels{0};
+
+std::int64_t areaOf(const PixelBuffer& p)
+{
+    return static_cast<std::int64_t>(p.width()) * p.height();
+}
+
+// The pixels of one BitmapData; empty once disposed.
+struct BitmapDataState : NativeData {
+    ~BitmapDataState() override { release(); }
+    void release()
+    {
+        if (pixels) livePixels -= areaOf(*pixels);
+        pixels.reset();
+    }
+    // Takes p when the budget allows it.
+    bool adopt(std::unique_ptr<PixelBuffer> p)
+    {
+        release();
+        if (livePixels + areaOf(*p) > kPixelBudget) return false;
+        livePixels += areaOf(*p);
+        pixels = std::move(p);
+        return true;
+    }
+    std::unique_ptr<PixelBuffer> pixels;
+};
+
+bool budgetAllows(std::int64_t area)
+{
+    return livePixels + area <= kPixelBudget;
+}
+
+// The methods answer -1 for a disposed bitmap or missing arguments.
+const Value kError(-1);
+
+PixelBuffer* pixelsOf(const Value& v)
+{
+    auto* state = nativeOf<BitmapDataState>(v);
+    return state ? state->pixels.get() : nullptr;
+}
+
+std::uint32_t u32(Vm& vm, const Value& v)
+{
+    return static_cast<std::uint32_t>(vm.toInt32(v));
+}
+
+// Largest bitmaps: version 9 and older movies allow 2880 a side; later ones
+// 8191 a side and 16777215 pixels in all.
+bool sizeAllowed(int version, double w, double h)
+{
+    if (!(w >= 1) || !(h >= 1)) return false;
+    if (version <= 9) return w <= 2880 && h <= 2880;
+    return w <= 8191 && h <= 8191 && w * h <= 16777215;
+}
+
+Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels);
+
+Value bitmapCtor(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    Object* o = self.asObject();
+    if (!o) return Value();
+    double w = args.size() > 0 ? static_cast<double>(vm.toInt32(args[0])) : 0;
+    double h = args.size() > 1 ? static_cast<double>(vm.toInt32(args[1])) : 0;
+    if (args.size() < 2 || !sizeAllowed(vm.version(), w, h) || !budgetAllows(static_cast<std::int64_t>(w * h))) {
+        if (vm.constructing()) vm.refuseConstruction();
+        return Value();
+    }
+    bool transparent = args.size() > 2 ? vm.toBoolean(args[2]) : true;
+    std::uint32_t fill = args.size() > 3 ? u32(vm, args[3]) : 0xffffffffu;
+    auto state = std::make_unique<BitmapDataState>();
+    state->adopt(std::make_unique<PixelBuffer>(static_cast<int>(w), static_cast<int>(h), transparent, fill));
+    o->nativeState = std::move(state);
+    return Value();
+}
+
+Value getWidth(Vm&, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? Value(p->width()) : kError;
+}
+
+Value getHeight(Vm&, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? Value(p->height()) : kError;
+}
+
+Value getTransparent(Vm&, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? Value(p->transparent()) : kError;
+}
+
+Value makeRect(Vm& vm, const PixelBuffer::Rect& r)
+{
+    Value args[] = {Value(r.x), Value(r.y), Value(r.w), Value(r.h)};
+    return geom::makeInstance(vm, "Rectangle", args);
+}
+
+Value getRectangle(Vm& vm, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    return p ? makeRect(vm, {0, 0, p->width(), p->height()}) : kError;
+}
+
+Value signedPixel(std::uint32_t v)
+{
+    return Value(static_cast<double>(static_cast<std::int32_t>(v)));
+}
+
+Value getPixel(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    return Value(static_cast<double>(p->pixel32(vm.toInt32(args[0]), vm.toInt32(args[1])) & 0xffffff));
+}
+
+Value getPixel32(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    return signedPixel(p->pixel32(vm.toInt32(args[0]), vm.toInt32(args[1])));
+}
+
+Value setPixel(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    p->setPixel(vm.toInt32(args[0]), vm.toInt32(args[1]), u32(vm, args[2]));
+    return Value(0);
+}
+
+Value setPixel32(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    p->setPixel32(vm.toInt32(args[0]), vm.toInt32(args[1]), u32(vm, args[2]));
+    return Value(0);
+}
+
+// Any object with x, y, width and height serves as a rectangle.
+PixelBuffer::Rect rectOf(Vm& vm, const Value& r)
+{
+    return {vm.toInt32(vm.getMember(r, "x")), vm.toInt32(vm.getMember(r, "y")), vm.toInt32(vm.getMember(r, "width")),
+            vm.toInt32(vm.getMember(r, "height"))};
+}
+
+Value fillRect(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    if (!args[0].isObject()) return Value(0);
+    p->fillRect(rectOf(vm, args[0]), u32(vm, args[1]));
+    return Value(0);
+}
+
+Value clone(Vm& vm, const Value& self, std::span<const Value>)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p) return kError;
+    if (!budgetAllows(areaOf(*p))) return Value();
+    return make(vm, std::make_unique<PixelBuffer>(*p));
+}
+
+Value dispose(Vm&, const Value& self, std::span<const Value>)
+{
+    auto* state = nativeOf<BitmapDataState>(self);
+    if (!state || !state->pixels) return kError;
+    state->release();
+    return Value(0);
+}
+
+// A rectangle argument needs all four members; a point argument may lack
+// any (they count as 0).
+bool readRect(Vm& vm, const Value& v, PixelBuffer::Rect& out)
+{
+    Object* o = v.asObject();
+    if (!o) return false;
+    for (const char* n : {"x", "y", "width", "height"})
+        if (!vm.hasMember(o, n)) return false;
+    out = rectOf(vm, v);
+    return true;
+}
+
+// Checks a copy's source bitmap and rectangle: -2 for no bitmap, -3 for a
+// disposed one, -4 for no rectangle, 0 when both are usable.
+int copySource(Vm& vm, const Value& src, const Value& rect, PixelBuffer*& pixels, PixelBuffer::Rect& r)
+{
+    auto* state = nativeOf<BitmapDataState>(src);
+    if (!state) return -2;
+    if (!state->pixels) return -3;
+    if (!readRect(vm, rect, r)) return -4;
+    pixels = state->pixels.get();
+    return 0;
+}
+
+Value copyPixels(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    bool merge = args.size() > 5 && vm.toBoolean(args[5]);
+    p->copyPixels(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")), merge);
+    return Value(0);
+}
+
+Value copyChannel(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 5) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    p->copyChannel(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")),
+                   vm.toInt32(args[3]), vm.toInt32(args[4]));
+    // A completed copy answers -1 too, as recorded movies show.
+    return kError;
+}
+
+Value scroll(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    p->scroll(vm.toInt32(args[0]), vm.toInt32(args[1]));
+    return Value(0);
+}
+
+Value getColorBoundsRect(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    bool find = args.size() > 2 ? vm.toBoolean(args[2]) : true;
+    return makeRect(vm, p->colorBounds(u32(vm, args[0]), u32(vm, args[1]), find));
+}
+
+Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    p->floodFill(vm.toInt32(args[0]), vm.toInt32(args[1]), u32(vm, args[2]));
+    return Value(0);
+}
+
+// Multipliers then offsets (red, green, blue, alpha) of any object with a
+// colour transform's members.
+void readColorTransform(Vm& vm, const Value& ct, double (&m)[4], double (&o)[4])
+{
+    static constexpr const char* kMul[4] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier"};
+    static constexpr const char* kOff[4] = {"redOffset", "greenOffset", "blueOffset", "alphaOffset"};
+    for (int i = 0; i < 4; ++i) {
+        m[i] = vm.toNumber(vm.getMember(ct, kMul[i]));
+        o[i] = vm.toNumber(vm.getMember(ct, kOff[i]));
+    }
+}
+
+std::uint32_t clampChannel(double v)
+{
+    if (!(v > 0)) return 0;
+    return v >= 255 ? 255 : static_cast<std::uint32_t>(v);
+}
+
+Value colorTransform(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    PixelBuffer::Rect r;
+    if (!readRect(vm, args[0], r) || !args[1].isObject()) return Value(0);
+    double m[4], o[4];
+    readColorTransform(vm, args[1], m, o);
+    r = p->clip(r);
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            std::uint32_t c = p->pixel32(x, y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 4; ++i)
+                out |= clampChannel(((c >> kShift[i]) & 0xff) * m[i] + o[i]) << kShift[i];
+            p->setPixel32(x, y, out);
+        }
+    return Value(0);
+}
+
+// Each channel looks itself up in its own table; the four results are
+// added. A channel without a table keeps its value.
+Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    // Without a single table there is nothing to map.
+    if (args.size() < 4) return kError;
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    std::uint32_t table[4][256];
+    for (int i = 0; i < 4; ++i) {
+        Value list = arg(args, 3 + static_cast<std::size_t>(i));
+        bool given = list.isObject() && list.asObject()->kind() == ObjectKind::Array;
+        for (std::uint32_t v = 0; v < 256; ++v)
+            table[i][v] = given ? u32(vm, vm.getMember(list, std::to_string(v))) : v << kShift[i];
+    }
+    PixelBuffer source(*src);
+    int dx = vm.toInt32(vm.getMember(args[2], "x"));
+    int dy = vm.toInt32(vm.getMember(args[2], "y"));
+    r = source.clip(r);
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+            if (!p->contains(dx + x, dy + y)) continue;
+            std::uint32_t c = source.pixel32(r.x + x, r.y + y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 4; ++i) out += table[i][(c >> kShift[i]) & 0xff];
+            p->setPixel32(dx + x, dy + y, out);
+        }
+    // Unlike copyPixels, a completed map answers -1, as recorded movies show.
+    return kError;
+}
+
+// A pixel counts as solid when its alpha reaches the threshold; a fully
+// clear pixel never does, even against a threshold of 0.
+bool solid(const PixelBuffer& p, int x, int y, std::uint32_t threshold)
+{
+    std::uint32_t alpha = p.pixel32(x, y) >> 24;
+    return p.contains(x, y) && alpha > 0 && alpha >= threshold;
+}
+
+bool anySolid(const PixelBuffer& p, PixelBuffer::Rect r, std::uint32_t threshold)
+{
+    r = p.clip(r);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            if (solid(p, x, y, threshold)) return true;
+    return false;
+}
+
+// hitTest(firstPoint, firstAlphaThreshold, secondObject [, secondPoint,
+// secondAlphaThreshold]) against a point, a rectangle or another bitmap.
+Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 3) return kError;
+    int fx = vm.toInt32(vm.getMember(args[0], "x"));
+    int fy = vm.toInt32(vm.getMember(args[0], "y"));
+    std::uint32_t threshold = u32(vm, args[1]) & 0xff;
+    const Value& second = args[2];
+    if (PixelBuffer* other = pixelsOf(second)) {
+        int sx = vm.toInt32(vm.getMember(arg(args, 3), "x"));
+        int sy = vm.toInt32(vm.getMember(arg(args, 3), "y"));
+        std::uint32_t otherThreshold = args.size() > 4 ? (u32(vm, args[4]) & 0xff) : 1;
+        // The overlap in the first bitmap's pixels.
+        PixelBuffer::Rect r = p->clip({sx - fx, sy - fy, other->width(), other->height()});
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (solid(*p, x, y, threshold) && solid(*other, x + fx - sx, y + fy - sy, otherThreshold))
+                    return Value(true);
+        return Value(false);
+    }
+    Object* o = second.asObject();
+    if (!o) return kError;
+    if (vm.hasMember(o, "width")) {
+        PixelBuffer::Rect r = rectOf(vm, second);
+        r.x -= fx;
+        r.y -= fy;
+        return Value(anySolid(*p, r, threshold));
+    }
+    int x = vm.toInt32(vm.getMember(second, "x")) - fx;
+    int y = vm.toInt32(vm.getMember(second, "y")) - fy;
+    return Value(solid(*p, x, y, threshold));
+}
+
+// 0 for equal bitmaps, -3 / -4 for a different width / height, else a
+// bitmap of the differences: colour differences opaque, alpha-only
+// differences as white of that alpha, equal pixels clear.
+Value compare(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.empty()) return kError;
+    PixelBuffer* o = pixelsOf(args[0]);
+    if (!o) return Value(-2);
+    if (o == p) return Value(0);
+    if (o->width() != p->width()) return Value(-3);
+    if (o->height() != p->height()) return Value(-4);
+    if (!budgetAllows(areaOf(*p))) return Value();
+    auto out = std::make_unique<PixelBuffer>(p->width(), p->height(), true, 0);
+    bool differs = false;
+    for (int y = 0; y < p->height(); ++y)
+        for (int x = 0; x < p->width(); ++x) {
+            std::uint32_t a = p->pixel32(x, y);
+            std::uint32_t b = o->pixel32(x, y);
+            if (a == b) continue;
+            differs = true;
+            std::uint32_t d = 0;
+            if ((a & 0xffffff) != (b & 0xffffff)) {
+                d = 0xff000000u;
+                for (int shift : {16, 8, 0})
+                    d |= (((a >> shift) - (b >> shift)) & 0xff) << shift;
+            } else {
+                d = ((((a >> 24) - (b >> 24)) & 0xff) << 24) | 0xffffff;
+            }
+            out->setPixel32(x, y, d);
+        }
+    if (!differs) return Value(0);
+    return make(vm, std::move(out));
+}
+
+Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels)
+{
+    Value args[] = {Value(1), Value(1)};
+    Value made = vm.construct(vm.getMember(vm.getMember(vm.getMember(Value(vm.global()), "flash"), "display"),
+                                           "BitmapData"),
+                              args);
+    auto* state = nativeOf<BitmapDataState>(made);
+    if (!state || !state->adopt(std::move(pixels))) return Value();
+    return made;
+}
+
+}  // namespace
+
+void installBitmapData(Vm& vm, Object* package)
+{
+    Object* proto = vm.newObject();
+    FunctionObject* ctor = vm.newClass(bitmapCtor, nullptr, proto);
+    // The size properties show in a for..in over a bitmap.
+    defineAccessor(vm, proto, "width", getWidth, nullptr, 0);
+    defineAccessor(vm, proto, "height", getHeight, nullptr, 0);
+    defineAccessor(vm, proto, "transparent", getTransparent, nullptr, 0);
+    defineAccessor(vm, proto, "rectangle", getRectangle, nullptr, 0);
+    defineProperties(vm, proto,
+        {
+            {"getPixel", getPixel},
+            {"getPixel32", getPixel32},
+            {"setPixel", setPixel},
+            {"setPixel32", setPixel32},
+            {"fillRect", fillRect},
+            {"clone", clone},
+            {"dispose", dispose},
+            {"copyPixels", copyPixels},
+            {"copyChannel", copyChannel},
+            {"scroll", scroll},
+            {"getColorBoundsRect", getColorBoundsRect},
+            {"floodFill", floodFill},
+            {"compare", compare},
+            {"colorTransform", colorTransform},
+            {"paletteMap", paletteMap},
+            {"hitTest", hitTest},
+        });
+    // The channel masks copyChannel takes, plain visible members.
+    defineProperties(vm, ctor,
+        {
+            {"RED_CHANNEL", nullptr, Value(1), 0},
+            {"GREEN_CHANNEL", nullptr, Value(2), 0},
+            {"BLUE_CHANNEL", nullptr, Value(4), 0},
+            {"ALPHA_CHANNEL", nullptr, Value(8), 0},
+        });
+    package->put("BitmapData", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
+}
+
+}  // namespace player::avm1

@@ -1,0 +1,218 @@
+#include "player/avm1/builtins/PixelBuffer.h"
+
+#include <algorithm>
+
+namespace player::avm1 {
+
+namespace {
+
+std::uint32_t channel(std::uint32_t v, int shift)
+{
+    return (v >> shift) & 0xff;
+}
+
+}  // namespace
+
+std::uint32_t PixelBuffer::premultiply(std::uint32_t argb)
+{
+    std::uint32_t a = argb >> 24;
+    if (a == 255) return argb;
+    std::uint32_t out = a << 24;
+    for (int shift : {16, 8, 0}) out |= ((channel(argb, shift) * a + 127) / 255) << shift;
+    return out;
+}
+
+std::uint32_t PixelBuffer::unmultiply(std::uint32_t p)
+{
+    std::uint32_t a = p >> 24;
+    if (a == 255) return p;
+    if (a == 0) return 0;
+    std::uint32_t out = a << 24;
+    // Rounds to nearest with halves going down, as the player reads pixels back.
+    for (int shift : {16, 8, 0})
+        out |= std::min<std::uint32_t>(255, (channel(p, shift) * 255 + (a - 1) / 2) / a) << shift;
+    return out;
+}
+
+PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t fill)
+    : width_(width), height_(height), transparent_(transparent)
+{
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), store(fill));
+}
+
+// An opaque bitmap keeps the alpha byte it was given but reads as opaque;
+// colour searches still see that byte.
+std::uint32_t PixelBuffer::store(std::uint32_t argb) const
+{
+    return transparent_ ? premultiply(argb) : argb;
+}
+
+std::uint32_t PixelBuffer::straight(std::uint32_t stored) const
+{
+    return transparent_ ? unmultiply(stored) : (stored | 0xff000000u);
+}
+
+std::uint32_t PixelBuffer::pixel32(int x, int y) const
+{
+    if (!contains(x, y)) return 0;
+    return straight(pixels_[static_cast<std::size_t>(y) * width_ + x]);
+}
+
+void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb)
+{
+    if (contains(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = store(argb);
+}
+
+void PixelBuffer::setPixel(int x, int y, std::uint32_t rgb)
+{
+    if (!contains(x, y)) return;
+    std::uint32_t alpha = pixel32(x, y) & 0xff000000u;
+    setPixel32(x, y, alpha | (rgb & 0xffffff));
+}
+
+PixelBuffer::Rect PixelBuffer::clip(Rect r) const
+{
+    int x0 = std::max(r.x, 0);
+    int y0 = std::max(r.y, 0);
+    long long x1 = std::min<long long>(static_cast<long long>(r.x) + r.w, width_);
+    long long y1 = std::min<long long>(static_cast<long long>(r.y) + r.h, height_);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+void PixelBuffer::fillRect(Rect r, std::uint32_t argb)
+{
+    r = clip(r);
+    std::uint32_t v = store(argb);
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + r.x, r.w, v);
+}
+
+namespace {
+
+// The source area and its destination, both clipped to their bitmaps.
+struct Span {
+    PixelBuffer::Rect src;
+    int dx, dy;
+};
+
+bool clipCopy(const PixelBuffer& src, const PixelBuffer& dst, PixelBuffer::Rect r, int dx, int dy, Span& out)
+{
+    PixelBuffer::Rect s = src.clip(r);
+    if (s.w == 0) return false;
+    dx += s.x - r.x;
+    dy += s.y - r.y;
+    PixelBuffer::Rect d = dst.clip({dx, dy, s.w, s.h});
+    if (d.w == 0) return false;
+    out = {{s.x + (d.x - dx), s.y + (d.y - dy), d.w, d.h}, d.x, d.y};
+    return true;
+}
+
+std::uint32_t over(std::uint32_t src, std::uint32_t dst)
+{
+    std::uint32_t inv = 255 - (src >> 24);
+    std::uint32_t out = 0;
+    for (int shift : {24, 16, 8, 0})
+        out |= std::min<std::uint32_t>(255, channel(src, shift) + (channel(dst, shift) * inv + 127) / 255) << shift;
+    return out;
+}
+
+}  // namespace
+
+void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, bool mergeAlpha)
+{
+    Span s;
+    if (!clipCopy(src, *this, r, dx, dy, s)) return;
+    // Rows are buffered so copying a bitmap onto itself reads the old pixels.
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(s.src.w));
+    int first = s.dy > s.src.y ? s.src.h - 1 : 0;
+    int step = s.dy > s.src.y ? -1 : 1;
+    for (int i = 0, y = first; i < s.src.h; ++i, y += step) {
+        const std::uint32_t* from = &src.pixels_[static_cast<std::size_t>(s.src.y + y) * src.width_ + s.src.x];
+        std::copy_n(from, s.src.w, row.begin());
+        std::uint32_t* to = &pixels_[static_cast<std::size_t>(s.dy + y) * width_ + s.dx];
+        for (int x = 0; x < s.src.w; ++x) {
+            std::uint32_t p = row[static_cast<std::size_t>(x)];
+            if (!src.transparent_) p |= 0xff000000u;
+            if (mergeAlpha && transparent_) p = over(p, to[x]);
+            to[x] = transparent_ ? p : unmultiply(p);
+        }
+    }
+}
+
+void PixelBuffer::copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel)
+{
+    auto shiftOf = [](int c) { return c == 1 ? 16 : c == 2 ? 8 : c == 4 ? 0 : c == 8 ? 24 : -1; };
+    int from = shiftOf(srcChannel);
+    int to = shiftOf(dstChannel);
+    // A source that names no single channel gives zeros.
+    if (to < 0) return;
+    if (to == 24 && !transparent_) return;
+    Span s;
+    if (!clipCopy(src, *this, r, dx, dy, s)) return;
+    std::vector<std::uint32_t> copy(src.pixels_);
+    for (int y = 0; y < s.src.h; ++y)
+        for (int x = 0; x < s.src.w; ++x) {
+            std::uint32_t v =
+                from < 0 ? 0
+                         : channel(src.straight(copy[static_cast<std::size_t>(s.src.y + y) * src.width_ + s.src.x + x]),
+                                   from);
+            std::uint32_t& p = pixels_[static_cast<std::size_t>(s.dy + y) * width_ + s.dx + x];
+            std::uint32_t plain = straight(p);
+            plain = (plain & ~(0xffu << to)) | (v << to);
+            p = store(plain);
+        }
+}
+
+void PixelBuffer::scroll(int dx, int dy)
+{
+    copyPixels(*this, {0, 0, width_, height_}, dx, dy, false);
+}
+
+PixelBuffer::Rect PixelBuffer::colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const
+{
+    // Pixels are searched as stored (premultiplied, or for an opaque bitmap
+    // with the alpha byte it was given), against the colour stored the same
+    // way and not masked: a mask that hides bits the colour has set matches
+    // nothing.
+    std::uint32_t wanted = store(color);
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            bool same = (pixels_[static_cast<std::size_t>(y) * width_ + x] & mask) == wanted;
+            if (same != find) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void PixelBuffer::floodFill(int x, int y, std::uint32_t argb)
+{
+    if (!contains(x, y)) return;
+    std::uint32_t target = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    std::uint32_t v = store(argb);
+    if (target == v) return;
+    // Each pixel enters the work list at most once: it is recoloured as it is pushed.
+    std::vector<std::size_t> pending{static_cast<std::size_t>(y) * width_ + x};
+    pixels_[pending[0]] = v;
+    while (!pending.empty()) {
+        std::size_t i = pending.back();
+        pending.pop_back();
+        int px = static_cast<int>(i % width_);
+        int py = static_cast<int>(i / width_);
+        const int around[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+        for (const auto& n : around) {
+            if (!contains(n[0], n[1])) continue;
+            std::size_t j = static_cast<std::size_t>(n[1]) * width_ + n[0];
+            if (pixels_[j] != target) continue;
+            pixels_[j] = v;
+            pending.push_back(j);
+        }
+    }
+}
+
+}  // namespace player::avm1

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace player::avm1 {
+
+// A script-made bitmap: 32-bit ARGB pixels kept with their colour already
+// multiplied by alpha, as the player stores them, so values read back after
+// a partly transparent write come out rounded the way movies expect. Every
+// operation clips to the bitmap and touches each pixel at most a bounded
+// number of times.
+class PixelBuffer {
+public:
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+
+    PixelBuffer(int width, int height, bool transparent, std::uint32_t fill);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool transparent() const { return transparent_; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    // Straight (unmultiplied) ARGB; 0 outside the bitmap.
+    std::uint32_t pixel32(int x, int y) const;
+    // Stores straight ARGB; an opaque bitmap keeps full alpha.
+    void setPixel32(int x, int y, std::uint32_t argb);
+    // Replaces the colour and keeps the pixel's alpha.
+    void setPixel(int x, int y, std::uint32_t rgb);
+    void fillRect(Rect r, std::uint32_t argb);
+
+    // The part of r inside the bitmap.
+    Rect clip(Rect r) const;
+    // Copies src's area r to (dx, dy), clipped on both sides.
+    void copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, bool mergeAlpha);
+    // Channel masks: 1 red, 2 green, 4 blue, 8 alpha.
+    void copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel);
+    void scroll(int dx, int dy);
+    // The box around pixels whose masked value equals colour (or, when
+    // find is false, differs from it); empty when there are none.
+    Rect colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const;
+    // Fills the 4-connected area of the colour at (x, y).
+    void floodFill(int x, int y, std::uint32_t argb);
+
+    const std::vector<std::uint32_t>& premultiplied() const { return pixels_; }
+    std::vector<std::uint32_t>& premultiplied() { return pixels_; }
+
+    // A pixel value as kept in premultiplied(), and back to straight ARGB.
+    std::uint32_t store(std::uint32_t argb) const;
+    std::uint32_t straight(std::uint32_t stored) const;
+    static std::uint32_t premultiply(std::uint32_t argb);
+    static std::uint32_t unmultiply(std::uint32_t premultiplied);
+
+private:
+    int width_;
+    int height_;
+    bool transparent_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace player::avm1
