@@ -244,25 +244,25 @@ Interpreter::Flow Interpreter::opEnd(const Instruction&)
 
 Interpreter::Flow Interpreter::opNextFrame(const Instruction&)
 {
-    if (f_.target) vm_.host().nextFrame(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().nextFrame(clip);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opPrevFrame(const Instruction&)
 {
-    if (f_.target) vm_.host().prevFrame(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().prevFrame(clip);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opPlay(const Instruction&)
 {
-    if (f_.target) vm_.host().play(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().play(clip);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opStop(const Instruction&)
 {
-    if (f_.target) vm_.host().stop(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().stop(clip);
     return Flow::Continue;
 }
 
@@ -282,7 +282,7 @@ Interpreter::Flow Interpreter::opGotoFrame(const Instruction& ins)
 {
     auto in = ins.operands();
     int frame = in.u16();
-    if (f_.target) vm_.host().gotoFrame(f_.target, frame + 1, false);
+    if (ClipObject* clip = actionTarget()) vm_.host().gotoFrame(clip, frame + 1, false);
     return Flow::Continue;
 }
 
@@ -290,9 +290,9 @@ Interpreter::Flow Interpreter::opGotoLabel(const Instruction& ins)
 {
     auto in = ins.operands();
     std::string label = in.cstring();
-    if (f_.target) {
-        int frame = vm_.host().frameOfLabel(f_.target, label);
-        if (frame > 0) vm_.host().gotoFrame(f_.target, frame, false);
+    if (ClipObject* clip = actionTarget()) {
+        int frame = vm_.host().frameOfLabel(clip, label);
+        if (frame > 0) vm_.host().gotoFrame(clip, frame, false);
     }
     return Flow::Continue;
 }
@@ -392,7 +392,12 @@ Interpreter::Flow Interpreter::opSetTarget(const Instruction& ins)
 {
     auto in = ins.operands();
     std::string path = in.cstring();
-    retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
+    if (path.empty())
+        retarget(f_.originalTarget);
+    else if (ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path))
+        retarget(clip);
+    else
+        retarget(vm_.rootOf(f_.originalTarget), true);
     return Flow::Continue;
 }
 
@@ -401,15 +406,21 @@ Interpreter::Flow Interpreter::opSetTarget2(const Instruction&)
     // A clip is taken by its path, like any other value: of two clips with
     // the same name the first one is the target.
     std::string path = vm_.toString(pop());
-    retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
+    if (path.empty())
+        retarget(f_.originalTarget);
+    else if (ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path))
+        retarget(clip);
+    else
+        retarget(vm_.rootOf(f_.originalTarget), true);
     return Flow::Continue;
 }
 
-void Interpreter::retarget(ClipObject* clip)
+void Interpreter::retarget(ClipObject* clip, bool lost)
 {
     if (!f_.baseScope) f_.baseScope = f_.scope;
     if (!clip) clip = f_.originalTarget;
     f_.target = clip;
+    f_.targetLost = lost;
     if (clip == f_.originalTarget) {
         f_.scope = f_.baseScope;
     } else if (!f_.callee && f_.baseScope && f_.baseScope->parent) {
@@ -458,7 +469,7 @@ Interpreter::Flow Interpreter::opGetProperty(const Instruction&)
         clip = static_cast<ClipObject*>(o);
     else {
         std::string path = vm_.toString(target);
-        clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
+        clip = path.empty() ? actionTarget() : vm_.resolveTarget(f_.target, path);
     }
     // The index is truncated first: -0.8 names property 0.
     double n = std::trunc(vm_.toNumber(index));
@@ -480,7 +491,7 @@ Interpreter::Flow Interpreter::opSetProperty(const Instruction&)
         clip = static_cast<ClipObject*>(o);
     else {
         std::string path = vm_.toString(target);
-        clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
+        clip = path.empty() ? actionTarget() : vm_.resolveTarget(f_.target, path);
     }
     double n = std::trunc(vm_.toNumber(index));
     if (clip && n >= 0 && n < kClipPropertyCount)
@@ -1201,7 +1212,17 @@ Interpreter::Flow Interpreter::opSetMember(const Instruction&)
 
 Interpreter::Flow Interpreter::opInitArray(const Instruction&)
 {
-    std::vector<Value> items = popArgs();
+    // A count beyond the values on the stack builds nothing: the values stay
+    // and the result is undefined.
+    double n = vm_.toNumber(pop());
+    if (n > static_cast<double>(f_.stack.size())) {
+        push(Value());
+        return Flow::Continue;
+    }
+    std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) items.push_back(pop());
     push(Value(static_cast<Object*>(vm_.newArray(items))));
     return Flow::Continue;
 }
@@ -1209,7 +1230,12 @@ Interpreter::Flow Interpreter::opInitArray(const Instruction&)
 Interpreter::Flow Interpreter::opInitObject(const Instruction&)
 {
     double n = vm_.toNumber(pop());
-    std::size_t count = n > 0 ? static_cast<std::size_t>(std::min(n, static_cast<double>(f_.stack.size()) / 2)) : 0;
+    // As for InitArray, more pairs than the stack holds build nothing.
+    if (n > static_cast<double>(f_.stack.size()) / 2) {
+        push(Value());
+        return Flow::Continue;
+    }
+    std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     Object* o = vm_.newObject();
     for (std::size_t i = 0; i < count; ++i) {
         Value v = pop();

@@ -54,6 +54,10 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {8, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "2\n"},
         {5, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "3\n"},
         {8, "Push 65\nAsciiToChar\nTrace", "A\n"},
+        // A count beyond the stack builds nothing and leaves the values.
+        {8, "Push \"a\", \"b\", 3\nInitArray\nTrace\nTrace\nTrace", "undefined\nb\na\n"},
+        {8, "Push \"a\", \"b\", 2\nInitArray\nTrace", "b,a\n"},
+        {8, "Push \"a\", \"b\", 2\nInitObject\nTrace\nTrace", "undefined\nb\n"},
     });
 }
 
@@ -889,6 +893,36 @@ Trace
 )");
     host.vm().runActions(code, host.root().object);
     EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n");
+}
+
+TEST(Semantics, AMissingTargetLosesTheTimeline)
+{
+    // A target that names no clip reads names on the root, while
+    // GetProperty("") and the timeline actions find no clip until SetTarget "".
+    FakeHost host;
+    host.start(6);
+    host.root().object->put("n", player::avm1::Value(std::string("root")));
+    auto& clip = host.addChild(host.root(), "clip");
+    clip.object->put("n", player::avm1::Value(std::string("clip")));
+    clip.playing = true;
+    auto code = assemble(R"(
+SetTarget "nowhere"
+Push "n"
+GetVariable
+Trace
+Push "", 11
+GetProperty
+Trace
+Stop
+SetTarget ""
+Push "", 11
+GetProperty
+Trace
+)");
+    host.vm().runActions(code, clip.object);
+    EXPECT_EQ(host.output(), "root\nundefined\n/clip\n");
+    EXPECT_TRUE(clip.playing);
+    EXPECT_TRUE(host.root().playing);
 }
 
 TEST(Semantics, PathsPassThroughPlainObjects)
