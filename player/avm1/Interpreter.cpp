@@ -149,7 +149,8 @@ Object* Interpreter::findVariableHolder(const std::string& name)
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         // Version 4 movies had no global names (NaN, Infinity read as undefined).
         if (s->object == vm_.global() && vm_.version() < 5) continue;
-        if (s->object && vm_.hasMember(s->object, name)) return s->object;
+        Object* o = vm_.scopeObject(s->object);
+        if (o && vm_.hasMember(o, name)) return o;
     }
     return nullptr;
 }
@@ -192,7 +193,13 @@ Value Interpreter::getVariable(const std::string& name)
     }
     if (is("this")) return f_.thisValue;
     if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
-    if (is("_root")) return Value(static_cast<Object*>(vm_.rootOf(f_.target)));
+    if (is("_root")) {
+        // A function whose clip was removed finds the root of the clip's old
+        // level; the removed clip's own frame script is left without one.
+        ClipObject* base = f_.target;
+        if (f_.callee && base) base = static_cast<ClipObject*>(vm_.scopeObject(base));
+        return Value(static_cast<Object*>(vm_.rootOf(base)));
+    }
     if (Object* holder = findVariableHolder(name)) return vm_.getMember(Value(holder), name);
     if ((caseSensitive ? name : lower).rfind("_level", 0) == 0 && lower.size() > 6) {
         ClipObject* level = vm_.host().level(std::atoi(lower.c_str() + 6));
@@ -217,9 +224,10 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
         return;
     }
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
-        if (!s->object || s->object == vm_.global()) continue;
-        if (vm_.hasMember(s->object, name)) {
-            vm_.setMember(Value(s->object), name, value);
+        Object* o = vm_.scopeObject(s->object);
+        if (!o || o == vm_.global()) continue;
+        if (vm_.hasMember(o, name)) {
+            vm_.setMember(Value(o), name, value);
             return;
         }
     }
@@ -339,6 +347,8 @@ Interpreter::Flow Interpreter::opCall(const Instruction&)
     if (!f_.target) return Flow::Continue;
     ClipObject* clip = f_.target;
     int number = 0;
+    // An object names its frame by its text (a label or a number in it).
+    if (frame.isObject()) frame = Value(vm_.toString(frame));
     if (frame.isString()) {
         std::string s = frame.asString();
         std::size_t colon = s.rfind(':');
@@ -350,7 +360,8 @@ Interpreter::Flow Interpreter::opCall(const Instruction&)
         double n = text::stringToNumber(s, vm_.version());
         number = std::isfinite(n) ? frameNumber(n) : vm_.host().frameOfLabel(clip, s);
     } else {
-        number = frameNumber(vm_.toInteger(frame));
+        // The number wraps to 32 bits: 4294967299 is frame 3.
+        number = vm_.toInt32(frame);
     }
     if (number > 0) vm_.host().callFrame(clip, number);
     return Flow::Continue;
@@ -1119,6 +1130,12 @@ void Interpreter::defineLocal(const std::string& name, const Value& value)
         setVariable(name, value);
         return;
     }
+    // Inside `with`, an object that already holds the name as its own keeps the value.
+    for (const Scope* s = f_.scope.get(); s && s->object != f_.locals; s = s->parent.get())
+        if (s->with && s->object && s->object->findOwn(name)) {
+            vm_.setMember(Value(s->object), name, value);
+            return;
+        }
     vm_.setMember(Value(f_.locals), name, value);
 }
 
@@ -1179,6 +1196,7 @@ Interpreter::Flow Interpreter::opDelete2(const Instruction&)
     std::size_t split = name.find_last_of(".:");
     if (split != std::string::npos && split > 0 && split + 1 < name.size()) {
         Value holder = getVariable(name.substr(0, split));
+        if (holder.isString() || holder.isNumber() || holder.isBool()) vm_.warnPrimitiveInPath();
         Object* o = holder.asObject();
         push(Value(o ? vm_.deleteMember(o, name.substr(split + 1)) : false));
         return Flow::Continue;
