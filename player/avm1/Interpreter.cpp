@@ -149,7 +149,8 @@ Object* Interpreter::findVariableHolder(const std::string& name)
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         // Version 4 movies had no global names (NaN, Infinity read as undefined).
         if (s->object == vm_.global() && vm_.version() < 5) continue;
-        if (s->object && vm_.hasMember(s->object, name)) return s->object;
+        Object* o = vm_.scopeObject(s->object);
+        if (o && vm_.hasMember(o, name)) return o;
     }
     return nullptr;
 }
@@ -192,7 +193,13 @@ Value Interpreter::getVariable(const std::string& name)
     }
     if (is("this")) return f_.thisValue;
     if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
-    if (is("_root")) return Value(static_cast<Object*>(vm_.rootOf(f_.target)));
+    if (is("_root")) {
+        // A function whose clip was removed finds the root of the clip's old
+        // level; the removed clip's own frame script is left without one.
+        ClipObject* base = f_.target;
+        if (f_.callee && base) base = static_cast<ClipObject*>(vm_.scopeObject(base));
+        return Value(static_cast<Object*>(vm_.rootOf(base)));
+    }
     if (Object* holder = findVariableHolder(name)) return vm_.getMember(Value(holder), name);
     if ((caseSensitive ? name : lower).rfind("_level", 0) == 0 && lower.size() > 6) {
         ClipObject* level = vm_.host().level(std::atoi(lower.c_str() + 6));
@@ -217,9 +224,10 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
         return;
     }
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
-        if (!s->object || s->object == vm_.global()) continue;
-        if (vm_.hasMember(s->object, name)) {
-            vm_.setMember(Value(s->object), name, value);
+        Object* o = vm_.scopeObject(s->object);
+        if (!o || o == vm_.global()) continue;
+        if (vm_.hasMember(o, name)) {
+            vm_.setMember(Value(o), name, value);
             return;
         }
     }
@@ -244,25 +252,25 @@ Interpreter::Flow Interpreter::opEnd(const Instruction&)
 
 Interpreter::Flow Interpreter::opNextFrame(const Instruction&)
 {
-    if (f_.target) vm_.host().nextFrame(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().nextFrame(clip);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opPrevFrame(const Instruction&)
 {
-    if (f_.target) vm_.host().prevFrame(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().prevFrame(clip);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opPlay(const Instruction&)
 {
-    if (f_.target) vm_.host().play(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().play(clip);
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opStop(const Instruction&)
 {
-    if (f_.target) vm_.host().stop(f_.target);
+    if (ClipObject* clip = actionTarget()) vm_.host().stop(clip);
     return Flow::Continue;
 }
 
@@ -282,7 +290,7 @@ Interpreter::Flow Interpreter::opGotoFrame(const Instruction& ins)
 {
     auto in = ins.operands();
     int frame = in.u16();
-    if (f_.target) vm_.host().gotoFrame(f_.target, frame + 1, false);
+    if (ClipObject* clip = actionTarget()) vm_.host().gotoFrame(clip, frame + 1, false);
     return Flow::Continue;
 }
 
@@ -290,9 +298,9 @@ Interpreter::Flow Interpreter::opGotoLabel(const Instruction& ins)
 {
     auto in = ins.operands();
     std::string label = in.cstring();
-    if (f_.target) {
-        int frame = vm_.host().frameOfLabel(f_.target, label);
-        if (frame > 0) vm_.host().gotoFrame(f_.target, frame, false);
+    if (ClipObject* clip = actionTarget()) {
+        int frame = vm_.host().frameOfLabel(clip, label);
+        if (frame > 0) vm_.host().gotoFrame(clip, frame, false);
     }
     return Flow::Continue;
 }
@@ -339,6 +347,8 @@ Interpreter::Flow Interpreter::opCall(const Instruction&)
     if (!f_.target) return Flow::Continue;
     ClipObject* clip = f_.target;
     int number = 0;
+    // An object names its frame by its text (a label or a number in it).
+    if (frame.isObject()) frame = Value(vm_.toString(frame));
     if (frame.isString()) {
         std::string s = frame.asString();
         std::size_t colon = s.rfind(':');
@@ -350,7 +360,8 @@ Interpreter::Flow Interpreter::opCall(const Instruction&)
         double n = text::stringToNumber(s, vm_.version());
         number = std::isfinite(n) ? frameNumber(n) : vm_.host().frameOfLabel(clip, s);
     } else {
-        number = frameNumber(vm_.toInteger(frame));
+        // The number wraps to 32 bits: 4294967299 is frame 3.
+        number = vm_.toInt32(frame);
     }
     if (number > 0) vm_.host().callFrame(clip, number);
     return Flow::Continue;
@@ -392,7 +403,12 @@ Interpreter::Flow Interpreter::opSetTarget(const Instruction& ins)
 {
     auto in = ins.operands();
     std::string path = in.cstring();
-    retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
+    if (path.empty())
+        retarget(f_.originalTarget);
+    else if (ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path))
+        retarget(clip);
+    else
+        retarget(vm_.rootOf(f_.originalTarget), true);
     return Flow::Continue;
 }
 
@@ -401,15 +417,21 @@ Interpreter::Flow Interpreter::opSetTarget2(const Instruction&)
     // A clip is taken by its path, like any other value: of two clips with
     // the same name the first one is the target.
     std::string path = vm_.toString(pop());
-    retarget(path.empty() ? f_.originalTarget : vm_.resolveTarget(f_.originalTarget, path));
+    if (path.empty())
+        retarget(f_.originalTarget);
+    else if (ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path))
+        retarget(clip);
+    else
+        retarget(vm_.rootOf(f_.originalTarget), true);
     return Flow::Continue;
 }
 
-void Interpreter::retarget(ClipObject* clip)
+void Interpreter::retarget(ClipObject* clip, bool lost)
 {
     if (!f_.baseScope) f_.baseScope = f_.scope;
     if (!clip) clip = f_.originalTarget;
     f_.target = clip;
+    f_.targetLost = lost;
     if (clip == f_.originalTarget) {
         f_.scope = f_.baseScope;
     } else if (!f_.callee && f_.baseScope && f_.baseScope->parent) {
@@ -458,7 +480,7 @@ Interpreter::Flow Interpreter::opGetProperty(const Instruction&)
         clip = static_cast<ClipObject*>(o);
     else {
         std::string path = vm_.toString(target);
-        clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
+        clip = path.empty() ? actionTarget() : vm_.resolveTarget(f_.target, path);
     }
     // The index is truncated first: -0.8 names property 0.
     double n = std::trunc(vm_.toNumber(index));
@@ -480,7 +502,7 @@ Interpreter::Flow Interpreter::opSetProperty(const Instruction&)
         clip = static_cast<ClipObject*>(o);
     else {
         std::string path = vm_.toString(target);
-        clip = path.empty() ? f_.target : vm_.resolveTarget(f_.target, path);
+        clip = path.empty() ? actionTarget() : vm_.resolveTarget(f_.target, path);
     }
     double n = std::trunc(vm_.toNumber(index));
     if (clip && n >= 0 && n < kClipPropertyCount)
@@ -1108,6 +1130,12 @@ void Interpreter::defineLocal(const std::string& name, const Value& value)
         setVariable(name, value);
         return;
     }
+    // Inside `with`, an object that already holds the name as its own keeps the value.
+    for (const Scope* s = f_.scope.get(); s && s->object != f_.locals; s = s->parent.get())
+        if (s->with && s->object && s->object->findOwn(name)) {
+            vm_.setMember(Value(s->object), name, value);
+            return;
+        }
     vm_.setMember(Value(f_.locals), name, value);
 }
 
@@ -1168,6 +1196,7 @@ Interpreter::Flow Interpreter::opDelete2(const Instruction&)
     std::size_t split = name.find_last_of(".:");
     if (split != std::string::npos && split > 0 && split + 1 < name.size()) {
         Value holder = getVariable(name.substr(0, split));
+        if (holder.isString() || holder.isNumber() || holder.isBool()) vm_.warnPrimitiveInPath();
         Object* o = holder.asObject();
         push(Value(o ? vm_.deleteMember(o, name.substr(split + 1)) : false));
         return Flow::Continue;
@@ -1201,7 +1230,17 @@ Interpreter::Flow Interpreter::opSetMember(const Instruction&)
 
 Interpreter::Flow Interpreter::opInitArray(const Instruction&)
 {
-    std::vector<Value> items = popArgs();
+    // A count beyond the values on the stack builds nothing: the values stay
+    // and the result is undefined.
+    double n = vm_.toNumber(pop());
+    if (n > static_cast<double>(f_.stack.size())) {
+        push(Value());
+        return Flow::Continue;
+    }
+    std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) items.push_back(pop());
     push(Value(static_cast<Object*>(vm_.newArray(items))));
     return Flow::Continue;
 }
@@ -1209,7 +1248,12 @@ Interpreter::Flow Interpreter::opInitArray(const Instruction&)
 Interpreter::Flow Interpreter::opInitObject(const Instruction&)
 {
     double n = vm_.toNumber(pop());
-    std::size_t count = n > 0 ? static_cast<std::size_t>(std::min(n, static_cast<double>(f_.stack.size()) / 2)) : 0;
+    // As for InitArray, more pairs than the stack holds build nothing.
+    if (n > static_cast<double>(f_.stack.size()) / 2) {
+        push(Value());
+        return Flow::Continue;
+    }
+    std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     Object* o = vm_.newObject();
     for (std::size_t i = 0; i < count; ++i) {
         Value v = pop();

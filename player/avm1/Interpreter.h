@@ -22,6 +22,9 @@ struct Frame {
     Value thisValue;
     ClipObject* target = nullptr;          // timeline actions go here (SetTarget moves it)
     ClipObject* originalTarget = nullptr;  // where SetTarget("") returns
+    // SetTarget named no clip: names are looked up on the root, while the
+    // clip actions and GetProperty("") find no clip at all.
+    bool targetLost = false;
     Object* locals = nullptr;              // DefineLocal stores here
     std::vector<Value> stack;
     std::vector<Value> registers;
@@ -67,7 +70,9 @@ private:
     void defineLocal(const std::string& name, const Value& value);
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);
     void getUrl(const std::string& url, const std::string& target, int method);
-    void retarget(ClipObject* clip);
+    void retarget(ClipObject* clip, bool lost = false);
+    // The clip that timeline actions and GetProperty("") act on.
+    ClipObject* actionTarget() const { return f_.targetLost ? nullptr : f_.target; }
 
     Vm& vm_;
     Frame& f_;

@@ -912,6 +912,17 @@ ClipObject* Vm::liveClip(ClipObject* clip)
     return now && !now->removed ? now : nullptr;
 }
 
+Object* Vm::scopeObject(Object* o)
+{
+    if (!o || o->kind() != ObjectKind::Clip) return o;
+    auto* clip = static_cast<ClipObject*>(o);
+    if (ClipObject* live = liveClip(clip)) return live;
+    std::string_view path = clip->removedPath;
+    std::string_view level = path.substr(0, path.find('.'));
+    ClipObject* root = level.size() > 6 ? host_.level(std::atoi(std::string(level.substr(6)).c_str())) : nullptr;
+    return root ? root : host_.level(0);
+}
+
 ClipObject* Vm::rootOf(ClipObject* clip)
 {
     if (!clip) return host_.level(0);
@@ -1010,6 +1021,10 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
         return nullptr;
     }
     Value v = getMember(Value(cur), seg);
+    if (v.isString() || v.isNumber() || v.isBool()) {
+        warnPrimitiveInPath();
+        return nullptr;
+    }
     Object* o = v.asObject();
     // A variable still naming a clip whose content a loaded movie
     // replaced gives way to the clip there now.
@@ -1017,6 +1032,11 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
         cur->kind() == ObjectKind::Clip)
         if (ClipObject* child = host_.child(static_cast<ClipObject*>(cur), seg)) o = child;
     return o;
+}
+
+void Vm::warnPrimitiveInPath()
+{
+    host_.trace("Parameters of primitive types are no longer coerced into the required type - Object.");
 }
 
 // --------------------------------------------------------------- builders

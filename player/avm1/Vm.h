@@ -151,9 +151,15 @@ public:
     // Where a path leads when objects may stand on it too ("/obj:a.b").
     Object* resolvePath(ClipObject* base, std::string_view path);
     ClipObject* rootOf(ClipObject* clip);
+    // The player's complaint, logged with the trace output, when a path
+    // step or a delete lands on a text, number or boolean.
+    void warnPrimitiveInPath();
     // The clip a reference stands for: itself, or for a removed clip the
     // one now at its old path (nullptr when there is none).
     ClipObject* liveClip(ClipObject* clip);
+    // The object a scope link looks names up on: a clip as liveClip finds
+    // it, and for a dead clip the root of the level it was on.
+    Object* scopeObject(Object* o);
 
     // Interval timers (setInterval / clearInterval).
     // once: a timeout, gone after its one call.

@@ -54,6 +54,10 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {8, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "2\n"},
         {5, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "3\n"},
         {8, "Push 65\nAsciiToChar\nTrace", "A\n"},
+        // A count beyond the stack builds nothing and leaves the values.
+        {8, "Push \"a\", \"b\", 3\nInitArray\nTrace\nTrace\nTrace", "undefined\nb\na\n"},
+        {8, "Push \"a\", \"b\", 2\nInitArray\nTrace", "b,a\n"},
+        {8, "Push \"a\", \"b\", 2\nInitObject\nTrace\nTrace", "undefined\nb\n"},
     });
 }
 
@@ -315,6 +319,87 @@ GetMember
 Trace
 )";
     EXPECT_EQ(runScript(7, src), "inner\nouter\nchanged\n");
+}
+
+TEST(Semantics, DefineLocalInsideWithKeepsAnOwnMember)
+{
+    // m has its own b: var b inside with(m) writes m.b; c is new and goes to the clip.
+    const char* src = R"(
+Push "m", "b", 20, 1
+InitObject
+DefineLocal
+Push "m"
+GetVariable
+With {
+  Push "b", 10
+  DefineLocal
+  Push "c", 30
+  DefineLocal
+}
+Push "m"
+GetVariable
+Push "b"
+GetMember
+Trace
+Push "b"
+GetVariable
+Trace
+Push "c"
+GetVariable
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "10\nundefined\n30\n");
+}
+
+TEST(Semantics, CallNamesItsFrameByNumberTextOrObject)
+{
+    FakeHost host;
+    host.start(6);
+    host.root().totalFrames = 5;
+    host.root().labels["lbl"] = 4;
+    std::vector<int> called;
+    host.onCallFrame = [&](auto&, int frame) { called.push_back(frame); };
+    auto code = assemble(R"(
+Push 4294967299
+Call
+Push "lbl"
+Call
+Push "o", "toString"
+DefineFunction - {
+  Push "lbl"
+  Return
+}
+Push 1
+InitObject
+DefineLocal
+Push "o"
+GetVariable
+Call
+)");
+    host.vm().runActions(code, host.root().object);
+    EXPECT_EQ(called, (std::vector<int>{3, 4, 4}));
+}
+
+TEST(Semantics, PathsThroughPrimitivesWarn)
+{
+    // The player logs its complaint when a path step or a delete's holder is
+    // a text, number or boolean; undefined stays silent.
+    const char* src = R"(
+Push "o", "t", "text", 1
+InitObject
+DefineLocal
+Push "o.t.y"
+Delete2
+Trace
+Push "o.u.y"
+Delete2
+Trace
+Push "o:t", 0
+GetProperty
+Trace
+)";
+    const std::string warning = "Parameters of primitive types are no longer coerced into the required type - Object.\n";
+    EXPECT_EQ(runScript(6, src), warning + "false\nfalse\n" + warning + "undefined\n");
 }
 
 TEST(Semantics, ExtendsSuperAndInstanceOf)
@@ -889,6 +974,36 @@ Trace
 )");
     host.vm().runActions(code, host.root().object);
     EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n");
+}
+
+TEST(Semantics, AMissingTargetLosesTheTimeline)
+{
+    // A target that names no clip reads names on the root, while
+    // GetProperty("") and the timeline actions find no clip until SetTarget "".
+    FakeHost host;
+    host.start(6);
+    host.root().object->put("n", player::avm1::Value(std::string("root")));
+    auto& clip = host.addChild(host.root(), "clip");
+    clip.object->put("n", player::avm1::Value(std::string("clip")));
+    clip.playing = true;
+    auto code = assemble(R"(
+SetTarget "nowhere"
+Push "n"
+GetVariable
+Trace
+Push "", 11
+GetProperty
+Trace
+Stop
+SetTarget ""
+Push "", 11
+GetProperty
+Trace
+)");
+    host.vm().runActions(code, clip.object);
+    EXPECT_EQ(host.output(), "root\nundefined\n/clip\n");
+    EXPECT_TRUE(clip.playing);
+    EXPECT_TRUE(host.root().playing);
 }
 
 TEST(Semantics, PathsPassThroughPlainObjects)
