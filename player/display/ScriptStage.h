@@ -67,6 +67,11 @@ public:
     void rootEntered();
     // The object is leaving its list: unload events, scripts see it gone.
     void objectRemoving(DisplayObject& object);
+    // The first half of that: its unload events (and those of the clips in
+    // it) are queued. True when any of them has a handler to wait for.
+    bool objectUnloading(DisplayObject& object);
+    // The second half: the object and everything in it are gone for scripts.
+    void objectGone(DisplayObject& object);
     // enterFrame events of every clip, children before parents.
     void queueEnterFrame();
     // Runs everything queued, init scripts first, then clip
@@ -258,6 +263,8 @@ private:
                           const char* handler, int soundTransition);
     void updatePointer(bool pressed, bool released);
     bool sameName(const std::string& a, std::string_view b) const;
+    // Off its list, waiting for unload handlers (itself or a clip it is in).
+    static bool isParked(const DisplayObject* object);
 
     PlayerContext& context_;
     DisplayObject& root_;
