@@ -166,6 +166,7 @@ public:
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
     double movieByteSize() override;
+    double movieBytesLoaded() override { return movieBytesPresent; }
 
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
@@ -187,6 +188,8 @@ public:
     std::string baseDirectory;
     // Size of the movie file, for getBytesTotal.
     double movieBytes = 0.0;
+    // ... and how much of it the file holds.
+    double movieBytesPresent = 0.0;
 
     // The display object behind a script object; nullptr once removed.
     static DisplayObject* objectOf(avm1::ClipObject* clip);
