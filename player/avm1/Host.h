@@ -139,8 +139,10 @@ public:
         (void)clip, (void)x, (void)y, (void)shapeFlag;
         return false;
     }
-    // Size of the movie file in bytes (getBytesLoaded / getBytesTotal).
+    // Size of the movie file in bytes (getBytesTotal), and how much of it
+    // there is (getBytesLoaded): a file may end before its declared size.
     virtual double movieByteSize() { return 0; }
+    virtual double movieBytesLoaded() { return movieByteSize(); }
     // Members a host keeps for some clips itself (a text field's text);
     // false when the name is not one of them.
     virtual bool getHostMember(ClipObject* clip, std::string_view name, Value& out)

@@ -63,6 +63,10 @@ struct DisplayObject {
     // The script face of a sprite, a text field or a button; nullptr until
     // scripts run in the movie.
     avm1::ClipObject* object = nullptr;
+    // Taken off its list while it or a clip inside it has unload handlers:
+    // it waits, parked below every other depth, for those handlers and is
+    // still reached by its name until its parent's next frame.
+    bool unloaded = false;
     // Made by a script (attachMovie, duplicateMovieClip...): timeline
     // rewinds leave it alone and removeMovieClip may take it away.
     bool scriptCreated = false;

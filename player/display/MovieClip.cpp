@@ -91,7 +91,8 @@ void MovieClip::enter()
 
 void MovieClip::step()
 {
-    if (!playing_ || frameCount() <= 1)
+    dropParked();
+    if (!playing_ || frameCount() <= 1 || unloaded())
         return;
     if (current_ < frameCount()) {
         runFrame(current_, FrameMode::Scripts);
@@ -292,10 +293,43 @@ void MovieClip::swapDepths(int from, int to)
 
 void MovieClip::erase(DisplayList::iterator it)
 {
+    const bool wait = context_.stage && context_.stage->objectUnloading(it->second) && it->first >= 0;
+    if (!wait) {
+        drop(it);
+        return;
+    }
+    const int parked = -1 - it->first;
+    if (auto there = list_.find(parked); there != list_.end())
+        drop(there);
+    // The node moves, the object in it stays where it is: script objects
+    // point at it.
+    auto node = list_.extract(it);
+    node.key() = parked;
+    node.mapped().depth = parked;
+    node.mapped().unloaded = true;
+    list_.insert(std::move(node));
+}
+
+void MovieClip::drop(DisplayList::iterator it)
+{
     if (context_.stage)
-        context_.stage->objectRemoving(it->second);
+        context_.stage->objectGone(it->second);
     list_.erase(it);
     --context_.instances;
+}
+
+void MovieClip::dropParked()
+{
+    while (!list_.empty() && list_.begin()->first < 0)
+        drop(list_.begin());
+}
+
+bool MovieClip::unloaded() const
+{
+    for (const MovieClip* clip = this; clip != nullptr; clip = clip->parent())
+        if (clip->owner_ != nullptr && clip->owner_->unloaded)
+            return true;
+    return false;
 }
 
 void MovieClip::rebuildTo(int frame)
@@ -330,7 +364,7 @@ void MovieClip::rebuildTo(int frame)
     // properties; other timeline instances go; script-made ones stay.
     std::vector<int> gone;
     for (auto& [depth, object] : list_) {
-        if (object.scriptCreated)
+        if (object.scriptCreated || object.unloaded)
             continue;
         auto wanted = target.find(depth);
         const Placement& have = object.placement;

@@ -72,6 +72,9 @@ public:
     DisplayObject* placeRecord(int depth, const Placement& placement);
     // Takes the object at depth off the list (its unload events run).
     void removeAt(int depth);
+    // Whether this clip or a clip it sits in was taken off its list and
+    // waits for its unload handlers: such a timeline no longer moves.
+    bool unloaded() const;
     // Moves the object at `from` to `to`, swapping with what is there.
     void swapDepths(int from, int to);
 
@@ -80,7 +83,12 @@ private:
     void runFrame(int index, FrameMode mode);
     void place(const swf::PlaceObject& tag, PlacementOrigin origin, bool shown);
     DisplayObject& emplaceObject(int depth, const Placement& placement, const swf::PlaceObject* tag);
+    // Takes an object off the timeline: parked at depth -1 - depth when it
+    // has unload handlers to wait for, otherwise gone at once.
     void erase(DisplayList::iterator it);
+    void drop(DisplayList::iterator it);
+    // Parked objects leave for good at their parent's next frame.
+    void dropParked();
     void rebuildTo(int frame);
 
     PlayerContext& context_;

@@ -19,6 +19,7 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     context_.stage = stage_.get();
     stage_->baseDirectory = options.baseDirectory;
     stage_->movieBytes = dictionary_.movie().header.declaredLength;
+    stage_->movieBytesPresent = dictionary_.movie().header.availableLength;
 }
 
 Player::~Player()

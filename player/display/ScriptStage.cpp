@@ -151,6 +151,11 @@ ClipObject* ScriptStage::makeObject(DisplayObject& object)
     return object.object;
 }
 
+bool ScriptStage::isParked(const DisplayObject* object)
+{
+    return object != nullptr && (object->unloaded || (object->parent != nullptr && object->parent->unloaded()));
+}
+
 bool ScriptStage::sameName(const std::string& a, std::string_view b) const
 {
     if (vm_->version() >= 7)
@@ -228,7 +233,7 @@ void ScriptStage::runQueue()
         ++runs;
         Queued entry = std::move(tier->front());
         tier->pop_front();
-        if (entry.clip->removed && !entry.evenIfRemoved)
+        if (!entry.evenIfRemoved && (entry.clip->removed || isParked(objectOf(entry.clip))))
             continue;
         // Unload handlers still see the clip they belong to.
         const bool wasUnloading = entry.clip->unloading;
@@ -299,6 +304,37 @@ void ScriptStage::rootEntered() { queueEvent(root_, swf::kEventLoad, "onLoad"); 
 
 void ScriptStage::objectRemoving(DisplayObject& object)
 {
+    objectUnloading(object);
+    objectGone(object);
+}
+
+bool ScriptStage::objectUnloading(DisplayObject& object)
+{
+    if (dragged_ == &object)
+        dragged_ = nullptr;
+    if (hovered_ == &object)
+        hovered_ = nullptr;
+    if (pressed_ == &object)
+        pressed_ = nullptr;
+    if (!object.clip)
+        return false;
+    bool handlers = false;
+    for (auto& [depth, child] : object.clip->displayList())
+        if (!child.unloaded)
+            handlers = objectUnloading(child) || handlers;
+    if (object.object == nullptr)
+        return handlers;
+    if (object.clipActions)
+        for (const auto& action : *object.clipActions)
+            handlers = handlers || (action.events & swf::kEventUnload) != 0;
+    if (!handlers && !object.object->removed)
+        handlers = !vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), "onUnload").isUndefined();
+    queueEvent(object, swf::kEventUnload, "onUnload", kNormal, true);
+    return handlers;
+}
+
+void ScriptStage::objectGone(DisplayObject& object)
+{
     if (dragged_ == &object)
         dragged_ = nullptr;
     if (hovered_ == &object)
@@ -306,18 +342,10 @@ void ScriptStage::objectRemoving(DisplayObject& object)
     if (pressed_ == &object)
         pressed_ = nullptr;
     fields_.erase(std::remove(fields_.begin(), fields_.end(), &object), fields_.end());
-    if (object.clip) {
+    if (object.clip)
         for (auto& [depth, child] : object.clip->displayList())
-            objectRemoving(child);
-        bool hasUnload = false;
-        if (object.clipActions)
-            for (const auto& action : *object.clipActions)
-                hasUnload = hasUnload || (action.events & swf::kEventUnload);
-        if (object.object != nullptr)
-            queueEvent(object, swf::kEventUnload, "onUnload", kNormal, true);
-        (void)hasUnload;
-    }
-    if (object.object != nullptr) {
+            objectGone(child);
+    if (object.object != nullptr && !object.object->removed) {
         object.object->removedPath = vm_->targetPath(object.object);
         object.object->removed = true;
     }
@@ -336,7 +364,7 @@ void ScriptStage::walk(DisplayObject& from, const std::function<void(DisplayObje
 void ScriptStage::queueEnterFrame()
 {
     for (auto it = context_.clips.rbegin(); it != context_.clips.rend(); ++it)
-        if (DisplayObject* owner = it->second->owner(); owner && owner->object)
+        if (DisplayObject* owner = it->second->owner(); owner && owner->object && !it->second->unloaded())
             queueEvent(*owner, swf::kEventEnterFrame, "onEnterFrame");
 }
 

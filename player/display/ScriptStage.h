@@ -67,6 +67,11 @@ public:
     void rootEntered();
     // The object is leaving its list: unload events, scripts see it gone.
     void objectRemoving(DisplayObject& object);
+    // The first half of that: its unload events (and those of the clips in
+    // it) are queued. True when any of them has a handler to wait for.
+    bool objectUnloading(DisplayObject& object);
+    // The second half: the object and everything in it are gone for scripts.
+    void objectGone(DisplayObject& object);
     // enterFrame events of every clip, children before parents.
     void queueEnterFrame();
     // Runs everything queued, init scripts first, then clip
@@ -162,6 +167,7 @@ public:
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
     double movieByteSize() override;
+    double movieBytesLoaded() override { return movieBytesPresent; }
 
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
@@ -183,6 +189,8 @@ public:
     std::string baseDirectory;
     // Size of the movie file, for getBytesTotal.
     double movieBytes = 0.0;
+    // ... and how much of it the file holds.
+    double movieBytesPresent = 0.0;
 
     // The display object behind a script object; nullptr once removed.
     static DisplayObject* objectOf(avm1::ClipObject* clip);
@@ -263,6 +271,8 @@ private:
     // none is set) and set it (anything with x, y, width and height).
     avm1::Value scrollRectOf(const DisplayObject& object);
     void setScrollRect(DisplayObject& object, const avm1::Value& value);
+    // Off its list, waiting for unload handlers (itself or a clip it is in).
+    static bool isParked(const DisplayObject* object);
 
     PlayerContext& context_;
     DisplayObject& root_;

@@ -70,6 +70,8 @@ void DisplayRenderer::drawList(const display::MovieClip& clip, const swf::Matrix
     // Depths up to which each open mask reaches, innermost last.
     std::vector<std::uint16_t> masks;
     for (const auto& [depth, object] : clip.displayList()) {
+        if (object.unloaded)
+            continue;  // off the timeline, only waiting for its unload handlers
         while (!masks.empty() && masks.back() < depth) {
             target.popMask();
             masks.pop_back();

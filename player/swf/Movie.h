@@ -22,6 +22,9 @@ struct MovieHeader {
     Compression compression = Compression::None;
     std::uint8_t version = 0;
     std::uint32_t declaredLength = 0;
+    // What the file really holds of that (header included): less when it
+    // ends early.
+    std::uint32_t availableLength = 0;
     Rect stage;  // twips
     double frameRate = 0.0;
     std::uint16_t frameCount = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <variant>
 
 #include "player/swf/ByteCursor.h"
@@ -273,6 +274,8 @@ Movie parseMovie(std::span<const std::uint8_t> file, const ContainerLimits& limi
     header.compression = container.compression;
     header.version = container.version;
     header.declaredLength = container.declaredLength;
+    header.availableLength = static_cast<std::uint32_t>(
+        std::min<std::size_t>(container.declaredLength, 8 + container.body.size()));
     if (header.version > kHighestSwfVersion)
         throw SwfError("file version " + std::to_string(header.version) +
                            " is newer than this player supports",

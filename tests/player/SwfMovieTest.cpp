@@ -175,6 +175,16 @@ TEST(SwfMovie, DamagedMoviesPlayWhatCouldBeRead)
     EXPECT_EQ(truncated.timeline.frames.size(), 1u);
     ASSERT_EQ(truncated.problems.size(), 1u);
     EXPECT_NE(truncated.problems[0].find("runs past the end"), std::string::npos);
+    EXPECT_EQ(truncated.header.availableLength, length);
+
+    // A file shorter than it claims says how much of it there is.
+    auto claimsMore = writeMovie(header, plain);
+    const auto real = static_cast<std::uint32_t>(claimsMore.size());
+    claimsMore[4] = static_cast<std::uint8_t>(real + 400);
+    claimsMore[5] = static_cast<std::uint8_t>((real + 400) >> 8);
+    Movie shortFile = parseMovie(claimsMore);
+    EXPECT_EQ(shortFile.header.declaredLength, real + 400);
+    EXPECT_EQ(shortFile.header.availableLength, real);
 }
 
 TEST(SwfMovie, ClaimedSizeIsCheckedWhileInflating)

@@ -160,6 +160,70 @@ TEST(ScriptStage, ClipEventsRunInThePlayersOrder)
                                     "frame 3", "unload", "frame 4"}));
 }
 
+// A clip with unload handlers taken off its list waits below every depth
+// for them, still reached by its name, and goes with its parent's next
+// frame; a clip without handlers goes at once.
+TEST(ScriptStage, AClipWithUnloadHandlersStaysReachableUntilTheNextFrame)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "clip frame", 1);
+    swf::PlaceObject withHandler = place(1, 1, "kept");
+    withHandler.clipActions = swf::encodeClipActions({{swf::kEventUnload, 0, assemble(traceOf("unload"))}}, 8);
+    tags.placeObject(withHandler);
+    tags.placeObject(place(2, 1, "plain"));
+    tags.doAction(script(R"(
+        Push 5, "made", 2, "_root"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        Push "onUnload"
+        DefineFunction - {
+          Push "made unload"
+          Trace
+        }
+        SetMember
+        Push 0, "made"
+        GetVariable
+        Push "removeMovieClip"
+        CallMethod
+        Pop
+        Push 0, "made"
+        GetVariable
+        Push "getDepth"
+        CallMethod
+        Trace
+    )"));
+    tags.showFrame();
+    tags.removeObject({1, std::nullopt});
+    tags.removeObject({2, std::nullopt});
+    const std::string report = R"(
+        Push "kept"
+        GetVariable
+        Trace
+        Push 0, "kept"
+        GetVariable
+        Push "getDepth"
+        CallMethod
+        Trace
+        Push "plain"
+        GetVariable
+        Trace
+        Push "made"
+        GetVariable
+        Trace
+    )";
+    tags.doAction(script(report));
+    tags.showFrame();
+    tags.doAction(script(report + "Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 3);
+    EXPECT_EQ(played->lines, (Lines{"clip frame 1", "clip frame 1", "-32774", "made unload",
+                                    "unload", "_level0.kept", "-16386", "undefined", "undefined",
+                                    "undefined", "undefined", "undefined", "undefined"}));
+    EXPECT_EQ(played->player->root().displayList().size(), 0u);
+}
+
 TEST(ScriptStage, APropertySetByScriptDetachesItFromTheTimeline)
 {
     swf::TagWriter tags;

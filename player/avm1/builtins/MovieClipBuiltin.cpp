@@ -217,11 +217,13 @@ Value setMask(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(true);
 }
 
+// Everything there is is loaded before the first frame; only a file that
+// ends before its declared size shows less loaded than its total.
+template <bool Loaded>
 Value bytesOfMovie(Vm& vm, const Value& self, std::span<const Value>)
 {
-    // Everything is loaded before the first frame; a size that is the same
-    // for loaded and total is what scripts compare.
-    return clipOf(vm, self) ? Value(vm.host().movieByteSize()) : Value();
+    if (!clipOf(vm, self)) return Value();
+    return Value(Loaded ? vm.host().movieBytesLoaded() : vm.host().movieByteSize());
 }
 
 }  // namespace
@@ -257,8 +259,8 @@ void installMovieClip(Vm& vm)
             {"startDrag", startDrag},
             {"stopDrag", stopDrag},
             {"setMask", setMask},
-            {"getBytesLoaded", bytesOfMovie},
-            {"getBytesTotal", bytesOfMovie},
+            {"getBytesLoaded", bytesOfMovie<true>},
+            {"getBytesTotal", bytesOfMovie<false>},
         });
     installDrawingMethods(vm, proto);
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);

@@ -68,6 +68,7 @@ constexpr NativeId kNatives[] = {
     {200, 17, "Math.pow"},
     {200, 18, "isNaN"},
     {200, 19, "isFinite"},
+    {901, 0, "MovieClip.prototype.createEmptyMovieClip"},
 };
 
 std::uint32_t keyOf(std::uint32_t group, std::uint32_t index)
