@@ -261,8 +261,7 @@ Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
-// Multipliers then offsets (red, green, blue, alpha) of any object with a
-// colour transform's members.
+// Multipliers then offsets (red, green, blue, alpha) of a colour transform.
 void readColorTransform(Vm& vm, const Value& ct, double (&m)[4], double (&o)[4])
 {
     static constexpr const char* kMul[4] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier"};
@@ -284,7 +283,8 @@ Value colorTransform(Vm& vm, const Value& self, std::span<const Value> args)
     PixelBuffer* p = pixelsOf(self);
     if (!p || args.size() < 2) return kError;
     PixelBuffer::Rect r;
-    if (!readRect(vm, args[0], r) || !args[1].isObject()) return Value(0);
+    // Only a real ColorTransform applies; a look-alike object changes nothing.
+    if (!readRect(vm, args[0], r) || !geom::isInstance(vm, args[1], "ColorTransform")) return Value(0);
     double m[4], o[4];
     readColorTransform(vm, args[1], m, o);
     r = p->clip(r);
