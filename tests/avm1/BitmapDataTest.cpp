@@ -128,3 +128,18 @@ TEST_F(BitmapDataTest, ThresholdCountsAndHitTestNeedsAlpha)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BitmapDataTest, MergeMovesEachChannelByItsMultiplier)
+{
+    Value dst = make({Value(1), Value(1), Value(false), Value(0x000000)});
+    Value src = make({Value(1), Value(1), Value(false), Value(0xff8000)});
+    Object* origin = vm->newObject();
+    call(dst, "merge", {src, vm->getMember(src, "rectangle"), Value(origin), Value(128), Value(256), Value(0),
+                        Value(256)});
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(0), Value(0)})), 0x7f8000);
+    EXPECT_EQ(num(call(dst, "merge", {src})), -1);
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -446,6 +447,38 @@ Value threshold(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(count);
 }
 
+// merge(source, rect, point, redMul, greenMul, blueMul, alphaMul): each
+// channel moves towards the source by its multiplier out of 256.
+Value merge(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 7) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    std::int64_t mul[4];
+    for (int i = 0; i < 4; ++i) mul[i] = std::clamp<std::int64_t>(vm.toInt32(args[3 + static_cast<std::size_t>(i)]), 0, 256);
+    PixelBuffer source(*src);
+    PixelBuffer::Rect from = source.clip(r);
+    int dx = vm.toInt32(vm.getMember(args[2], "x")) + from.x - r.x;
+    int dy = vm.toInt32(vm.getMember(args[2], "y")) + from.y - r.y;
+    for (int y = 0; y < from.h; ++y)
+        for (int x = 0; x < from.w; ++x) {
+            if (!p->contains(dx + x, dy + y)) continue;
+            std::uint32_t a = source.pixel32(from.x + x, from.y + y);
+            std::uint32_t b = p->pixel32(dx + x, dy + y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 4; ++i) {
+                std::int64_t sa = (a >> kShift[i]) & 0xff;
+                std::int64_t sb = (b >> kShift[i]) & 0xff;
+                out |= static_cast<std::uint32_t>((sa * mul[i] + sb * (256 - mul[i])) / 256) << kShift[i];
+            }
+            p->setPixel32(dx + x, dy + y, out);
+        }
+    return Value();
+}
+
 // 0 for equal bitmaps, -3 / -4 for a different width / height, else a
 // bitmap of the differences: colour differences opaque, alpha-only
 // differences as white of that alpha, equal pixels clear.
@@ -522,6 +555,7 @@ void installBitmapData(Vm& vm, Object* package)
             {"paletteMap", paletteMap},
             {"hitTest", hitTest},
             {"threshold", threshold},
+            {"merge", merge},
         });
     // The channel masks copyChannel takes, plain visible members.
     defineProperties(vm, ctor,
