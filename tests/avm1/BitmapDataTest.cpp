@@ -99,3 +99,47 @@ TEST(PixelBuffer, FloodFillAndBoundsStayInsideTheBitmap)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BitmapDataTest, ThresholdCountsAndHitTestNeedsAlpha)
+{
+    Value src = make({Value(2), Value(2), Value(true), Value(0)});
+    call(src, "setPixel32", {Value(0), Value(0), Value(static_cast<double>(0xff102030u))});
+    Value dst = make({Value(2), Value(2), Value(true), Value(static_cast<double>(0xff000000u))});
+    Value rect = vm->getMember(src, "rectangle");
+    Object* origin = vm->newObject();
+    // Three clear pixels are below the threshold; the solid one is not.
+    Value n = call(dst, "threshold",
+                   {src, rect, Value(origin), Value("<"), Value(static_cast<double>(0x01000000u)),
+                    Value(static_cast<double>(0xffff0000u)), Value(static_cast<double>(0xff000000u))});
+    EXPECT_EQ(num(n), 3);
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(1), Value(1)})), 0xff0000);
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(0), Value(0)})), 0);
+    // Fewer than five arguments: -1.
+    EXPECT_EQ(num(call(dst, "threshold", {src, rect, Value(origin), Value("<")})), -1);
+
+    Object* at = vm->newObject();
+    at->put("x", Value(0));
+    at->put("y", Value(0));
+    EXPECT_TRUE(vm->toBoolean(call(src, "hitTest", {Value(origin), Value(0), Value(at)})));
+    at->put("x", Value(1));
+    EXPECT_FALSE(vm->toBoolean(call(src, "hitTest", {Value(origin), Value(0), Value(at)})));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BitmapDataTest, MergeMovesEachChannelByItsMultiplier)
+{
+    Value dst = make({Value(1), Value(1), Value(false), Value(0x000000)});
+    Value src = make({Value(1), Value(1), Value(false), Value(0xff8000)});
+    Object* origin = vm->newObject();
+    call(dst, "merge", {src, vm->getMember(src, "rectangle"), Value(origin), Value(128), Value(256), Value(0),
+                        Value(256)});
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(0), Value(0)})), 0x7f8000);
+    EXPECT_EQ(num(call(dst, "merge", {src})), -1);
+}
+
+}  // namespace

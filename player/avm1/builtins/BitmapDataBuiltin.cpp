@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -261,8 +262,7 @@ Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
-// Multipliers then offsets (red, green, blue, alpha) of any object with a
-// colour transform's members.
+// Multipliers then offsets (red, green, blue, alpha) of a colour transform.
 void readColorTransform(Vm& vm, const Value& ct, double (&m)[4], double (&o)[4])
 {
     static constexpr const char* kMul[4] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier"};
@@ -284,7 +284,8 @@ Value colorTransform(Vm& vm, const Value& self, std::span<const Value> args)
     PixelBuffer* p = pixelsOf(self);
     if (!p || args.size() < 2) return kError;
     PixelBuffer::Rect r;
-    if (!readRect(vm, args[0], r) || !args[1].isObject()) return Value(0);
+    // Only a real ColorTransform applies; a look-alike object changes nothing.
+    if (!readRect(vm, args[0], r) || !geom::isInstance(vm, args[1], "ColorTransform")) return Value(0);
     double m[4], o[4];
     readColorTransform(vm, args[1], m, o);
     r = p->clip(r);
@@ -387,6 +388,97 @@ Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(solid(*p, x, y, threshold));
 }
 
+using Test = bool (*)(std::uint32_t, std::uint32_t);
+
+struct ThresholdOp {
+    const char* name;
+    Test test;
+};
+
+constexpr ThresholdOp kThresholdOps[] = {
+    {"<", [](std::uint32_t a, std::uint32_t b) { return a < b; }},
+    {"<=", [](std::uint32_t a, std::uint32_t b) { return a <= b; }},
+    {">", [](std::uint32_t a, std::uint32_t b) { return a > b; }},
+    {">=", [](std::uint32_t a, std::uint32_t b) { return a >= b; }},
+    {"==", [](std::uint32_t a, std::uint32_t b) { return a == b; }},
+    {"!=", [](std::uint32_t a, std::uint32_t b) { return a != b; }},
+};
+
+// threshold(source, rect, point, operation, threshold [, colour, mask,
+// copySource]): pixels of source whose masked stored value passes the test
+// against the masked threshold become colour; the others are copied when
+// copySource is set. Answers how many pixels passed.
+Value threshold(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 5) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    std::string op = vm.toString(args[3]);
+    // An operation the player does not know compares with "<".
+    Test test = kThresholdOps[0].test;
+    for (const ThresholdOp& o : kThresholdOps)
+        if (op == o.name) test = o.test;
+    std::uint32_t mask = args.size() > 6 ? u32(vm, args[6]) : 0xffffffffu;
+    std::uint32_t limit = u32(vm, args[4]) & mask;
+    std::uint32_t color = args.size() > 5 ? u32(vm, args[5]) : 0;
+    bool copy = args.size() > 7 && vm.toBoolean(args[7]);
+    int dx = vm.toInt32(vm.getMember(args[2], "x"));
+    int dy = vm.toInt32(vm.getMember(args[2], "y"));
+    PixelBuffer source(*src);
+    PixelBuffer::Rect from = source.clip(r);
+    dx += from.x - r.x;
+    dy += from.y - r.y;
+    int count = 0;
+    for (int y = 0; y < from.h; ++y)
+        for (int x = 0; x < from.w; ++x) {
+            int sx = from.x + x;
+            int sy = from.y + y;
+            std::uint32_t stored = source.premultiplied()[static_cast<std::size_t>(sy) * source.width() + sx];
+            bool pass = test(stored & mask, limit);
+            if (pass) ++count;
+            if (!p->contains(dx + x, dy + y)) continue;
+            if (pass)
+                p->setPixel32(dx + x, dy + y, color);
+            else if (copy)
+                p->setPixel32(dx + x, dy + y, source.pixel32(sx, sy));
+        }
+    return Value(count);
+}
+
+// merge(source, rect, point, redMul, greenMul, blueMul, alphaMul): each
+// channel moves towards the source by its multiplier out of 256.
+Value merge(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 7) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    std::int64_t mul[4];
+    for (int i = 0; i < 4; ++i) mul[i] = std::clamp<std::int64_t>(vm.toInt32(args[3 + static_cast<std::size_t>(i)]), 0, 256);
+    PixelBuffer source(*src);
+    PixelBuffer::Rect from = source.clip(r);
+    int dx = vm.toInt32(vm.getMember(args[2], "x")) + from.x - r.x;
+    int dy = vm.toInt32(vm.getMember(args[2], "y")) + from.y - r.y;
+    for (int y = 0; y < from.h; ++y)
+        for (int x = 0; x < from.w; ++x) {
+            if (!p->contains(dx + x, dy + y)) continue;
+            std::uint32_t a = source.pixel32(from.x + x, from.y + y);
+            std::uint32_t b = p->pixel32(dx + x, dy + y);
+            std::uint32_t out = 0;
+            for (int i = 0; i < 4; ++i) {
+                std::int64_t sa = (a >> kShift[i]) & 0xff;
+                std::int64_t sb = (b >> kShift[i]) & 0xff;
+                out |= static_cast<std::uint32_t>((sa * mul[i] + sb * (256 - mul[i])) / 256) << kShift[i];
+            }
+            p->setPixel32(dx + x, dy + y, out);
+        }
+    return Value();
+}
+
 // 0 for equal bitmaps, -3 / -4 for a different width / height, else a
 // bitmap of the differences: colour differences opaque, alpha-only
 // differences as white of that alpha, equal pixels clear.
@@ -462,6 +554,8 @@ void installBitmapData(Vm& vm, Object* package)
             {"colorTransform", colorTransform},
             {"paletteMap", paletteMap},
             {"hitTest", hitTest},
+            {"threshold", threshold},
+            {"merge", merge},
         });
     // The channel masks copyChannel takes, plain visible members.
     defineProperties(vm, ctor,
