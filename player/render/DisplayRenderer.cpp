@@ -166,9 +166,7 @@ swf::DefineEditText DisplayRenderer::currentSettings(const display::DisplayObjec
     now.wordWrap = field.wordWrap;
     now.multiline = field.multiline;
     if (format.color)
-        now.textColor = swf::Rgba{static_cast<std::uint8_t>(*format.color >> 16),
-                                  static_cast<std::uint8_t>(*format.color >> 8),
-                                  static_cast<std::uint8_t>(*format.color), 255};
+        now.textColor = swf::Rgba::fromRgb(*format.color);
     if (format.size)
         now.fontHeight = static_cast<std::uint16_t>(twips(std::max(*format.size, 0.0), 65535.0));
     if (format.align) {
@@ -467,10 +465,7 @@ ShapeGeometry backgroundPixels(const PixelEdges& e, const swf::Rgba& color)
 void DisplayRenderer::drawFieldBox(const swf::DefineEditText& edit, const FieldBox& box, const swf::Matrix& matrix,
                                    const swf::ColorTransform& color, Renderer& target)
 {
-    auto rgba = [](std::uint32_t rgb) {
-        return swf::Rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                         static_cast<std::uint8_t>(rgb), 255};
-    };
+    auto rgba = [](std::uint32_t rgb) { return swf::Rgba::fromRgb(rgb); };
     // Upright, the box is whole device pixels; the geometry is then in
     // twentieths of a pixel.
     if (auto edges = pixelEdges(edit.bounds, matrix)) {
@@ -504,8 +499,7 @@ const ShapeGeometry& DisplayRenderer::fieldBox(const swf::DefineEditText& edit, 
 
 swf::Shape DisplayRenderer::boxShape(const swf::Rect& bounds, bool filled, std::uint32_t rgb, std::int32_t inset)
 {
-    const swf::Rgba rgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                         static_cast<std::uint8_t>(rgb), 255};
+    const swf::Rgba rgba = swf::Rgba::fromRgb(rgb);
     swf::Shape box;
     swf::StyleChange start;
     start.moveX = bounds.xMin + inset;

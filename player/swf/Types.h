@@ -26,6 +26,13 @@ struct Rgba {
     std::uint8_t b = 0;
     std::uint8_t a = 255;
     bool operator==(const Rgba&) const = default;
+
+    // From 0xRRGGBB, as scripts and text formats give colours.
+    static constexpr Rgba fromRgb(std::uint32_t rgb, std::uint8_t alpha = 255)
+    {
+        return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                static_cast<std::uint8_t>(rgb), alpha};
+    }
 };
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty (translation in twips).

@@ -38,9 +38,7 @@ swf::Rgba colour(Vm& vm, const Value& rgb, const Value& alpha)
     double a = alpha.isUndefined() ? 100.0 : vm.toNumber(alpha);
     if (std::isnan(a))
         a = 0.0;
-    return swf::Rgba{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
-                     static_cast<std::uint8_t>(bits),
-                     static_cast<std::uint8_t>(std::round(std::clamp(a, 0.0, 100.0) * 2.55))};
+    return swf::Rgba::fromRgb(bits, static_cast<std::uint8_t>(std::round(std::clamp(a, 0.0, 100.0) * 2.55)));
 }
 
 // Index of text in names, or fallback when it is none of them.
