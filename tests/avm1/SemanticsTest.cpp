@@ -380,6 +380,21 @@ Call
     EXPECT_EQ(called, (std::vector<int>{3, 4, 4}));
 }
 
+TEST(Semantics, ValuesLeftOnTheStackFeedTheTimelinesNextBlock)
+{
+    // The first block leaves a name and a value; the next block on the same
+    // clip sets it. Another clip's block starts with an empty stack.
+    FakeHost host;
+    host.start(6);
+    auto& other = host.addChild(host.root(), "other");
+    auto leave = assemble("Push \"v\", \"val\"");
+    auto set = assemble("SetVariable\nPush \"v\"\nGetVariable\nTrace");
+    host.vm().runActions(leave, host.root().object);
+    host.vm().runActions(set, other.object);
+    host.vm().runActions(set, host.root().object);
+    EXPECT_EQ(host.output(), "undefined\nval\n");
+}
+
 TEST(Semantics, PathsThroughPrimitivesWarn)
 {
     // The player logs its complaint when a path step or a delete's holder is
