@@ -1319,6 +1319,12 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
             // A local function called by name runs with _global as `this`.
             if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
         }
+        // A built-in called by name acts on the running clip, as a script
+        // function would.
+        Object* callee = fn.asObject();
+        if (self.isUndefined() && vm_.version() >= 6 && f_.target && callee &&
+            callee->kind() == ObjectKind::Function && !static_cast<FunctionObject*>(callee)->script())
+            self = Value(static_cast<Object*>(f_.target));
     } else {
         fn = getVariable(name);
     }

@@ -63,6 +63,17 @@ Value toString(Vm&, const Value& self, std::span<const Value>)
     return self;
 }
 
+// Borrowed by other objects, valueOf answers their text (a clip's path,
+// "[type Function]", a Boolean's "false").
+Value valueOf(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Object* o = self.asObject();
+    if (o && o->primitive.isString()) return o->primitive;
+    if (o && o->primitive.isBool()) return Value(vm.toString(o->primitive));
+    if (o && (o->kind() == ObjectKind::Function || o->kind() == ObjectKind::Clip)) return Value(vm.toString(self));
+    return toString(vm, self, {});
+}
+
 Value charAt(Vm& vm, const Value& v, std::span<const Value> args)
 {
     Text t = self(vm, v);
@@ -223,7 +234,7 @@ void installString(Vm& vm)
     defineProperties(vm, proto,
         {
             {"toString", toString},
-            {"valueOf", toString},
+            {"valueOf", valueOf},
             {"charAt", charAt},
             {"charCodeAt", charCodeAt},
             {"concat", concat},
