@@ -395,6 +395,31 @@ TEST(Semantics, ValuesLeftOnTheStackFeedTheTimelinesNextBlock)
     EXPECT_EQ(host.output(), "undefined\nval\n");
 }
 
+TEST(Semantics, DeleteRulesPerVersion)
+{
+    // Delete with only a name deletes the variable before version 7; a
+    // function's own variable survives Delete2.
+    const char* onlyName = "Push \"o\", 5\nSetVariable\nPush \"o\"\nDelete\nTrace\nPush \"o\"\nGetVariable\nTrace";
+    EXPECT_EQ(runScript(6, onlyName), "true\nundefined\n");
+    EXPECT_EQ(runScript(7, onlyName), "false\n5\n");
+    const char* local = R"(
+DefineFunction f {
+  Push "e", "hello"
+  DefineLocal
+  Push "e"
+  Delete2
+  Trace
+  Push "e"
+  GetVariable
+  Trace
+}
+Push 0, "f"
+CallFunction
+Pop
+)";
+    EXPECT_EQ(runScript(6, local), "false\nhello\n");
+}
+
 TEST(Semantics, PathsThroughPrimitivesWarn)
 {
     // The player logs its complaint when a path step or a delete's holder is
