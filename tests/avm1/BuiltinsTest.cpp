@@ -672,3 +672,10 @@ TEST_F(Builtins, StringValueOfBorrowedByOtherObjects)
     vm->setMember(stringProto, "toString", vm->getMember(global("Object"), "prototype"));
     EXPECT_EQ(str(vm->call(fn, Value(), std::vector<Value>{text})), "10");
 }
+
+TEST_F(Builtins, SplittingAnEmptyTextGivesOneEmptyPiece)
+{
+    for (double limit : {0.0, -1.0, 1.0})
+        EXPECT_EQ(str(vm->getMember(method(Value(""), "split", {Value("x"), Value(limit)}), "length")), "1") << limit;
+    EXPECT_EQ(str(vm->getMember(method(Value("aa"), "split", {Value(""), Value(0)}), "length")), "0");
+}

@@ -182,6 +182,11 @@ Value split(Vm& vm, const Value& v, std::span<const Value> args)
         for (std::size_t i = 0; i < n && out->length < limit; ++i) vm.arrayPush(out, Value(t.sub(i, 1)));
         return Value(static_cast<Object*>(out));
     }
+    // An empty text cut at a separator is one empty piece, whatever the limit.
+    if (t.s.empty()) {
+        vm.arrayPush(out, Value(""));
+        return Value(static_cast<Object*>(out));
+    }
     std::size_t pos = 0;
     while (out->length < limit) {
         std::size_t hit = t.s.find(sep, pos);
