@@ -1184,31 +1184,39 @@ Interpreter::Flow Interpreter::opDefineLocal2(const Instruction&)
 Interpreter::Flow Interpreter::opDelete(const Instruction&)
 {
     std::string name = vm_.toString(pop());
-    Object* o = pop().asObject();
+    Value holder = pop();
+    // Before version 7, without an object (a script that pushed only the
+    // name) the name is deleted as a variable, as Delete2 would.
+    if (holder.isUndefined() && vm_.version() < 7) {
+        push(Value(deleteVariable(name)));
+        return Flow::Continue;
+    }
+    Object* o = holder.asObject();
     push(Value(o ? vm_.deleteMember(o, name) : false));
     return Flow::Continue;
 }
 
 Interpreter::Flow Interpreter::opDelete2(const Instruction&)
 {
-    std::string name = vm_.toString(pop());
+    push(Value(deleteVariable(vm_.toString(pop()))));
+    return Flow::Continue;
+}
+
+bool Interpreter::deleteVariable(const std::string& name)
+{
     // "o.a" and "clip:a" delete a member of what the path names.
     std::size_t split = name.find_last_of(".:");
     if (split != std::string::npos && split > 0 && split + 1 < name.size()) {
         Value holder = getVariable(name.substr(0, split));
         if (holder.isString() || holder.isNumber() || holder.isBool()) vm_.warnPrimitiveInPath();
         Object* o = holder.asObject();
-        push(Value(o ? vm_.deleteMember(o, name.substr(split + 1)) : false));
-        return Flow::Continue;
+        return o ? vm_.deleteMember(o, name.substr(split + 1)) : false;
     }
-    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
-        if (s->object && s->object->findOwn(name)) {
-            push(Value(vm_.deleteMember(s->object, name)));
-            return Flow::Continue;
-        }
-    }
-    push(Value(false));
-    return Flow::Continue;
+    // A function's own variables cannot be deleted.
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+        if (s->object && s->object->findOwn(name))
+            return s->object->kind() != ObjectKind::Activation && vm_.deleteMember(s->object, name);
+    return false;
 }
 
 Interpreter::Flow Interpreter::opGetMember(const Instruction&)
@@ -1319,6 +1327,12 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
             // A local function called by name runs with _global as `this`.
             if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
         }
+        // A built-in called by name acts on the running clip, as a script
+        // function would.
+        Object* callee = fn.asObject();
+        if (self.isUndefined() && vm_.version() >= 6 && f_.target && callee &&
+            callee->kind() == ObjectKind::Function && !static_cast<FunctionObject*>(callee)->script())
+            self = Value(static_cast<Object*>(f_.target));
     } else {
         fn = getVariable(name);
     }

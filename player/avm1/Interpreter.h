@@ -68,6 +68,8 @@ private:
     Object* findVariableHolder(const std::string& name);
     void defineFunction(const Instruction& ins, bool function2);
     void defineLocal(const std::string& name, const Value& value);
+    // Delete2: a variable of the scope chain, or a member named by a path.
+    bool deleteVariable(const std::string& name);
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);
     void getUrl(const std::string& url, const std::string& target, int method);
     void retarget(ClipObject* clip, bool lost = false);

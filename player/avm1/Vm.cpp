@@ -95,6 +95,10 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
     frame.target = frame.originalTarget = clip;
     frame.locals = clip ? static_cast<Object*>(clip) : global_;
     frame.registers.resize(4);
+    if (clip) {
+        frame.stack = std::move(clip->leftoverStack);
+        clip->leftoverStack.clear();
+    }
 
     bool outermost = frames_.empty();
     if (outermost) startBudget();
@@ -114,6 +118,7 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
         host_.warning("script stopped: malformed action: " + e.message());
     }
     frames_.pop_back();
+    if (clip && ok && !clip->removed) clip->leftoverStack = std::move(frame.stack);
     return ok;
 }
 

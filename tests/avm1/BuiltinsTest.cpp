@@ -656,3 +656,26 @@ Trace
 )";
     EXPECT_EQ(runScript(6, src), "false\ntrue\nfunction\nboolean\n");
 }
+
+TEST_F(Builtins, StringValueOfBorrowedByOtherObjects)
+{
+    Value stringProto = vm->getMember(global("String"), "prototype");
+    Value valueOf = vm->getMember(stringProto, "valueOf");
+    Value boolean = vm->construct(global("Boolean"), std::vector<Value>{Value(false)});
+    Value fn = global("parseInt");
+    EXPECT_EQ(str(vm->call(valueOf, boolean, {})), "false");
+    EXPECT_EQ(str(vm->call(valueOf, fn, {})), "[type Function]");
+    EXPECT_EQ(str(vm->call(valueOf, Value(static_cast<Object*>(host.root().object)), {})), "_level0");
+
+    // parseInt reads a String object's own text, not what its toString says.
+    Value text = vm->construct(global("String"), std::vector<Value>{Value("10")});
+    vm->setMember(stringProto, "toString", vm->getMember(global("Object"), "prototype"));
+    EXPECT_EQ(str(vm->call(fn, Value(), std::vector<Value>{text})), "10");
+}
+
+TEST_F(Builtins, SplittingAnEmptyTextGivesOneEmptyPiece)
+{
+    for (double limit : {0.0, -1.0, 1.0})
+        EXPECT_EQ(str(vm->getMember(method(Value(""), "split", {Value("x"), Value(limit)}), "length")), "1") << limit;
+    EXPECT_EQ(str(vm->getMember(method(Value("aa"), "split", {Value(""), Value(0)}), "length")), "0");
+}

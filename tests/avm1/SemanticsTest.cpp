@@ -380,6 +380,46 @@ Call
     EXPECT_EQ(called, (std::vector<int>{3, 4, 4}));
 }
 
+TEST(Semantics, ValuesLeftOnTheStackFeedTheTimelinesNextBlock)
+{
+    // The first block leaves a name and a value; the next block on the same
+    // clip sets it. Another clip's block starts with an empty stack.
+    FakeHost host;
+    host.start(6);
+    auto& other = host.addChild(host.root(), "other");
+    auto leave = assemble("Push \"v\", \"val\"");
+    auto set = assemble("SetVariable\nPush \"v\"\nGetVariable\nTrace");
+    host.vm().runActions(leave, host.root().object);
+    host.vm().runActions(set, other.object);
+    host.vm().runActions(set, host.root().object);
+    EXPECT_EQ(host.output(), "undefined\nval\n");
+}
+
+TEST(Semantics, DeleteRulesPerVersion)
+{
+    // Delete with only a name deletes the variable before version 7; a
+    // function's own variable survives Delete2.
+    const char* onlyName = "Push \"o\", 5\nSetVariable\nPush \"o\"\nDelete\nTrace\nPush \"o\"\nGetVariable\nTrace";
+    EXPECT_EQ(runScript(6, onlyName), "true\nundefined\n");
+    EXPECT_EQ(runScript(7, onlyName), "false\n5\n");
+    const char* local = R"(
+DefineFunction f {
+  Push "e", "hello"
+  DefineLocal
+  Push "e"
+  Delete2
+  Trace
+  Push "e"
+  GetVariable
+  Trace
+}
+Push 0, "f"
+CallFunction
+Pop
+)";
+    EXPECT_EQ(runScript(6, local), "false\nhello\n");
+}
+
 TEST(Semantics, PathsThroughPrimitivesWarn)
 {
     // The player logs its complaint when a path step or a delete's holder is

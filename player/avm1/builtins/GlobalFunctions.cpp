@@ -75,7 +75,10 @@ Value parseIntFn(Vm& vm, const Value&, std::span<const Value> args)
         radix = vm.toInt32(args[1]);
         if (radix < 2 || radix > 36) return Value(kNaN);
     }
-    return Value(text::parseInt(vm.toString(args[0]), radix));
+    // A String object gives its own text, whatever its toString says.
+    Object* o = args[0].asObject();
+    const Value& text = o && o->primitive.isString() ? o->primitive : args[0];
+    return Value(text::parseInt(vm.toString(text), radix));
 }
 
 Value parseFloatFn(Vm& vm, const Value&, std::span<const Value> args)

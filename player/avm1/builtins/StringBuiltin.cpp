@@ -63,6 +63,17 @@ Value toString(Vm&, const Value& self, std::span<const Value>)
     return self;
 }
 
+// Borrowed by other objects, valueOf answers their text (a clip's path,
+// "[type Function]", a Boolean's "false").
+Value valueOf(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Object* o = self.asObject();
+    if (o && o->primitive.isString()) return o->primitive;
+    if (o && o->primitive.isBool()) return Value(vm.toString(o->primitive));
+    if (o && (o->kind() == ObjectKind::Function || o->kind() == ObjectKind::Clip)) return Value(vm.toString(self));
+    return toString(vm, self, {});
+}
+
 Value charAt(Vm& vm, const Value& v, std::span<const Value> args)
 {
     Text t = self(vm, v);
@@ -171,6 +182,11 @@ Value split(Vm& vm, const Value& v, std::span<const Value> args)
         for (std::size_t i = 0; i < n && out->length < limit; ++i) vm.arrayPush(out, Value(t.sub(i, 1)));
         return Value(static_cast<Object*>(out));
     }
+    // An empty text cut at a separator is one empty piece, whatever the limit.
+    if (t.s.empty()) {
+        vm.arrayPush(out, Value(""));
+        return Value(static_cast<Object*>(out));
+    }
     std::size_t pos = 0;
     while (out->length < limit) {
         std::size_t hit = t.s.find(sep, pos);
@@ -223,7 +239,7 @@ void installString(Vm& vm)
     defineProperties(vm, proto,
         {
             {"toString", toString},
-            {"valueOf", toString},
+            {"valueOf", valueOf},
             {"charAt", charAt},
             {"charCodeAt", charCodeAt},
             {"concat", concat},
