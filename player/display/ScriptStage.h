@@ -144,6 +144,8 @@ public:
     bool focusable(avm1::ClipObject* clip) override;
     bool textSelection(avm1::ClipObject* field, double out[3]) override;
     void setTextSelection(avm1::ClipObject* field, double begin, double end) override;
+    // Static text of a clip (StageTextSnapshot.cpp).
+    bool staticTexts(avm1::ClipObject* clip, std::vector<StaticText>& out) override;
     // A field's state, made from its definition when first asked for.
     TextFieldState& fieldState(DisplayObject& object);
 

@@ -558,6 +558,7 @@ Value ScriptStage::textFieldMethod(ClipObject* clip, std::string_view method, st
         std::u32string with = newlinesAsBreaks(TextFieldState::decode(vm_->toString(args[0])));
         f.replace(b, e, with, b < f.text.size() ? f.formatAt(b) : f.newFormat);
         f.selectionBegin = f.selectionEnd = f.caret = b + with.size();
+        f.hasSelection = true;
         fieldChanged(*object, true);
         return Value();
     }
@@ -591,7 +592,8 @@ bool ScriptStage::isTextField(ClipObject* clip)
 bool ScriptStage::focusable(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr)
+    // A level's root never takes the focus, whatever its settings.
+    if (object == nullptr || object->parent == nullptr)
         return false;
     if (object->editText() != nullptr)
         return true;

@@ -36,7 +36,6 @@ void installPlayerStubs(Vm& vm)
         {"LocalConnection", {"connect", "send", "close", "domain"}},
         {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
         {"PrintJob", {"start", "addPage", "send"}},
-        {"TextSnapshot", {"getCount", "setSelected", "getSelected", "getText", "getSelectedText", "hitTestTextNearPos", "findText", "setSelectColor", "getTextRunInfo"}},
         {"Video", {"attachVideo", "clear"}},
     };
     Object* global = vm.global();
