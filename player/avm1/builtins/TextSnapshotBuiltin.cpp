@@ -178,18 +178,19 @@ Value getTextSnapshot(Vm& vm, const Value& self, std::span<const Value>)
 void installTextSnapshot(Vm& vm)
 {
     Object* proto = vm.newObject();
-    // Listed by for..in newest first: getTextRunInfo comes first.
+    // Listed by for..in newest first: getTextRunInfo comes first. Movies
+    // before version 6 list them but read them as undefined.
     defineProperties(vm, proto,
         {
-            {"getCount", getCount, Value(), 0},
-            {"setSelected", setSelected, Value(), 0},
-            {"getSelected", getSelected, Value(), 0},
-            {"getText", getText, Value(), 0},
-            {"getSelectedText", getSelectedText, Value(), 0},
-            {"hitTestTextNearPos", hitTestTextNearPos, Value(), 0},
-            {"findText", findText, Value(), 0},
-            {"setSelectColor", nothingNative, Value(), 0},
-            {"getTextRunInfo", nothingNative, Value(), 0},
+            {"getCount", getCount, Value(), PropFlag::Version6},
+            {"setSelected", setSelected, Value(), PropFlag::Version6},
+            {"getSelected", getSelected, Value(), PropFlag::Version6},
+            {"getText", getText, Value(), PropFlag::Version6},
+            {"getSelectedText", getSelectedText, Value(), PropFlag::Version6},
+            {"hitTestTextNearPos", hitTestTextNearPos, Value(), PropFlag::Version6},
+            {"findText", findText, Value(), PropFlag::Version6},
+            {"setSelectColor", nothingNative, Value(), PropFlag::Version6},
+            {"getTextRunInfo", nothingNative, Value(), PropFlag::Version6},
         });
     FunctionObject* ctor = vm.newClass(construct, nullptr, proto);
     vm.global()->put("TextSnapshot", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
