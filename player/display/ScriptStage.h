@@ -82,6 +82,8 @@ public:
     void typeText(std::u32string_view text);
     void editText(TextControl key);
     void setClipboard(std::string utf8) { clipboard_ = std::move(utf8); }
+    // The window gained or lost the system's keyboard focus.
+    void windowFocus(bool gained);
 
     // Sets a variable of the root timeline.
     void setRootVariable(const std::string& name, const std::string& value);
@@ -246,6 +248,9 @@ private:
     // Tab: the focus moves to the next object that takes it.
     using TabStopRef = DisplayObject*;
     bool tabFocus(bool backwards);
+    // The keyboard highlight arriving at (over) or leaving an object that
+    // acts as a button: it hears onRollOver / onRollOut.
+    void keyHighlight(avm1::ClipObject* clip, bool over);
     bool tabbable(DisplayObject& object);
     std::optional<std::int32_t> tabIndexOf(avm1::ClipObject* clip);
     void collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out);
