@@ -246,6 +246,9 @@ void installMovieClip(Vm& vm)
             {"stopDrag", stopDrag},
             {"getBytesLoaded", bytesOfMovie},
             {"getBytesTotal", bytesOfMovie},
+            // A clip acting as a button reacts, with the hand pointer, unless told otherwise.
+            {"enabled", nullptr, Value(true)},
+            {"useHandCursor", nullptr, Value(true)},
         });
     installDrawingMethods(vm, proto);
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);

@@ -48,6 +48,14 @@ void installPlayerStubs(Vm& vm)
             proto->put(m, Value(static_cast<Object*>(vm.newNative(nothingNative))), PropFlag::DontEnum);
         global->put(c.name, Value(static_cast<Object*>(ctor)), c.flags);
     }
+    // Buttons answer to the same pointer settings as clips, listed by for..in.
+    if (Object* button = vm.getMember(Value(global), "Button").asObject()) {
+        Value proto = vm.getMember(Value(button), "prototype");
+        if (Object* p = proto.asObject()) {
+            p->put("useHandCursor", Value(true), 0);
+            p->put("enabled", Value(true), 0);
+        }
+    }
     if (!global->findOwn("Accessibility")) {
         Object* accessibility = vm.newObject();
         constexpr std::uint32_t v6 = PropFlag::DontEnum | PropFlag::Version6;
