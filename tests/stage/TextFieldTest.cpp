@@ -233,6 +233,15 @@ TEST(HtmlText, ARunBackInAnOuterFormatClosesTheTagsOpenedSince)
                    "wo</FONT></FONT></FONT>rld"));
 }
 
+TEST(HtmlText, AParagraphBreakTakesTheFormatOfTheTextBeforeIt)
+{
+    TextFieldState field = parsed("<p><font color=\"#ff0000\" kerning=\"1\">a</font></p><p>b</p>", true);
+    ASSERT_EQ(field.utf8(), "a\rb\r");
+    EXPECT_EQ(field.formatAt(1).color, std::optional<std::uint32_t>(0xFF0000u));
+    EXPECT_EQ(field.formatAt(1).kerning, std::optional<bool>(true));
+    EXPECT_EQ(field.formatAt(2).color, std::optional<std::uint32_t>(0u));
+}
+
 // ------------------------------------------------------------ formatted runs
 
 TEST(TextFieldState, FormatsOfRangesAreMergedAndMixedSettingsRead)
