@@ -484,6 +484,14 @@ TEST_F(PlayerObjects, TextFormatStartsUnsetAndTakesConstructorArguments)
     EXPECT_EQ(vm->toNumber(get(tf, "color")), 0xff0000);
     EXPECT_TRUE(vm->toBoolean(get(tf, "bold")));
     EXPECT_TRUE(get(tf, "italic").isNull());
+    // display keeps "inline" and "none"; anything else, null included, is "block".
+    const std::pair<Value, const char*> displays[] = {
+        {Value("inline"), "inline"}, {Value("Inline"), "block"}, {Value("none"), "none"},
+        {Value::null(), "block"},    {Value("none"), "none"},    {Value(), "block"}};
+    for (const auto& [set, read] : displays) {
+        vm->setMember(tf, "display", set);
+        EXPECT_EQ(str(get(tf, "display")), read);
+    }
 }
 
 TEST_F(PlayerObjects, MovieClipLoaderFailsLoadsGracefully)
