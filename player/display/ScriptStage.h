@@ -251,6 +251,9 @@ private:
     // The keyboard highlight arriving at (over) or leaving an object that
     // acts as a button: it hears onRollOver / onRollOut.
     void keyHighlight(avm1::ClipObject* clip, bool over);
+    // The Tab key is moving the focus: clips it may stop at take it even
+    // when a script could not give it to them.
+    bool tabbing_ = false;
     bool tabbable(DisplayObject& object);
     std::optional<std::int32_t> tabIndexOf(avm1::ClipObject* clip);
     void collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out);

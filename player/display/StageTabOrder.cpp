@@ -199,6 +199,11 @@ bool ScriptStage::tabFocus(bool backwards)
         keyHighlight(current, false);
         keyHighlight(next, true);
         Value target(static_cast<avm1::Object*>(next));
+        struct Tabbing {
+            bool& flag;
+            explicit Tabbing(bool& f) : flag(f) { flag = true; }
+            ~Tabbing() { flag = false; }
+        } tabbing(tabbing_);
         vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
     }
     // A text field reached with Tab has all its text selected, even when

@@ -599,10 +599,13 @@ bool ScriptStage::focusable(ClipObject* clip)
         return true;
     if (object->character && std::holds_alternative<swf::DefineButton>(*object->character))
         return true;
-    // A clip takes the focus when asked to, when the Tab key may stop at
-    // it, or when it acts as a button.
+    // A clip takes the focus from a script when it asks for it
+    // (focusEnabled) or acts as a button; tabEnabled lets only the Tab key
+    // stop at it.
     Value self(static_cast<avm1::Object*>(clip));
-    if (vm_->toBoolean(vm_->getMember(self, "focusEnabled")) || vm_->toBoolean(vm_->getMember(self, "tabEnabled")))
+    if (vm_->toBoolean(vm_->getMember(self, "focusEnabled")))
+        return true;
+    if (tabbing_)
         return true;
     return object->clip && isPointerTarget(*object);
 }

@@ -386,7 +386,9 @@ TEST(TextFieldScript, FocusMovesOnlyToWhatCanTakeItAndTellsBothSides)
     s += push("\"l\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
          push("\"addListener\"") + "CallMethod\nPop\n";
     s += push("0, \"mc\", 2") + getVar("_root") + push("\"createEmptyMovieClip\"") + "CallMethod\nPop\n";
-    // A clip without focusEnabled is refused; the field and then the enabled clip are not.
+    // A clip without focusEnabled is refused, even one Tab may stop at; the
+    // field and then the enabled clip are not.
+    s += setMember("mc", "tabEnabled", "true");
     s += push("\"mc\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
          push("\"setFocus\"") + "CallMethod\nTrace\n";
     s += push("\"tf\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
