@@ -267,6 +267,8 @@ private:
     void buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,
                           const char* handler, int soundTransition);
     void updatePointer(bool pressed, bool released);
+    // Pressed on, it lets other objects hear the pointer dragged over them.
+    bool tracksAsMenu(DisplayObject& object);
     bool sameName(const std::string& a, std::string_view b) const;
 
     PlayerContext& context_;
