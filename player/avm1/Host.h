@@ -254,6 +254,18 @@ public:
     {
         (void)field, (void)begin, (void)end;
     }
+    // ---- static text (the TextSnapshot object) ----
+    // The static text objects placed directly in a movie clip, in depth
+    // order: their characters (UTF-8) and where each line starts (character
+    // indexes). False when the clip is no movie clip.
+    struct StaticText {
+        std::string text;
+        std::vector<std::size_t> lineStarts;
+    };
+    virtual bool staticTexts(ClipObject* clip, std::vector<StaticText>& out)
+    {
+        return (void)clip, (void)out, false;
+    }
 };
 
 }  // namespace player::avm1

@@ -115,9 +115,10 @@ void Object::compact()
 
 void Object::enumerableNames(std::vector<std::string>& out)
 {
-    int v = heap_->swfVersion();
+    // Version bits hide a property from reads, not from for..in: an older
+    // movie still lists the names of newer enumerable methods.
     for (auto it = props_.rbegin(); it != props_.rend(); ++it)
-        if (it->live && !(it->flags & PropFlag::DontEnum) && visibleInVersion(it->flags, v))
+        if (it->live && !(it->flags & PropFlag::DontEnum))
             out.push_back(it->name);
 }
 

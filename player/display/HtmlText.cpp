@@ -301,13 +301,25 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
                 continue;
             }
             if (tag.closing) {
+                // The break that ends a paragraph carries the format of the
+                // text just before it, not that of what encloses the paragraph.
+                std::optional<TextFormatSpec> last;
+                if (paragraphTag && !out.runs.empty())
+                    last = out.runs.back().format;
                 for (std::size_t k = stack.size(); k-- > 1;)
                     if (stack[k].name == tag.name) {
                         stack.resize(k);
                         break;
                     }
-                if (paragraphTag && multiline)
-                    emit(U'\r');
+                if (paragraphTag && multiline) {
+                    if (last) {
+                        stack.push_back({"", *last});
+                        emit(U'\r');
+                        stack.pop_back();
+                    } else {
+                        emit(U'\r');
+                    }
+                }
                 continue;
             }
             if (paragraphTag && multiline && !out.text.empty() && out.text.back() != U'\r')

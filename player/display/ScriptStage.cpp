@@ -409,7 +409,8 @@ void ScriptStage::mouseMove(double x, double y)
 void ScriptStage::mouseButton(bool down)
 {
     mouseIsDown_ = down;
-    updatePointer(down, !down);
+    // Every clip hears of the button first; what is under the pointer
+    // reacts (onPress, onRelease) after them.
     if (down) {
         vm_->broadcast("Mouse", "onMouseDown");
         dispatchToClips(swf::kEventMouseDown, "onMouseDown");
@@ -417,6 +418,7 @@ void ScriptStage::mouseButton(bool down)
         vm_->broadcast("Mouse", "onMouseUp");
         dispatchToClips(swf::kEventMouseUp, "onMouseUp");
     }
+    updatePointer(down, !down);
 }
 
 void ScriptStage::key(bool down, int keyCode, int charCode)

@@ -87,6 +87,8 @@ public:
     void typeText(std::u32string_view text);
     void editText(TextControl key);
     void setClipboard(std::string utf8) { clipboard_ = std::move(utf8); }
+    // The window gained or lost the system's keyboard focus.
+    void windowFocus(bool gained);
 
     // Sets a variable of the root timeline.
     void setRootVariable(const std::string& name, const std::string& value);
@@ -150,6 +152,8 @@ public:
     bool focusable(avm1::ClipObject* clip) override;
     bool textSelection(avm1::ClipObject* field, double out[3]) override;
     void setTextSelection(avm1::ClipObject* field, double begin, double end) override;
+    // Static text of a clip (StageTextSnapshot.cpp).
+    bool staticTexts(avm1::ClipObject* clip, std::vector<StaticText>& out) override;
     // A field's state, made from its definition when first asked for.
     TextFieldState& fieldState(DisplayObject& object);
 
@@ -253,6 +257,12 @@ private:
     // Tab: the focus moves to the next object that takes it.
     using TabStopRef = DisplayObject*;
     bool tabFocus(bool backwards);
+    // The keyboard highlight arriving at (over) or leaving an object that
+    // acts as a button: it hears onRollOver / onRollOut.
+    void keyHighlight(avm1::ClipObject* clip, bool over);
+    // The Tab key is moving the focus: clips it may stop at take it even
+    // when a script could not give it to them.
+    bool tabbing_ = false;
     bool tabbable(DisplayObject& object);
     std::optional<std::int32_t> tabIndexOf(avm1::ClipObject* clip);
     void collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out);
@@ -266,6 +276,8 @@ private:
     void buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,
                           const char* handler, int soundTransition);
     void updatePointer(bool pressed, bool released);
+    // Pressed on, it lets other objects hear the pointer dragged over them.
+    bool tracksAsMenu(DisplayObject& object);
     bool sameName(const std::string& a, std::string_view b) const;
     // A clip's scrollRect as scripts read it (a Rectangle, or undefined when
     // none is set) and set it (anything with x, y, width and height).

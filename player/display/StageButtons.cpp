@@ -179,6 +179,14 @@ void ScriptStage::buttonTransition(DisplayObject& target, std::uint16_t conditio
     queueEvent(target, clipEvent, handler);
 }
 
+bool ScriptStage::tracksAsMenu(DisplayObject& object)
+{
+    if (const swf::DefineButton* button = buttonOf(object); button && button->trackAsMenu)
+        return true;
+    return object.object != nullptr &&
+           vm_->toBoolean(vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), "trackAsMenu"));
+}
+
 void ScriptStage::updatePointer(bool pressed, bool released)
 {
     DisplayObject* over = pointerTarget();
@@ -196,7 +204,17 @@ void ScriptStage::updatePointer(bool pressed, bool released)
                 buttonTransition(target, swf::kOutDownToIdle, swf::kEventReleaseOutside, "onReleaseOutside", -1);
                 hovered_ = nullptr;
             }
+        } else if (over != hovered_ && over != &target && hovered_ != &target && tracksAsMenu(target)) {
+            // A menu pressed on lets the others react as the pointer
+            // drags across them.
+            if (hovered_ != nullptr)
+                buttonTransition(*hovered_, swf::kOverDownToOutDown, swf::kEventDragOut, "onDragOut", -1);
+            hovered_ = over;
+            if (over != nullptr)
+                buttonTransition(*over, swf::kOutDownToOverDown, swf::kEventDragOver, "onDragOver", -1);
         } else if (inside && hovered_ != &target) {
+            if (hovered_ != nullptr)  // a menu's other item the pointer left
+                buttonTransition(*hovered_, swf::kOverDownToOutDown, swf::kEventDragOut, "onDragOut", -1);
             hovered_ = &target;
             showButtonState(target, ButtonVisual::Down);
             buttonTransition(target, swf::kOutDownToOverDown, swf::kEventDragOver, "onDragOver", -1);
@@ -204,6 +222,10 @@ void ScriptStage::updatePointer(bool pressed, bool released)
             hovered_ = nullptr;
             showButtonState(target, ButtonVisual::Over);
             buttonTransition(target, swf::kOverDownToOutDown, swf::kEventDragOut, "onDragOut", -1);
+            if (over != nullptr && tracksAsMenu(target)) {
+                hovered_ = over;
+                buttonTransition(*over, swf::kOutDownToOverDown, swf::kEventDragOver, "onDragOver", -1);
+            }
         }
         runQueue();
         if (!released)

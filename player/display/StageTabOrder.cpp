@@ -84,6 +84,34 @@ void ScriptStage::collectTabStops(DisplayObject& from, std::vector<TabStopRef>& 
         collectTabStops(child, out);
 }
 
+void ScriptStage::keyHighlight(ClipObject* clip, bool over)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || !isPointerTarget(*object))
+        return;
+    if (over)
+        buttonTransition(*object, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
+    else
+        buttonTransition(*object, swf::kOverUpToIdle, swf::kEventRollOut, "onRollOut", 0);
+    runQueue();
+}
+
+void ScriptStage::windowFocus(bool gained)
+{
+    if (gained)
+        return;
+    // The window going to the background takes the focus away from the
+    // movie: the focused object rolls out, then loses the focus.
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focusPath = vm_->callMethod(selection, "getFocus", {});
+    if (!focusPath.isString() || level(0) == nullptr)
+        return;
+    keyHighlight(vm_->resolveTarget(level(0), focusPath.asString()), false);
+    Value none = Value::null();
+    vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+    runQueue();
+}
+
 bool ScriptStage::tabFocus(bool backwards)
 {
     std::vector<TabStopRef> found;
@@ -165,7 +193,17 @@ bool ScriptStage::tabFocus(bool backwards)
     if (next == nullptr)
         return false;
     if (next != current) {
+        // The keyboard highlight moves as the pointer would: what acts as a
+        // button rolls out and the next one rolls over before the focus
+        // itself changes hands.
+        keyHighlight(current, false);
+        keyHighlight(next, true);
         Value target(static_cast<avm1::Object*>(next));
+        struct Tabbing {
+            bool& flag;
+            explicit Tabbing(bool& f) : flag(f) { flag = true; }
+            ~Tabbing() { flag = false; }
+        } tabbing(tabbing_);
         vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
     }
     // A text field reached with Tab has all its text selected, even when

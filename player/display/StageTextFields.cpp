@@ -558,6 +558,7 @@ Value ScriptStage::textFieldMethod(ClipObject* clip, std::string_view method, st
         std::u32string with = newlinesAsBreaks(TextFieldState::decode(vm_->toString(args[0])));
         f.replace(b, e, with, b < f.text.size() ? f.formatAt(b) : f.newFormat);
         f.selectionBegin = f.selectionEnd = f.caret = b + with.size();
+        f.hasSelection = true;
         fieldChanged(*object, true);
         return Value();
     }
@@ -591,16 +592,20 @@ bool ScriptStage::isTextField(ClipObject* clip)
 bool ScriptStage::focusable(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr)
+    // A level's root never takes the focus, whatever its settings.
+    if (object == nullptr || object->parent == nullptr)
         return false;
     if (object->editText() != nullptr)
         return true;
     if (object->character && std::holds_alternative<swf::DefineButton>(*object->character))
         return true;
-    // A clip takes the focus when asked to, when the Tab key may stop at
-    // it, or when it acts as a button.
+    // A clip takes the focus from a script when it asks for it
+    // (focusEnabled) or acts as a button; tabEnabled lets only the Tab key
+    // stop at it.
     Value self(static_cast<avm1::Object*>(clip));
-    if (vm_->toBoolean(vm_->getMember(self, "focusEnabled")) || vm_->toBoolean(vm_->getMember(self, "tabEnabled")))
+    if (vm_->toBoolean(vm_->getMember(self, "focusEnabled")))
+        return true;
+    if (tabbing_)
         return true;
     return object->clip && isPointerTarget(*object);
 }

@@ -57,6 +57,8 @@ public:
     double movieWidth = 550, movieHeight = 400, windowWidth = 550, windowHeight = 400;
     std::string scaleMode = "showAll", align;
     std::map<std::string, std::string> texts;  // what loadText finds by URL
+    // Static text objects of a clip, by clip name, for TextSnapshot.
+    std::map<std::string, std::vector<StaticText>> staticText;
     // ActionCall: frame scripts by (clip, frame).
     std::function<void(Clip&, int)> onCallFrame;
 
@@ -110,6 +112,13 @@ public:
         auto it = texts.find(url);
         if (it == texts.end()) return false;
         text = it->second;
+        return true;
+    }
+
+    bool staticTexts(player::avm1::ClipObject* clip, std::vector<StaticText>& out) override
+    {
+        auto it = staticText.find(of(clip).name);
+        if (it != staticText.end()) out = it->second;
         return true;
     }
 

@@ -70,7 +70,8 @@ TEST(ObjectModel, SetPropFlagsHideProtectAndGateByVersion)
     Value args3[] = {Value(o), Value::null(), Value(double(PropFlag::Version7)), Value(0)};
     vm.call(set, Value(), args3);
     EXPECT_TRUE(vm.getMember(Value(o), "c").isUndefined());
-    EXPECT_TRUE(vm.enumerate(o).empty());
+    // ... though for..in still lists its name.
+    EXPECT_EQ(vm.enumerate(o), std::vector<std::string>{"c"});
     // DontDelete.
     Object* p = vm.newObject();
     p->put("keep", Value(1), PropFlag::DontDelete);

@@ -187,6 +187,57 @@ TEST_F(PlayerObjects, SelectionFocusAndListeners)
                              "onSetFocus null _level0.a\nonSetFocus _level0.a null\n");
 }
 
+TEST_F(PlayerObjects, TextSnapshotReadsTheStaticTextOfAClip)
+{
+    FakeHost::Clip& clip = host.addChild(host.root(), "mc");
+    // Two text objects; the second has a second line starting at its "J".
+    host.staticText["mc"] = {{"ABCDEF", {}}, {"GHIJK", {3}}};
+    Value ts = method(Value(static_cast<Object*>(clip.object)), "getTextSnapshot");
+    ASSERT_TRUE(vm->instanceOf(ts.asObject(), global("TextSnapshot").asObject()));
+    EXPECT_EQ(vm->toNumber(method(ts, "getCount")), 11);
+    // Text later given to the clip is not in a snapshot already made.
+    host.staticText["mc"].push_back({"Z", {}});
+    EXPECT_EQ(vm->toNumber(method(ts, "getCount")), 11);
+
+    struct Case {
+        std::vector<Value> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{Value(1), Value(3)}, "BC"},
+        {{Value(100), Value(200)}, "K"},     // the start stays inside the text
+        {{Value(3), Value(1)}, "D"},         // the end comes after the start
+        {{Value(-5), Value(-2)}, "A"},
+        {{Value("3"), Value("5")}, "DE"},
+        {{Value(0), Value(100), Value(true)}, "ABCDEF\nGHI\nJK"},
+        {{Value(6), Value(9), Value(true)}, "GHI"},  // no break before the first
+        {{Value(0), Value(100), Value(false)}, "ABCDEFGHIJK"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(str(method(ts, "getText", c.args)), c.text);
+    // Two or three arguments, no more and no less.
+    EXPECT_TRUE(method(ts, "getText", {Value(0)}).isUndefined());
+    EXPECT_TRUE(method(ts, "getText", {Value(0), Value(1), Value(true), Value(1)}).isUndefined());
+    EXPECT_TRUE(method(ts, "getCount", {Value(0)}).isUndefined());
+
+    EXPECT_EQ(vm->toNumber(method(ts, "findText", {Value(0), Value("hij"), Value(false)})), 7);
+    EXPECT_EQ(vm->toNumber(method(ts, "findText", {Value(0), Value("hij"), Value(true)})), -1);
+    EXPECT_EQ(vm->toNumber(method(ts, "findText", {Value(8), Value("HIJ"), Value(true)})), -1);
+    EXPECT_TRUE(method(ts, "findText", {Value(0), Value("A")}).isUndefined());
+
+    EXPECT_FALSE(vm->toBoolean(method(ts, "getSelected", {Value(0), Value(11)})));
+    method(ts, "setSelected", {Value(5), Value(7), Value(true)});
+    EXPECT_TRUE(vm->toBoolean(method(ts, "getSelected", {Value(0), Value(6)})));
+    EXPECT_FALSE(vm->toBoolean(method(ts, "getSelected", {Value(7), Value(11)})));
+    EXPECT_EQ(str(method(ts, "getSelectedText", {Value(true)})), "F\nG");
+
+    // Made for anything but one movie clip, it answers nothing.
+    for (Value bad : {Value("mc"), Value(static_cast<Object*>(vm->newObject()))}) {
+        Value none = make("TextSnapshot", {bad});
+        EXPECT_TRUE(method(none, "getCount").isUndefined());
+        EXPECT_TRUE(method(none, "getText", {Value(0), Value(1)}).isUndefined());
+    }
+}
+
 TEST_F(PlayerObjects, SharedObjectKeepsDataForTheRun)
 {
     Value so = global("SharedObject");
@@ -433,6 +484,14 @@ TEST_F(PlayerObjects, TextFormatStartsUnsetAndTakesConstructorArguments)
     EXPECT_EQ(vm->toNumber(get(tf, "color")), 0xff0000);
     EXPECT_TRUE(vm->toBoolean(get(tf, "bold")));
     EXPECT_TRUE(get(tf, "italic").isNull());
+    // display keeps "inline" and "none"; anything else, null included, is "block".
+    const std::pair<Value, const char*> displays[] = {
+        {Value("inline"), "inline"}, {Value("Inline"), "block"}, {Value("none"), "none"},
+        {Value::null(), "block"},    {Value("none"), "none"},    {Value(), "block"}};
+    for (const auto& [set, read] : displays) {
+        vm->setMember(tf, "display", set);
+        EXPECT_EQ(str(get(tf, "display")), read);
+    }
 }
 
 TEST_F(PlayerObjects, MovieClipLoaderFailsLoadsGracefully)

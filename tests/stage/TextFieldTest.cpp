@@ -233,6 +233,15 @@ TEST(HtmlText, ARunBackInAnOuterFormatClosesTheTagsOpenedSince)
                    "wo</FONT></FONT></FONT>rld"));
 }
 
+TEST(HtmlText, AParagraphBreakTakesTheFormatOfTheTextBeforeIt)
+{
+    TextFieldState field = parsed("<p><font color=\"#ff0000\" kerning=\"1\">a</font></p><p>b</p>", true);
+    ASSERT_EQ(field.utf8(), "a\rb\r");
+    EXPECT_EQ(field.formatAt(1).color, std::optional<std::uint32_t>(0xFF0000u));
+    EXPECT_EQ(field.formatAt(1).kerning, std::optional<bool>(true));
+    EXPECT_EQ(field.formatAt(2).color, std::optional<std::uint32_t>(0u));
+}
+
 // ------------------------------------------------------------ formatted runs
 
 TEST(TextFieldState, FormatsOfRangesAreMergedAndMixedSettingsRead)
@@ -377,7 +386,9 @@ TEST(TextFieldScript, FocusMovesOnlyToWhatCanTakeItAndTellsBothSides)
     s += push("\"l\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
          push("\"addListener\"") + "CallMethod\nPop\n";
     s += push("0, \"mc\", 2") + getVar("_root") + push("\"createEmptyMovieClip\"") + "CallMethod\nPop\n";
-    // A clip without focusEnabled is refused; the field and then the enabled clip are not.
+    // A clip without focusEnabled is refused, even one Tab may stop at; the
+    // field and then the enabled clip are not.
+    s += setMember("mc", "tabEnabled", "true");
     s += push("\"mc\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +
          push("\"setFocus\"") + "CallMethod\nTrace\n";
     s += push("\"tf\"") + "GetVariable\n" + push("1, \"Selection\"") + "GetVariable\n" +

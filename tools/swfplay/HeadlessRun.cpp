@@ -80,6 +80,8 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
             case Type::TextInput: player.textInput(event.text); break;
             case Type::TextControl: player.textControl(event.control); break;
             case Type::SetClipboard: player.setClipboard(event.text); break;
+            case Type::FocusLost: player.scripts().windowFocus(false); break;
+            case Type::FocusGained: player.scripts().windowFocus(true); break;
             case Type::Wait: break;
             }
         }

@@ -20,7 +20,9 @@ std::optional<ClockStart> parseClockStart(const std::string& text);
 
 // One recorded input event of a test run.
 struct InputEvent {
-    enum class Type { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, SetClipboard, Wait };
+    enum class Type {
+        MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, SetClipboard, FocusLost, FocusGained, Wait
+    };
     Type type = Type::Wait;
     double x = 0.0;
     double y = 0.0;

@@ -198,6 +198,7 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
         {"KeyUp", InputEvent::Type::KeyUp},         {"Wait", InputEvent::Type::Wait},
         {"TextInput", InputEvent::Type::TextInput}, {"TextControl", InputEvent::Type::TextControl},
         {"SetClipboardText", InputEvent::Type::SetClipboard},
+        {"FocusLost", InputEvent::Type::FocusLost},         {"FocusGained", InputEvent::Type::FocusGained},
     };
     using player::display::TextControl;
     static const std::map<std::string, TextControl> kControls = {

@@ -69,6 +69,7 @@ void Vm::installBuiltins()
     installNetStream(*this);
     installXmlSocket(*this);
     installPackages(*this);
+    installTextSnapshot(*this);
     installPlayerStubs(*this);
     installNativeTable(*this);
 }

@@ -92,6 +92,8 @@ void installXmlSocket(Vm& vm);
 void installPackages(Vm& vm);
 // Constructors of player services this one does not offer, for their shape.
 void installPlayerStubs(Vm& vm);
+// TextSnapshot, and MovieClip.getTextSnapshot that makes one.
+void installTextSnapshot(Vm& vm);
 // ASnative: the built-in methods by their numbers; installed after the rest.
 void installNativeTable(Vm& vm);
 

@@ -261,6 +261,9 @@ void installMovieClip(Vm& vm)
             {"setMask", setMask},
             {"getBytesLoaded", bytesOfMovie<true>},
             {"getBytesTotal", bytesOfMovie<false>},
+            // A clip acting as a button reacts, with the hand pointer, unless told otherwise.
+            {"enabled", nullptr, Value(true)},
+            {"useHandCursor", nullptr, Value(true)},
         });
     installDrawingMethods(vm, proto);
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);

@@ -36,7 +36,6 @@ void installPlayerStubs(Vm& vm)
         {"LocalConnection", {"connect", "send", "close", "domain"}},
         {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
         {"PrintJob", {"start", "addPage", "send"}},
-        {"TextSnapshot", {"getCount", "setSelected", "getSelected", "getText", "getSelectedText", "hitTestTextNearPos", "findText", "setSelectColor", "getTextRunInfo"}},
         {"Video", {"attachVideo", "clear"}},
     };
     Object* global = vm.global();
@@ -48,6 +47,14 @@ void installPlayerStubs(Vm& vm)
         for (const char* m : c.methods)
             proto->put(m, Value(static_cast<Object*>(vm.newNative(nothingNative))), PropFlag::DontEnum);
         global->put(c.name, Value(static_cast<Object*>(ctor)), c.flags);
+    }
+    // Buttons answer to the same pointer settings as clips, listed by for..in.
+    if (Object* button = vm.getMember(Value(global), "Button").asObject()) {
+        Value proto = vm.getMember(Value(button), "prototype");
+        if (Object* p = proto.asObject()) {
+            p->put("useHandCursor", Value(true), 0);
+            p->put("enabled", Value(true), 0);
+        }
     }
     if (!global->findOwn("Accessibility")) {
         Object* accessibility = vm.newObject();

@@ -46,6 +46,11 @@ Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
     Value old = s->focus ? Value(s->focus) : Value::null();
     Value now = next ? Value(next) : Value::null();
     s->focus = next;
+    // A text field that gains the focus with a selection already made (by
+    // an earlier edit) has all its text selected; one never edited keeps
+    // having none.
+    if (double had[3]; next && vm.host().textSelection(static_cast<ClipObject*>(next), had))
+        vm.host().setTextSelection(static_cast<ClipObject*>(next), 0, NAN);
     // The clip losing the focus hears of it first, then the one gaining
     // it, then the listeners.
     if (old.isObject()) {

@@ -29,8 +29,9 @@ Value setDisplay(Vm& vm, const Value& self, std::span<const Value> args)
 {
     DisplayState* s = nativeOf<DisplayState>(self);
     Value v = arg(args, 0);
-    if (!s || v.isNullish()) return Value();
-    std::string want = vm.toString(v);
+    if (!s) return Value();
+    // Anything else, null and undefined included, puts it back to "block".
+    std::string want = v.isNullish() ? std::string() : vm.toString(v);
     s->display = want == "inline" || want == "none" ? want : "block";
     return Value();
 }
