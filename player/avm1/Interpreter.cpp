@@ -498,7 +498,10 @@ Interpreter::Flow Interpreter::opCloneSprite(const Instruction&)
         clip = static_cast<ClipObject*>(o);
     else
         clip = vm_.resolveTarget(f_.target, vm_.toString(source));
-    if (clip && std::isfinite(depth)) vm_.host().duplicateClip(clip, name, static_cast<int>(depth));
+    // The action's depth counts from the bottom of the timeline's depths,
+    // 16384 below the depths scripts name.
+    if (clip && std::isfinite(depth))
+        vm_.host().duplicateClip(clip, name, static_cast<int>(std::clamp(depth, -1e9, 1e9)) - 16384);
     return Flow::Continue;
 }
 
