@@ -501,7 +501,7 @@ Interpreter::Flow Interpreter::opCloneSprite(const Instruction&)
     // The action's depth counts from the bottom of the timeline's depths,
     // 16384 below the depths scripts name.
     if (clip && std::isfinite(depth))
-        vm_.host().duplicateClip(clip, name, static_cast<int>(std::clamp(depth, -1e9, 1e9)) - 16384);
+        vm_.host().duplicateClip(clip, name, static_cast<int>(std::clamp(depth - 16384, -2147483648.0, 2147483647.0)));
     return Flow::Continue;
 }
 

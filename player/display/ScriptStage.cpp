@@ -701,12 +701,16 @@ DisplayObject* ScriptStage::spawn(DisplayObject& parentObject, int depth, const 
         decltype(copyOf->yscale) yscale;
         decltype(copyOf->rotation) rotation;
         decltype(copyOf->transformKnown) transformKnown;
+        std::optional<swf::Drawing> drawing;  // what scripts drew into it
     };
     std::optional<Copied> copied;
     if (copyOf != nullptr)
         copied = Copied{copyOf->placement,    copyOf->clipActions, copyOf->ownCharacter,
                         copyOf->matrixByScript, copyOf->colorByScript, copyOf->xscale,
-                        copyOf->yscale,       copyOf->rotation,    copyOf->transformKnown};
+                        copyOf->yscale,       copyOf->rotation,    copyOf->transformKnown,
+                        std::nullopt};
+    if (copied && copyOf->clip)
+        copied->drawing = copyOf->clip->drawing();
     copyOf = nullptr;
     DisplayObject* object = parentObject.clip->addObject(depth, character, id, childName);
     if (object == nullptr)
@@ -726,6 +730,8 @@ DisplayObject* ScriptStage::spawn(DisplayObject& parentObject, int depth, const 
         object->yscale = copied->yscale;
         object->rotation = copied->rotation;
         object->transformKnown = copied->transformKnown;
+        if (copied->drawing && object->clip)
+            object->clip->drawing() = std::move(*copied->drawing);
     }
     objectCreated(*object, nullptr);
     if (object->clip)
