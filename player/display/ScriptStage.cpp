@@ -588,9 +588,16 @@ ClipObject* ScriptStage::child(ClipObject* clip, std::string_view childName)
     DisplayObject* object = objectOf(clip);
     if (object == nullptr || !object->clip)
         return nullptr;
-    for (auto& [depth, entry] : object->clip->displayList())
-        if (entry.object != nullptr && sameName(entry.placement.name, childName))
+    for (auto& [depth, entry] : object->clip->displayList()) {
+        if (!sameName(entry.placement.name, childName))
+            continue;
+        if (entry.object != nullptr)
             return entry.object;
+        // A named shape, picture or static text has no script face of its
+        // own: its name stands for the clip it is in.
+        if (entry.character != nullptr && !entry.clip)
+            return clip;
+    }
     return nullptr;
 }
 

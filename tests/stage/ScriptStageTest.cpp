@@ -363,6 +363,29 @@ TEST(ScriptStage, DuplicatesTakeTheirDepthAndDrawing)
     EXPECT_EQ(played->lines, (Lines{"3", "30", "undefined"}));
 }
 
+TEST(ScriptStage, ANamedShapeStandsForTheClipItIsIn)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1, "shape"));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.placeObject(place(1, 2, "holder"));
+    tags.doAction(script(R"(
+        Push "holder.shape"
+        GetVariable
+        Trace
+        Push "holder.none"
+        GetVariable
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"_level0.holder", "undefined"}));
+}
+
 TEST(ScriptStage, EditTextShowsItsVariableAndSetsIt)
 {
     swf::TagWriter tags;
