@@ -98,6 +98,11 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 
     bool outermost = frames_.empty();
     if (outermost) startBudget();
+    // A block run from another one (a called frame) works on its caller's
+    // stack; its constant pool does not outlive it.
+    Frame* caller = outermost ? nullptr : frames_.back();
+    frame.stack = std::move(caller ? caller->stack : sharedStack_);
+    frame.constants = caller ? caller->constants : sharedConstants_;
     frames_.push_back(&frame);
     bool ok = true;
     try {
@@ -114,6 +119,17 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
         host_.warning("script stopped: malformed action: " + e.message());
     }
     frames_.pop_back();
+    // What blocks leave behind is bounded: a movie that keeps pushing
+    // loses its oldest values.
+    constexpr std::size_t kMaxLeftOver = 4096;
+    if (frame.stack.size() > kMaxLeftOver)
+        frame.stack.erase(frame.stack.begin(), frame.stack.end() - static_cast<std::ptrdiff_t>(kMaxLeftOver));
+    if (caller != nullptr) {
+        caller->stack = std::move(frame.stack);
+    } else {
+        sharedStack_ = std::move(frame.stack);
+        sharedConstants_ = frame.constants;
+    }
     return ok;
 }
 
@@ -157,6 +173,7 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
         values.push_back(d.object);
         for (auto& a : d.args) values.push_back(a);
     }
+    values.insert(values.end(), sharedStack_.begin(), sharedStack_.end());
     heap_.collect(roots, values);
 }
 
