@@ -1281,8 +1281,20 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     } else {
         fn = getVariable(name);
     }
+    // super() called by name runs the base class's constructor, as a
+    // method call without a name does.
+    if (Object* o = fn.asObject(); o && o->kind() == ObjectKind::Super) {
+        push(callSuperConstructor(static_cast<SuperObject*>(o), args));
+        return Flow::Continue;
+    }
     push(vm_.call(fn, self, args));
     return Flow::Continue;
+}
+
+Value Interpreter::callSuperConstructor(SuperObject* super, std::span<const Value> args)
+{
+    Value ctor = super->base() ? vm_.getMember(Value(super->base()), "__constructor__") : Value();
+    return vm_.call(ctor, Value(super->thisObject()), args, super->base() ? super->base()->proto() : nullptr);
 }
 
 Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
@@ -1294,9 +1306,7 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     Object* o = object.asObject();
     if (name.empty()) {
         if (o && o->kind() == ObjectKind::Super) {
-            auto* s = static_cast<SuperObject*>(o);
-            Value ctor = s->base() ? vm_.getMember(Value(s->base()), "__constructor__") : Value();
-            push(vm_.call(ctor, Value(s->thisObject()), args, s->base() ? s->base()->proto() : nullptr));
+            push(callSuperConstructor(static_cast<SuperObject*>(o), args));
         } else {
             push(vm_.call(object, Value(), args));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace player::avm1 {
 
 class Vm;
 class ClipObject;
+class SuperObject;
 
 // The state of one running action block or function body.
 struct Frame {
@@ -68,6 +70,7 @@ private:
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);
     void getUrl(const std::string& url, const std::string& target, int method);
     void retarget(ClipObject* clip);
+    Value callSuperConstructor(SuperObject* super, std::span<const Value> args);
 
     Vm& vm_;
     Frame& f_;

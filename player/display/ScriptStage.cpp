@@ -122,7 +122,10 @@ avm1::Object* ScriptStage::classFor(std::uint16_t characterId)
 void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
 {
     try {
-        vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {});
+        // Run as a class constructor: super() inside finds the base class
+        // above the class's prototype.
+        Value prototype = vm_->getMember(Value(constructor), "prototype");
+        vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {}, prototype.asObject());
     } catch (const avm1::ScriptThrow& t) {
         vm_->reportUncaught(t.value);
     } catch (const avm1::ScriptError& e) {

@@ -406,8 +406,26 @@ Push 0, "Object"
 NewObject
 CastOp
 Trace
+Push "C"
+DefineFunction - {
+  Push 0, "super"
+  CallFunction
+  Pop
+}
+SetVariable
+Push "C"
+GetVariable
+Push "A"
+GetVariable
+Extends
+Push 0, "C"
+NewObject
+Push "kind"
+GetMember
+Trace
 )";
-    EXPECT_EQ(runScript(8, src), "hello from AB!\ntrue\n[object Object]\nnull\n");
+    // super() called by name runs the base constructor too.
+    EXPECT_EQ(runScript(8, src), "hello from AB!\ntrue\n[object Object]\nnull\nA\n");
 }
 
 TEST(Semantics, ForInVisitsNewestPropertiesFirst)
