@@ -4,12 +4,6 @@
 
 namespace player::avm1 {
 
-void ClipObject::trace(Marker& marker)
-{
-    Object::trace(marker);
-    for (const Value& v : leftoverStack) marker.mark(v);
-}
-
 void SuperObject::trace(Marker& marker)
 {
     Object::trace(marker);

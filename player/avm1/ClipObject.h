@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "player/avm1/Object.h"
 
@@ -25,11 +24,6 @@ public:
     // Set while the clip's unload handlers run: they still see the clip
     // itself at its old path.
     bool unloading = false;
-    // Values an action block of this timeline left on the stack: the next
-    // block run on the clip starts with them (one block may feed the next).
-    std::vector<Value> leftoverStack;
-
-    void trace(Marker& marker) override;
 
 private:
     std::uintptr_t handle_;

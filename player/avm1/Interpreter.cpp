@@ -520,7 +520,10 @@ Interpreter::Flow Interpreter::opCloneSprite(const Instruction&)
         clip = static_cast<ClipObject*>(o);
     else
         clip = vm_.resolveTarget(f_.target, vm_.toString(source));
-    if (clip && std::isfinite(depth)) vm_.host().duplicateClip(clip, name, static_cast<int>(depth));
+    // The action's depth counts from the bottom of the timeline's depths,
+    // 16384 below the depths scripts name.
+    if (clip && std::isfinite(depth))
+        vm_.host().duplicateClip(clip, name, static_cast<int>(std::clamp(depth - 16384, -2147483648.0, 2147483647.0)));
     return Flow::Continue;
 }
 
@@ -1336,8 +1339,20 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     } else {
         fn = getVariable(name);
     }
+    // super() called by name runs the base class's constructor, as a
+    // method call without a name does.
+    if (Object* o = fn.asObject(); o && o->kind() == ObjectKind::Super) {
+        push(callSuperConstructor(static_cast<SuperObject*>(o), args));
+        return Flow::Continue;
+    }
     push(vm_.call(fn, self, args));
     return Flow::Continue;
+}
+
+Value Interpreter::callSuperConstructor(SuperObject* super, std::span<const Value> args)
+{
+    Value ctor = super->base() ? vm_.getMember(Value(super->base()), "__constructor__") : Value();
+    return vm_.call(ctor, Value(super->thisObject()), args, super->base() ? super->base()->proto() : nullptr);
 }
 
 Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
@@ -1349,9 +1364,7 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     Object* o = object.asObject();
     if (name.empty()) {
         if (o && o->kind() == ObjectKind::Super) {
-            auto* s = static_cast<SuperObject*>(o);
-            Value ctor = s->base() ? vm_.getMember(Value(s->base()), "__constructor__") : Value();
-            push(vm_.call(ctor, Value(s->thisObject()), args, s->base() ? s->base()->proto() : nullptr));
+            push(callSuperConstructor(static_cast<SuperObject*>(o), args));
         } else {
             push(vm_.call(object, Value(), args));
         }

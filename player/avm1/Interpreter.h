@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace player::avm1 {
 
 class Vm;
 class ClipObject;
+class SuperObject;
 
 // The state of one running action block or function body.
 struct Frame {
@@ -75,6 +77,7 @@ private:
     void retarget(ClipObject* clip, bool lost = false);
     // The clip that timeline actions and GetProperty("") act on.
     ClipObject* actionTarget() const { return f_.targetLost ? nullptr : f_.target; }
+    Value callSuperConstructor(SuperObject* super, std::span<const Value> args);
 
     Vm& vm_;
     Frame& f_;

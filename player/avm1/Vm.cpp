@@ -95,13 +95,14 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
     frame.target = frame.originalTarget = clip;
     frame.locals = clip ? static_cast<Object*>(clip) : global_;
     frame.registers.resize(4);
-    if (clip) {
-        frame.stack = std::move(clip->leftoverStack);
-        clip->leftoverStack.clear();
-    }
 
     bool outermost = frames_.empty();
     if (outermost) startBudget();
+    // A block run from another one (a called frame) works on its caller's
+    // stack; its constant pool does not outlive it.
+    Frame* caller = outermost ? nullptr : frames_.back();
+    frame.stack = std::move(caller ? caller->stack : sharedStack_);
+    frame.constants = caller ? caller->constants : sharedConstants_;
     frames_.push_back(&frame);
     bool ok = true;
     try {
@@ -118,7 +119,17 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
         host_.warning("script stopped: malformed action: " + e.message());
     }
     frames_.pop_back();
-    if (clip && ok && !clip->removed) clip->leftoverStack = std::move(frame.stack);
+    // What blocks leave behind is bounded: a movie that keeps pushing
+    // loses its oldest values.
+    constexpr std::size_t kMaxLeftOver = 4096;
+    if (frame.stack.size() > kMaxLeftOver)
+        frame.stack.erase(frame.stack.begin(), frame.stack.end() - static_cast<std::ptrdiff_t>(kMaxLeftOver));
+    if (caller != nullptr) {
+        caller->stack = std::move(frame.stack);
+    } else {
+        sharedStack_ = std::move(frame.stack);
+        sharedConstants_ = frame.constants;
+    }
     return ok;
 }
 
@@ -162,6 +173,7 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
         values.push_back(d.object);
         for (auto& a : d.args) values.push_back(a);
     }
+    values.insert(values.end(), sharedStack_.begin(), sharedStack_.end());
     heap_.collect(roots, values);
 }
 

@@ -215,6 +215,10 @@ private:
     // A throw that waits for the running action to complete.
     std::optional<Value> pendingThrow_;
     std::vector<Frame*> frames_;
+    // Action blocks share one stack and hand their constant pool on: what
+    // one block leaves is there for the next.
+    std::vector<Value> sharedStack_;
+    ConstantList sharedConstants_;
     std::map<int, Interval> intervals_;
     struct Deferred {
         Value object;

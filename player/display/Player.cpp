@@ -116,7 +116,12 @@ void Player::rewind()
 
 bool Player::isPlaying() const { return root().isPlaying(); }
 
-void Player::mouseMove(double x, double y) { stage_->mouseMove(x, y); }
+void Player::mouseMove(double x, double y)
+{
+    // The stage's top left corner need not be the movie's origin.
+    const swf::Rect& stage = movie().header.stage;
+    stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0);
+}
 
 void Player::mouseDown() { stage_->mouseButton(true); }
 

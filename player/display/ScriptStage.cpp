@@ -122,7 +122,10 @@ avm1::Object* ScriptStage::classFor(std::uint16_t characterId)
 void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
 {
     try {
-        vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {});
+        // Run as a class constructor: super() inside finds the base class
+        // above the class's prototype.
+        Value prototype = vm_->getMember(Value(constructor), "prototype");
+        vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {}, prototype.asObject());
     } catch (const avm1::ScriptThrow& t) {
         vm_->reportUncaught(t.value);
     } catch (const avm1::ScriptError& e) {
@@ -590,9 +593,16 @@ ClipObject* ScriptStage::child(ClipObject* clip, std::string_view childName)
     DisplayObject* object = objectOf(clip);
     if (object == nullptr || !object->clip)
         return nullptr;
-    for (auto& [depth, entry] : object->clip->displayList())
-        if (entry.object != nullptr && sameName(entry.placement.name, childName))
+    for (auto& [depth, entry] : object->clip->displayList()) {
+        if (!sameName(entry.placement.name, childName))
+            continue;
+        if (entry.object != nullptr)
             return entry.object;
+        // A named shape, picture or static text has no script face of its
+        // own: its name stands for the clip it is in.
+        if (entry.character != nullptr && !entry.clip)
+            return clip;
+    }
     return nullptr;
 }
 
@@ -703,12 +713,16 @@ DisplayObject* ScriptStage::spawn(DisplayObject& parentObject, int depth, const 
         decltype(copyOf->yscale) yscale;
         decltype(copyOf->rotation) rotation;
         decltype(copyOf->transformKnown) transformKnown;
+        std::optional<swf::Drawing> drawing;  // what scripts drew into it
     };
     std::optional<Copied> copied;
     if (copyOf != nullptr)
         copied = Copied{copyOf->placement,    copyOf->clipActions, copyOf->ownCharacter,
                         copyOf->matrixByScript, copyOf->colorByScript, copyOf->xscale,
-                        copyOf->yscale,       copyOf->rotation,    copyOf->transformKnown};
+                        copyOf->yscale,       copyOf->rotation,    copyOf->transformKnown,
+                        std::nullopt};
+    if (copied && copyOf->clip)
+        copied->drawing = copyOf->clip->drawing();
     copyOf = nullptr;
     DisplayObject* object = parentObject.clip->addObject(depth, character, id, childName);
     if (object == nullptr)
@@ -728,6 +742,8 @@ DisplayObject* ScriptStage::spawn(DisplayObject& parentObject, int depth, const 
         object->yscale = copied->yscale;
         object->rotation = copied->rotation;
         object->transformKnown = copied->transformKnown;
+        if (copied->drawing && object->clip)
+            object->clip->drawing() = std::move(*copied->drawing);
     }
     objectCreated(*object, nullptr);
     if (object->clip)

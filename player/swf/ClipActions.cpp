@@ -32,7 +32,10 @@ std::vector<ClipAction> decodeClipActions(std::span<const std::uint8_t> bytes, i
     readEvents(in, swfVersion);  // the union of all events; each record names its own
     // Every record takes at least its event field and size, so the loop ends
     // with the data even when the end marker is missing.
-    while (!in.atEnd()) {
+    // Some tools end the list with a marker too short for the version's
+    // event field: what is left then is no record and the list is complete.
+    const std::size_t eventBytes = wideEvents(swfVersion) ? 4 : 2;
+    while (in.remaining() >= eventBytes) {
         std::uint32_t events = readEvents(in, swfVersion);
         if (events == 0)
             break;

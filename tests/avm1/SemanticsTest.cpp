@@ -531,8 +531,26 @@ Push 0, "Object"
 NewObject
 CastOp
 Trace
+Push "C"
+DefineFunction - {
+  Push 0, "super"
+  CallFunction
+  Pop
+}
+SetVariable
+Push "C"
+GetVariable
+Push "A"
+GetVariable
+Extends
+Push 0, "C"
+NewObject
+Push "kind"
+GetMember
+Trace
 )";
-    EXPECT_EQ(runScript(8, src), "hello from AB!\ntrue\n[object Object]\nnull\n");
+    // super() called by name runs the base constructor too.
+    EXPECT_EQ(runScript(8, src), "hello from AB!\ntrue\n[object Object]\nnull\nA\n");
 }
 
 TEST(Semantics, ForInVisitsNewestPropertiesFirst)
@@ -1145,4 +1163,20 @@ CallMethod
 Trace
 )";
     EXPECT_EQ(runScript(7, src), "10\n3\n");
+}
+
+// Action blocks share one stack and pass their constant pool on to the next
+// block; a frame run by Call works on its caller's stack but keeps its pool
+// to itself.
+TEST(Semantics, BlocksShareTheStackAndHandTheirPoolOn)
+{
+    FakeHost host;
+    host.start(6);
+    auto& vm = host.vm();
+    auto called = assemble("ConstantPool \"a\"\nPush c0");
+    host.onCallFrame = [&](FakeHost::Clip&, int) { vm.runActions(called, host.root().object); };
+    vm.runActions(assemble("ConstantPool \"A\"\nPush c0\nConstantPool \"B\""), host.root().object);
+    vm.runActions(assemble("Push c0\nAdd2\nTrace"), host.root().object);
+    vm.runActions(assemble("ConstantPool \"b\"\nPush 1\nCall\nPush c0\nAdd2\nTrace"), host.root().object);
+    EXPECT_EQ(host.output(), "AB\nab\n");
 }

@@ -104,6 +104,9 @@ TEST(SwfScriptTags, ClipActionsThatOverrunTheirDataAreRefused)
     auto clean = encodeClipActions({{kEventLoad, 0, {0x06, 0x00}}}, 6);
     clean.resize(clean.size() - 4);
     EXPECT_EQ(decodeClipActions(clean, 6).size(), 1u);
+    // Nor does an end marker cut short.
+    clean.resize(clean.size() + 2, 0);
+    EXPECT_EQ(decodeClipActions(clean, 6).size(), 1u);
 }
 
 TEST(SwfScriptTags, ExportsAndSoundTagsAreKept)

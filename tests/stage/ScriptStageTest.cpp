@@ -313,6 +313,79 @@ TEST(ScriptStage, ScriptClipsAttachDuplicateAndRemove)
     EXPECT_NE(named(played->player->root(), "b"), nullptr);
 }
 
+// The CloneSprite action counts depths from the bottom of the timeline's;
+// a duplicate takes what scripts drew into the original along.
+TEST(ScriptStage, DuplicatesTakeTheirDepthAndDrawing)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push 1, "pad", 2, "_root"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        Pop
+        Push 0, 1, "pad"
+        GetVariable
+        Push "beginFill"
+        CallMethod
+        Pop
+        Push 40, 30, 2, "pad"
+        GetVariable
+        Push "lineTo"
+        CallMethod
+        Pop
+        Push 0, 30, 2, "pad"
+        GetVariable
+        Push "lineTo"
+        CallMethod
+        Pop
+        Push "pad", "copy", 16387
+        CloneSprite
+        Push 0, "copy"
+        GetVariable
+        Push "getDepth"
+        CallMethod
+        Trace
+        Push "copy"
+        GetVariable
+        Push "_width"
+        GetMember
+        Trace
+        Push "pad", "refused", 2130706429
+        CloneSprite
+        Push "refused"
+        GetVariable
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"3", "30", "undefined"}));
+}
+
+TEST(ScriptStage, ANamedShapeStandsForTheClipItIsIn)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1, "shape"));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.placeObject(place(1, 2, "holder"));
+    tags.doAction(script(R"(
+        Push "holder.shape"
+        GetVariable
+        Trace
+        Push "holder.none"
+        GetVariable
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"_level0.holder", "undefined"}));
+}
+
 TEST(ScriptStage, EditTextShowsItsVariableAndSetsIt)
 {
     swf::TagWriter tags;

@@ -61,11 +61,14 @@ Value duplicateMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
 {
     ClipObject* clip = clipOf(vm, self);
     if (!clip || args.size() < 2) return Value();
-    vm.host().duplicateClip(clip, vm.toString(args[0]), vm.toInt32(args[1]));
+    // The name is read before the depth, and once.
+    const std::string name = vm.toString(args[0]);
+    const int depth = vm.toInt32(args[1]);
+    vm.host().duplicateClip(clip, name, depth);
     ClipObject* parent = vm.host().parent(clip);
-    Value made = parent ? vm.getMember(Value(static_cast<Object*>(parent)), vm.toString(args[0])) : Value();
+    Value made = parent ? vm.getMember(Value(static_cast<Object*>(parent)), name) : Value();
     if (Object* init = arg(args, 2).asObject(); init && made.isObject())
-        for (const auto& name : vm.enumerate(init)) vm.setMember(made, name, vm.getMember(Value(init), name));
+        for (const auto& key : vm.enumerate(init)) vm.setMember(made, key, vm.getMember(Value(init), key));
     return made;
 }
 
