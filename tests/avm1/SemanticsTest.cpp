@@ -380,10 +380,10 @@ Call
     EXPECT_EQ(called, (std::vector<int>{3, 4, 4}));
 }
 
-TEST(Semantics, ValuesLeftOnTheStackFeedTheTimelinesNextBlock)
+TEST(Semantics, ValuesLeftOnTheStackFeedTheNextBlock)
 {
-    // The first block leaves a name and a value; the next block on the same
-    // clip sets it. Another clip's block starts with an empty stack.
+    // The first block leaves a name and a value; the next block run, on
+    // whichever clip, sets it. After that the stack is empty again.
     FakeHost host;
     host.start(6);
     auto& other = host.addChild(host.root(), "other");
@@ -392,7 +392,7 @@ TEST(Semantics, ValuesLeftOnTheStackFeedTheTimelinesNextBlock)
     host.vm().runActions(leave, host.root().object);
     host.vm().runActions(set, other.object);
     host.vm().runActions(set, host.root().object);
-    EXPECT_EQ(host.output(), "undefined\nval\n");
+    EXPECT_EQ(host.output(), "val\nundefined\n");
 }
 
 TEST(Semantics, DeleteRulesPerVersion)
