@@ -402,13 +402,7 @@ Interpreter::Flow Interpreter::opWaitForFrame2(const Instruction& ins)
 Interpreter::Flow Interpreter::opSetTarget(const Instruction& ins)
 {
     auto in = ins.operands();
-    std::string path = in.cstring();
-    if (path.empty())
-        retarget(f_.originalTarget);
-    else if (ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path))
-        retarget(clip);
-    else
-        retarget(vm_.rootOf(f_.originalTarget), true);
+    setTargetPath(in.cstring());
     return Flow::Continue;
 }
 
@@ -416,14 +410,19 @@ Interpreter::Flow Interpreter::opSetTarget2(const Instruction&)
 {
     // A clip is taken by its path, like any other value: of two clips with
     // the same name the first one is the target.
-    std::string path = vm_.toString(pop());
+    setTargetPath(vm_.toString(pop()));
+    return Flow::Continue;
+}
+
+// "" goes back to the original timeline; a path to no clip loses the target.
+void Interpreter::setTargetPath(const std::string& path)
+{
     if (path.empty())
         retarget(f_.originalTarget);
     else if (ClipObject* clip = vm_.resolveTarget(f_.originalTarget, path))
         retarget(clip);
     else
         retarget(vm_.rootOf(f_.originalTarget), true);
-    return Flow::Continue;
 }
 
 void Interpreter::retarget(ClipObject* clip, bool lost)

@@ -75,6 +75,7 @@ private:
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);
     void getUrl(const std::string& url, const std::string& target, int method);
     void retarget(ClipObject* clip, bool lost = false);
+    void setTargetPath(const std::string& path);
     // The clip that timeline actions and GetProperty("") act on.
     ClipObject* actionTarget() const { return f_.targetLost ? nullptr : f_.target; }
     Value callSuperConstructor(SuperObject* super, std::span<const Value> args);

@@ -311,7 +311,8 @@ void ScriptStage::objectRemoving(DisplayObject& object)
     objectGone(object);
 }
 
-bool ScriptStage::objectUnloading(DisplayObject& object)
+// Drag, hover and press no longer point at an object that is going.
+void ScriptStage::forgetPointer(const DisplayObject& object)
 {
     if (dragged_ == &object)
         dragged_ = nullptr;
@@ -319,6 +320,11 @@ bool ScriptStage::objectUnloading(DisplayObject& object)
         hovered_ = nullptr;
     if (pressed_ == &object)
         pressed_ = nullptr;
+}
+
+bool ScriptStage::objectUnloading(DisplayObject& object)
+{
+    forgetPointer(object);
     if (!object.clip)
         return false;
     bool handlers = false;
@@ -338,12 +344,7 @@ bool ScriptStage::objectUnloading(DisplayObject& object)
 
 void ScriptStage::objectGone(DisplayObject& object)
 {
-    if (dragged_ == &object)
-        dragged_ = nullptr;
-    if (hovered_ == &object)
-        hovered_ = nullptr;
-    if (pressed_ == &object)
-        pressed_ = nullptr;
+    forgetPointer(object);
     fields_.erase(std::remove(fields_.begin(), fields_.end(), &object), fields_.end());
     if (object.clip)
         for (auto& [depth, child] : object.clip->displayList())

@@ -279,6 +279,7 @@ private:
     // Pressed on, it lets other objects hear the pointer dragged over them.
     bool tracksAsMenu(DisplayObject& object);
     bool sameName(const std::string& a, std::string_view b) const;
+    void forgetPointer(const DisplayObject& object);
     // A clip's scrollRect as scripts read it (a Rectangle, or undefined when
     // none is set) and set it (anything with x, y, width and height).
     avm1::Value scrollRectOf(const DisplayObject& object);
