@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "player/avm1/Interpreter.h"
@@ -105,7 +107,11 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
     frame.constants = caller ? caller->constants : sharedConstants_;
     frames_.push_back(&frame);
     bool ok = true;
+    std::exception_ptr limitHit;
     try {
+        // A frame that calls itself must end like a function that does.
+        std::optional<DepthGuard> nested;
+        if (!outermost) nested.emplace(callDepth_, limits_.maxCallDepth);
         Interpreter interp(*this, frame);
         interp.run(0, buffer->size());
     } catch (const ScriptThrow& t) {
@@ -113,7 +119,12 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
         reportUncaught(t.value);
     } catch (const ScriptError& e) {
         ok = false;
-        host_.warning(std::string("script stopped: ") + e.what());
+        // A limit stops the whole script, not just the called frame that
+        // hit it: one message, and the caller's actions do not go on.
+        if (outermost)
+            host_.warning(std::string("script stopped: ") + e.what());
+        else
+            limitHit = std::current_exception();
     } catch (const swf::SwfError& e) {
         ok = false;
         host_.warning("script stopped: malformed action: " + e.message());
@@ -130,6 +141,7 @@ bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
         sharedStack_ = std::move(frame.stack);
         sharedConstants_ = frame.constants;
     }
+    if (limitHit) std::rethrow_exception(limitHit);
     return ok;
 }
 

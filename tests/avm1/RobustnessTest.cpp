@@ -68,6 +68,28 @@ Trace
     EXPECT_NE(host.warnings[0].find("256 levels"), std::string::npos);
 }
 
+// A frame that calls itself (twice, so that the calls would also multiply)
+// stops the whole script at the depth limit of functions, with one message,
+// and leaves the machine usable.
+TEST(Robustness, AFrameCallingItselfStopsAtTheDepthLimit)
+{
+    FakeHost host;
+    host.start(7, VmLimits{.instructionBudget = 1'000'000});
+    auto frame = assemble("Push \"1\"\nCall\nPush \"1\"\nCall");
+    int calls = 0;
+    host.onCallFrame = [&](auto&, int number) {
+        ++calls;
+        EXPECT_EQ(number, 1);
+        host.vm().runActions(frame, host.root().object);
+    };
+    EXPECT_FALSE(host.vm().runActions(frame, host.root().object));
+    EXPECT_EQ(calls, 257);  // 256 nested runs; the next one is refused
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("256 levels"), std::string::npos);
+    EXPECT_TRUE(host.vm().runActions(assemble("Push \"alive\"\nTrace"), host.root().object));
+    EXPECT_EQ(host.output(), "alive\n");
+}
+
 TEST(Robustness, MalformedBlocksStopWithAnError)
 {
     struct Case {
