@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/BitmapDataAccess.h"
 #include "player/avm1/builtins/Builtins.h"
 #include "player/avm1/builtins/GeomSupport.h"
 #include "player/avm1/builtins/PixelBuffer.h"
@@ -316,7 +317,8 @@ Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
     std::uint32_t table[4][256];
     for (int i = 0; i < 4; ++i) {
         Value list = arg(args, 3 + static_cast<std::size_t>(i));
-        bool given = list.isObject() && list.asObject()->kind() == ObjectKind::Array;
+        // Any object serves as a table; a missing entry maps to 0.
+        bool given = list.isObject();
         for (std::uint32_t v = 0; v < 256; ++v)
             table[i][v] = given ? u32(vm, vm.getMember(list, std::to_string(v))) : v << kShift[i];
     }
@@ -526,6 +528,16 @@ Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels)
 }
 
 }  // namespace
+
+bool isBitmapData(const Value& v)
+{
+    return nativeOf<BitmapDataState>(v) != nullptr;
+}
+
+PixelBuffer* bitmapPixels(const Value& v)
+{
+    return pixelsOf(v);
+}
 
 void installBitmapData(Vm& vm, Object* package)
 {
