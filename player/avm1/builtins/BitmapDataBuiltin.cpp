@@ -255,6 +255,19 @@ Value getColorBoundsRect(Vm& vm, const Value& self, std::span<const Value> args)
     return makeRect(vm, p->colorBounds(u32(vm, args[0]), u32(vm, args[1]), find));
 }
 
+// noise(seed [, low, high, channels, grayScale]).
+Value noise(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.empty()) return kError;
+    int low = args.size() > 1 ? vm.toInt32(args[1]) : 0;
+    int high = args.size() > 2 ? vm.toInt32(args[2]) : 255;
+    int channels = args.size() > 3 ? vm.toInt32(args[3]) : 7;
+    bool gray = args.size() > 4 && vm.toBoolean(args[4]);
+    p->noise(vm.toInt32(args[0]), low, high, channels, gray);
+    return Value();
+}
+
 Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
 {
     PixelBuffer* p = pixelsOf(self);
@@ -562,6 +575,7 @@ void installBitmapData(Vm& vm, Object* package)
             {"scroll", scroll},
             {"getColorBoundsRect", getColorBoundsRect},
             {"floodFill", floodFill},
+            {"noise", noise},
             {"compare", compare},
             {"colorTransform", colorTransform},
             {"paletteMap", paletteMap},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/avm1/builtins/SeededRandom.h"
+
 namespace player::avm1 {
 
 namespace {
@@ -212,6 +214,29 @@ void PixelBuffer::floodFill(int x, int y, std::uint32_t argb)
             pixels_[j] = v;
             pending.push_back(j);
         }
+    }
+}
+
+void PixelBuffer::noise(std::int64_t seed, int low, int high, int channels, bool gray)
+{
+    SeededRandom random(seed);
+    low = std::clamp(low, 0, 255);
+    high = std::clamp(high, 0, 255);
+    const std::uint32_t range = high >= low ? static_cast<std::uint32_t>(high - low + 1) : 0;
+    auto draw = [&] { return static_cast<std::uint32_t>(low) + (range ? random.next() % range : 0); };
+    for (std::uint32_t& p : pixels_) {
+        std::uint32_t v = 0;
+        if (gray) {
+            std::uint32_t level = draw();
+            v = level << 16 | level << 8 | level;
+        } else {
+            for (int shift : {16, 8, 0})
+                if (channels & (1 << ((16 - shift) / 8))) v |= draw() << shift;
+        }
+        std::uint32_t alpha = channels & 8 ? draw() : 255;
+        // The values go in as stored, already counted as multiplied by
+        // their alpha, so a faint pixel reads back brightened.
+        p = (transparent_ ? alpha : 255u) << 24 | v;
     }
 }
 

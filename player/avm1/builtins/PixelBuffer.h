@@ -43,6 +43,10 @@ public:
     Rect colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const;
     // Fills the 4-connected area of the colour at (x, y).
     void floodFill(int x, int y, std::uint32_t argb);
+    // Random channel values in [low, high] from the seeded sequence, row
+    // by row, red, green, blue then alpha (channels: masks as for
+    // copyChannel); gray gives one value to all three colours.
+    void noise(std::int64_t seed, int low, int high, int channels, bool gray);
 
     const std::vector<std::uint32_t>& premultiplied() const { return pixels_; }
     std::vector<std::uint32_t>& premultiplied() { return pixels_; }
