@@ -457,7 +457,10 @@ Value threshold(Vm& vm, const Value& self, std::span<const Value> args)
             if (pass)
                 p->setPixel32(dx + x, dy + y, color);
             else if (copy)
-                p->setPixel32(dx + x, dy + y, source.pixel32(sx, sy));
+                // The copy moves the source's stored (multiplied) value as it
+                // is; an opaque bitmap takes it as a plain colour, so a faint
+                // pixel comes out darker there.
+                p->setStored(dx + x, dy + y, p->transparent() ? stored : p->store(stored));
         }
     return Value(count);
 }

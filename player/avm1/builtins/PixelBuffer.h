@@ -30,6 +30,11 @@ public:
     // Replaces the colour and keeps the pixel's alpha.
     void setPixel(int x, int y, std::uint32_t rgb);
     void fillRect(Rect r, std::uint32_t argb);
+    // Writes a value as kept in premultiplied(), unconverted.
+    void setStored(int x, int y, std::uint32_t stored)
+    {
+        if (contains(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = stored;
+    }
 
     // The part of r inside the bitmap.
     Rect clip(Rect r) const;
