@@ -222,7 +222,17 @@ Value copyPixels(Vm& vm, const Value& self, std::span<const Value> args)
     PixelBuffer::Rect r;
     if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
     bool merge = args.size() > 5 && vm.toBoolean(args[5]);
-    p->copyPixels(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")), merge);
+    int dx = vm.toInt32(vm.getMember(args[2], "x"));
+    int dy = vm.toInt32(vm.getMember(args[2], "y"));
+    // Only a transparent mask with its point given changes the copy.
+    PixelBuffer* mask = args.size() > 4 ? pixelsOf(args[3]) : nullptr;
+    if (mask && mask->transparent()) {
+        int mx = vm.toInt32(vm.getMember(arg(args, 4), "x"));
+        int my = vm.toInt32(vm.getMember(arg(args, 4), "y"));
+        p->copyPixelsMasked(*src, r, dx, dy, *mask, mx, my, merge);
+        return Value(0);
+    }
+    p->copyPixels(*src, r, dx, dy, merge);
     return Value(0);
 }
 

@@ -40,6 +40,10 @@ public:
     Rect clip(Rect r) const;
     // Copies src's area r to (dx, dy), clipped on both sides.
     void copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, bool mergeAlpha);
+    // The same through the alpha of mask, read from (mx, my) on for the
+    // area's top left corner.
+    void copyPixelsMasked(const PixelBuffer& src, Rect r, int dx, int dy, const PixelBuffer& mask, int mx, int my,
+                          bool mergeAlpha);
     // Channel masks: 1 red, 2 green, 4 blue, 8 alpha.
     void copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel);
     void scroll(int dx, int dy);
