@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/avm1/Value.h"
+#include "player/swf/PlaceTypes.h"
 
 namespace player::swf {
 class Drawing;
@@ -167,6 +168,9 @@ public:
     // The shape a clip's scripts draw into with the pen methods, or null
     // where the clip cannot be drawn into.
     virtual swf::Drawing* drawing(ClipObject* clip) { return (void)clip, nullptr; }
+    // The filters a clip is drawn through; false where the clip takes none.
+    virtual bool filters(ClipObject* clip, std::vector<swf::Filter>& out) { return (void)clip, (void)out, false; }
+    virtual void setFilters(ClipObject* clip, std::vector<swf::Filter> filters) { (void)clip, (void)filters; }
     // The owner a clip's Sound objects use: the key the player names the
     // clip's timeline by to the sound system, so the clip's timeline sounds
     // follow its volume. By default the clip's handle.

@@ -130,6 +130,8 @@ public:
                                       double y, double width, double height) override;
     int depthOf(avm1::ClipObject* clip) override;
     swf::Drawing* drawing(avm1::ClipObject* clip) override;
+    bool filters(avm1::ClipObject* clip, std::vector<swf::Filter>& out) override;
+    void setFilters(avm1::ClipObject* clip, std::vector<swf::Filter> filters) override;
     void swapDepths(avm1::ClipObject* clip, int depth) override;
     int nextHighestDepth(avm1::ClipObject* clip) override;
     avm1::ClipObject* instanceAtDepth(avm1::ClipObject* clip, int depth) override;

@@ -143,3 +143,47 @@ TEST_F(BitmapDataTest, MergeMovesEachChannelByItsMultiplier)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelBufferNoise, FollowsTheSeededSequence)
+{
+    // Seed 1 gives 167, 241, 217, 42... (the generator's values modulo 256),
+    // taken row by row and red, green, blue within a pixel.
+    PixelBuffer colour(2, 1, false, 0);
+    colour.noise(1, 0, 255, 7, false);
+    EXPECT_EQ(colour.pixel32(0, 0), 0xffa7f1d9u);
+    EXPECT_EQ(colour.pixel32(1, 0), 0xff2a82c8u);
+
+    struct Case {
+        std::int64_t seed;
+        int low, high, channels;
+        bool gray;
+        std::uint32_t first;
+    };
+    const Case cases[] = {
+        {0, 0, 255, 7, false, 0xffa7f1d9u},   // 0 plays as 1
+        {-1, 0, 255, 7, false, 0xff4ee2b3u},  // -1 as 2
+        {1, 10, 11, 7, false, 0xff0b0b0bu},   // low + value % (high - low + 1)
+        {1, 10, 2, 7, false, 0xff0a0a0au},    // an empty range gives low
+        {1, 0, 255, 1 | 2, false, 0xffa7f100u},
+        {1, 0, 255, 4, true, 0xffa7a7a7u},    // one value for all three
+    };
+    for (const Case& c : cases) {
+        PixelBuffer p(1, 1, false, 0);
+        p.noise(c.seed, c.low, c.high, c.channels, c.gray);
+        EXPECT_EQ(p.pixel32(0, 0), c.first) << c.seed << " " << c.low << " " << c.high;
+    }
+}
+
+TEST(PixelBufferNoise, AlphaValuesGoInAsStored)
+{
+    // Gray 1 with alpha 1 is kept as a multiplied value, so it reads back
+    // as full white of that alpha.
+    PixelBuffer p(1, 1, true, 0);
+    p.noise(5, 0, 1, 8, true);
+    EXPECT_EQ(p.premultiplied()[0], 0x01010101u);
+    EXPECT_EQ(p.pixel32(0, 0), 0x01ffffffu);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/BitmapDataAccess.h"
 #include "player/avm1/builtins/Builtins.h"
 #include "player/avm1/builtins/GeomSupport.h"
 #include "player/avm1/builtins/PixelBuffer.h"
@@ -221,7 +222,17 @@ Value copyPixels(Vm& vm, const Value& self, std::span<const Value> args)
     PixelBuffer::Rect r;
     if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
     bool merge = args.size() > 5 && vm.toBoolean(args[5]);
-    p->copyPixels(*src, r, vm.toInt32(vm.getMember(args[2], "x")), vm.toInt32(vm.getMember(args[2], "y")), merge);
+    int dx = vm.toInt32(vm.getMember(args[2], "x"));
+    int dy = vm.toInt32(vm.getMember(args[2], "y"));
+    // Only a transparent mask with its point given changes the copy.
+    PixelBuffer* mask = args.size() > 4 ? pixelsOf(args[3]) : nullptr;
+    if (mask && mask->transparent()) {
+        int mx = vm.toInt32(vm.getMember(arg(args, 4), "x"));
+        int my = vm.toInt32(vm.getMember(arg(args, 4), "y"));
+        p->copyPixelsMasked(*src, r, dx, dy, *mask, mx, my, merge);
+        return Value(0);
+    }
+    p->copyPixels(*src, r, dx, dy, merge);
     return Value(0);
 }
 
@@ -252,6 +263,19 @@ Value getColorBoundsRect(Vm& vm, const Value& self, std::span<const Value> args)
     if (!p || args.size() < 2) return kError;
     bool find = args.size() > 2 ? vm.toBoolean(args[2]) : true;
     return makeRect(vm, p->colorBounds(u32(vm, args[0]), u32(vm, args[1]), find));
+}
+
+// noise(seed [, low, high, channels, grayScale]).
+Value noise(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.empty()) return kError;
+    int low = args.size() > 1 ? vm.toInt32(args[1]) : 0;
+    int high = args.size() > 2 ? vm.toInt32(args[2]) : 255;
+    int channels = args.size() > 3 ? vm.toInt32(args[3]) : 7;
+    bool gray = args.size() > 4 && vm.toBoolean(args[4]);
+    p->noise(vm.toInt32(args[0]), low, high, channels, gray);
+    return Value();
 }
 
 Value floodFill(Vm& vm, const Value& self, std::span<const Value> args)
@@ -316,7 +340,8 @@ Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
     std::uint32_t table[4][256];
     for (int i = 0; i < 4; ++i) {
         Value list = arg(args, 3 + static_cast<std::size_t>(i));
-        bool given = list.isObject() && list.asObject()->kind() == ObjectKind::Array;
+        // Any object serves as a table; a missing entry maps to 0.
+        bool given = list.isObject();
         for (std::uint32_t v = 0; v < 256; ++v)
             table[i][v] = given ? u32(vm, vm.getMember(list, std::to_string(v))) : v << kShift[i];
     }
@@ -442,7 +467,10 @@ Value threshold(Vm& vm, const Value& self, std::span<const Value> args)
             if (pass)
                 p->setPixel32(dx + x, dy + y, color);
             else if (copy)
-                p->setPixel32(dx + x, dy + y, source.pixel32(sx, sy));
+                // The copy moves the source's stored (multiplied) value as it
+                // is; an opaque bitmap takes it as a plain colour, so a faint
+                // pixel comes out darker there.
+                p->setStored(dx + x, dy + y, p->transparent() ? stored : p->store(stored));
         }
     return Value(count);
 }
@@ -527,6 +555,16 @@ Value make(Vm& vm, std::unique_ptr<PixelBuffer> pixels)
 
 }  // namespace
 
+bool isBitmapData(const Value& v)
+{
+    return nativeOf<BitmapDataState>(v) != nullptr;
+}
+
+PixelBuffer* bitmapPixels(const Value& v)
+{
+    return pixelsOf(v);
+}
+
 void installBitmapData(Vm& vm, Object* package)
 {
     Object* proto = vm.newObject();
@@ -550,6 +588,7 @@ void installBitmapData(Vm& vm, Object* package)
             {"scroll", scroll},
             {"getColorBoundsRect", getColorBoundsRect},
             {"floodFill", floodFill},
+            {"noise", noise},
             {"compare", compare},
             {"colorTransform", colorTransform},
             {"paletteMap", paletteMap},

@@ -43,5 +43,7 @@ void installRectangle(Vm& vm, Object* package);
 void installColorTransform(Vm& vm, Object* package);
 // flash.display.BitmapData.
 void installBitmapData(Vm& vm, Object* package);
+// flash.filters and the filters property of clips.
+void installFilters(Vm& vm, Object* flash);
 
 }  // namespace player::avm1

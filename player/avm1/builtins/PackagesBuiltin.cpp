@@ -47,6 +47,7 @@ void installPackages(Vm& vm)
         flash->put("display", Value(display));
     }
     installBitmapData(vm, display);
+    installFilters(vm, flash);
     // The package root came with version 8 movies (older ones may unhide it).
     vm.global()->put("flash", Value(flash), PropFlag::DontEnum | PropFlag::Version8);
     // A clip's transform object is not offered yet; the prototype still owns

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "player/avm1/builtins/SeededRandom.h"
+
 namespace player::avm1 {
 
 namespace {
@@ -117,6 +119,17 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst)
     return out;
 }
 
+// The blend that drops fractions, as masked copies and copies onto opaque
+// bitmaps come out.
+std::uint32_t overDropping(std::uint32_t src, std::uint32_t dst)
+{
+    std::uint32_t inv = 255 - (src >> 24);
+    std::uint32_t out = 0;
+    for (int shift : {24, 16, 8, 0})
+        out |= std::min<std::uint32_t>(255, channel(src, shift) + channel(dst, shift) * inv / 255) << shift;
+    return out;
+}
+
 }  // namespace
 
 void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, bool mergeAlpha)
@@ -135,9 +148,42 @@ void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, boo
             std::uint32_t p = row[static_cast<std::size_t>(x)];
             if (!src.transparent_) p |= 0xff000000u;
             if (mergeAlpha && transparent_) p = over(p, to[x]);
+            // An opaque bitmap has nothing to show through: a transparent
+            // source always lands on what is there.
+            if (!transparent_ && src.transparent_) p = overDropping(p, to[x] | 0xff000000u);
             to[x] = transparent_ ? p : unmultiply(p);
         }
     }
+}
+
+void PixelBuffer::copyPixelsMasked(const PixelBuffer& src, Rect r, int dx, int dy, const PixelBuffer& mask, int mx,
+                                   int my, bool mergeAlpha)
+{
+    Span s;
+    if (!clipCopy(src, *this, r, dx, dy, s)) return;
+    const PixelBuffer from(src);
+    const PixelBuffer alpha(mask);
+    // Where the clipped area starts within the mask.
+    const int ox = mx + (s.src.x - r.x);
+    const int oy = my + (s.src.y - r.y);
+    for (int y = 0; y < s.src.h; ++y)
+        for (int x = 0; x < s.src.w; ++x) {
+            std::uint32_t p = from.pixels_[static_cast<std::size_t>(s.src.y + y) * from.width_ + s.src.x + x];
+            if (!from.transparent_) p |= 0xff000000u;
+            std::uint32_t m = 0;
+            if (alpha.contains(ox + x, oy + y))
+                m = alpha.transparent_
+                        ? alpha.pixels_[static_cast<std::size_t>(oy + y) * alpha.width_ + ox + x] >> 24
+                        : 255;
+            // The multiplied channels scale by the mask's alpha in 256ths,
+            // and the blend below drops fractions, as recorded pixels show.
+            std::uint32_t scaled = 0;
+            for (int shift : {24, 16, 8, 0}) scaled |= ((channel(p, shift) * m) >> 8) << shift;
+            std::uint32_t& to = pixels_[static_cast<std::size_t>(s.dy + y) * width_ + s.dx + x];
+            if (mergeAlpha && transparent_) scaled = overDropping(scaled, to);
+            if (!transparent_) scaled = overDropping(scaled, to | 0xff000000u);
+            to = transparent_ ? scaled : unmultiply(scaled);
+        }
 }
 
 void PixelBuffer::copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel)
@@ -212,6 +258,29 @@ void PixelBuffer::floodFill(int x, int y, std::uint32_t argb)
             pixels_[j] = v;
             pending.push_back(j);
         }
+    }
+}
+
+void PixelBuffer::noise(std::int64_t seed, int low, int high, int channels, bool gray)
+{
+    SeededRandom random(seed);
+    low = std::clamp(low, 0, 255);
+    high = std::clamp(high, 0, 255);
+    const std::uint32_t range = high >= low ? static_cast<std::uint32_t>(high - low + 1) : 0;
+    auto draw = [&] { return static_cast<std::uint32_t>(low) + (range ? random.next() % range : 0); };
+    for (std::uint32_t& p : pixels_) {
+        std::uint32_t v = 0;
+        if (gray) {
+            std::uint32_t level = draw();
+            v = level << 16 | level << 8 | level;
+        } else {
+            for (int shift : {16, 8, 0})
+                if (channels & (1 << ((16 - shift) / 8))) v |= draw() << shift;
+        }
+        std::uint32_t alpha = channels & 8 ? draw() : 255;
+        // The values go in as stored, already counted as multiplied by
+        // their alpha, so a faint pixel reads back brightened.
+        p = (transparent_ ? alpha : 255u) << 24 | v;
     }
 }
 

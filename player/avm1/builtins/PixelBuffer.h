@@ -30,11 +30,20 @@ public:
     // Replaces the colour and keeps the pixel's alpha.
     void setPixel(int x, int y, std::uint32_t rgb);
     void fillRect(Rect r, std::uint32_t argb);
+    // Writes a value as kept in premultiplied(), unconverted.
+    void setStored(int x, int y, std::uint32_t stored)
+    {
+        if (contains(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = stored;
+    }
 
     // The part of r inside the bitmap.
     Rect clip(Rect r) const;
     // Copies src's area r to (dx, dy), clipped on both sides.
     void copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, bool mergeAlpha);
+    // The same through the alpha of mask, read from (mx, my) on for the
+    // area's top left corner.
+    void copyPixelsMasked(const PixelBuffer& src, Rect r, int dx, int dy, const PixelBuffer& mask, int mx, int my,
+                          bool mergeAlpha);
     // Channel masks: 1 red, 2 green, 4 blue, 8 alpha.
     void copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel);
     void scroll(int dx, int dy);
@@ -43,6 +52,10 @@ public:
     Rect colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const;
     // Fills the 4-connected area of the colour at (x, y).
     void floodFill(int x, int y, std::uint32_t argb);
+    // Random channel values in [low, high] from the seeded sequence, row
+    // by row, red, green, blue then alpha (channels: masks as for
+    // copyChannel); gray gives one value to all three colours.
+    void noise(std::int64_t seed, int low, int high, int channels, bool gray);
 
     const std::vector<std::uint32_t>& premultiplied() const { return pixels_; }
     std::vector<std::uint32_t>& premultiplied() { return pixels_; }
