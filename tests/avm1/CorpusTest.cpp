@@ -74,8 +74,8 @@ Outcome runOne(const fs::path& dir)
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     try {
         auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(data));
-        // A budget per script run keeps runaway loops short in sanitizer builds.
-        display::Player player(movie, display::PlayerOptions{.actionBudget = 2'000'000, .baseDirectory = dir.string()});
+        // The same limits as swfplay, so a pass here is a pass there.
+        display::Player player(movie, display::PlayerOptions{.baseDirectory = dir.string()});
         swfplay::HeadlessSound sound(player, movie);
         swfplay::HeadlessRun run;
         run.afterFrame = [&sound](int frame) { sound.mixFrame(frame); };
