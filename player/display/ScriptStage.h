@@ -249,7 +249,10 @@ private:
     void autoSizeField(DisplayObject& object);
     void refreshFromVariable(DisplayObject& object);
     void dropFocus(avm1::ClipObject* clip);
+    // The text's size in twips: laid out in the embedded font where the
+    // field draws with one, roughly estimated otherwise.
     void measureField(DisplayObject& object, double& width, double& height);
+    const swf::DefineFont* embeddedFont(const TextFormatSpec& format);
     static std::u32string newlinesAsBreaks(std::u32string text);
     TextFormatSpec formatFromScript(const avm1::Value& value);
     avm1::Value formatToScript(const TextFormatSpec& spec);

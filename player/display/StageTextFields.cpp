@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "player/display/FieldLayout.h"
 #include "player/display/HtmlText.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
@@ -199,10 +200,38 @@ void ScriptStage::fieldChanged(DisplayObject& object, bool toVariable)
         vm_->setMember(Value(holder), var, Value(f.html ? HtmlText::print(f) : *object.text));
 }
 
+const swf::DefineFont* ScriptStage::embeddedFont(const TextFormatSpec& format)
+{
+    if (!format.font)
+        return nullptr;
+    // Same name, and the same style where the movie has it in several.
+    const swf::DefineFont* named = nullptr;
+    for (const auto& [id, character] : context_.dictionary.movie().characters) {
+        const auto* font = character ? std::get_if<swf::DefineFont>(character.get()) : nullptr;
+        if (font == nullptr || font->name != *format.font || font->codes.empty())
+            continue;
+        if (font->bold == format.bold.value_or(false) && font->italic == format.italic.value_or(false))
+            return font;
+        if (named == nullptr)
+            named = font;
+    }
+    return named;
+}
+
 void ScriptStage::measureField(DisplayObject& object, double& width, double& height)
 {
     TextFieldState& f = fieldState(object);
     width = height = 0;
+    if (f.text.empty())
+        return;
+    const swf::DefineEditText* edit = object.editText();
+    if (f.embedFonts && edit != nullptr && embeddedFont(f.formatAt(0)) != nullptr) {
+        auto lines = FieldLayout::layout(f, edit->bounds.xMax - edit->bounds.xMin,
+                                         [this](const TextFormatSpec& format) { return embeddedFont(format); });
+        width = FieldLayout::textWidth(lines);
+        height = FieldLayout::textHeight(lines);
+        return;
+    }
     double line = 0, lineHeight = 0;
     for (std::size_t i = 0; i <= f.text.size(); ++i) {
         const TextFormatSpec& fmt = f.formatAt(i < f.text.size() ? i : (i > 0 ? i - 1 : 0));
@@ -216,10 +245,8 @@ void ScriptStage::measureField(DisplayObject& object, double& width, double& hei
         }
         line += advanceOf(f.text[i], size) + fmt.letterSpacing.value_or(0);
     }
-    if (f.text.empty())
-        height = 0;
-    width = std::round(width);
-    height = std::round(height);
+    width = std::round(width) * kTwips;
+    height = std::round(height) * kTwips;
 }
 
 void ScriptStage::autoSizeField(DisplayObject& object)
@@ -238,8 +265,8 @@ void ScriptStage::autoSizeField(DisplayObject& object)
     double w = 0, h = 0;
     measureField(object, w, h);
     // A field that sizes itself is its text plus the gutter on each side.
-    auto newWidth = static_cast<std::int32_t>((w + 4) * kTwips);
-    auto newHeight = static_cast<std::int32_t>((h + 4) * kTwips);
+    auto newWidth = static_cast<std::int32_t>(std::clamp(w + 4 * kTwips, 0.0, 1e8));
+    auto newHeight = static_cast<std::int32_t>(std::clamp(h + 4 * kTwips, 0.0, 1e8));
     std::int32_t oldWidth = edit->bounds.xMax - edit->bounds.xMin;
     if (!f.wordWrap) {
         std::int32_t shift = f.autoSize == "right" ? oldWidth - newWidth
@@ -270,8 +297,11 @@ TextFormatSpec ScriptStage::formatFromScript(const Value& value)
         }
         case Kind::Number: {
             double n = vm_->toNumber(v);
+            // Letter spacing keeps its fraction; the rest are whole pixels.
             if (!std::isnan(n))
-                spec.*m.number = std::isfinite(n) ? std::trunc(n) : 0.0;
+                spec.*m.number = !std::isfinite(n)                             ? 0.0
+                                 : m.number == &TextFormatSpec::letterSpacing ? n
+                                                                              : std::trunc(n);
             break;
         }
         case Kind::Color: {
@@ -392,7 +422,7 @@ bool ScriptStage::textFieldProperty(ClipObject* clip, std::string_view name, Val
     else if (name == "textWidth" || name == "textHeight") {
         double w = 0, h = 0;
         measureField(*object, w, h);
-        out = Value(name == "textWidth" ? w : h);
+        out = Value(std::floor((name == "textWidth" ? w : h) / kTwips));
     } else if (name == "tabIndex")
         out = f.tabIndex ? Value(*f.tabIndex) : Value();
     else if (name == "filters")
