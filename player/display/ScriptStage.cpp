@@ -897,9 +897,11 @@ ClipObject* ScriptStage::instanceAtDepth(ClipObject* clip, int depth)
 void ScriptStage::textFieldMade(DisplayObject& field)
 {
     // Fields answer to TextField.prototype as it is when they are made.
-    Value textField = vm_->getMember(Value(vm_->global()), "TextField");
-    if (avm1::Object* proto = vm_->getMember(textField, "prototype").asObject())
-        field.object->setProto(proto);
+    // Version 5 movies cannot see that prototype, but their fields have it.
+    if (avm1::Object* textField = vm_->getMember(Value(vm_->global()), "TextField").asObject())
+        for (avm1::Property* p : textField->allOwn())
+            if (p->name == "prototype" && p->value.asObject())
+                field.object->setProto(p->value.asObject());
     // A field broadcasts its changes and scrolling, first of all to itself.
     Value self(static_cast<avm1::Object*>(field.object));
     Value broadcaster = vm_->getMember(Value(vm_->global()), "AsBroadcaster");
