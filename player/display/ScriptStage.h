@@ -147,6 +147,7 @@ public:
     avm1::Value textFieldMethod(avm1::ClipObject* field, std::string_view method,
                                 std::span<const avm1::Value> args) override;
     std::vector<std::string> fontNames() override;
+    avm1::Value textExtent(const avm1::Value& format, const std::string& text, std::optional<double> width) override;
     bool isTextField(avm1::ClipObject* clip) override;
     bool isButton(avm1::ClipObject* clip) override;
     bool focusable(avm1::ClipObject* clip) override;

@@ -672,6 +672,31 @@ void ScriptStage::setTextSelection(ClipObject* clip, double begin, double end)
     f.caret = static_cast<std::size_t>(e);
 }
 
+Value ScriptStage::textExtent(const Value& format, const std::string& text, std::optional<double> width)
+{
+    TextFieldState field;
+    field.newFormat.apply(formatFromScript(format));
+    field.multiline = field.wordWrap = width.has_value();
+    field.setText(newlinesAsBreaks(TextFieldState::decode(text)));
+    // A wrapping width is the field's, gutters included.
+    const double fieldWidth = width ? std::clamp(*width, 0.0, 1e7) * kTwips : 0.0;
+    auto lines = FieldLayout::layout(field, fieldWidth, [this](const TextFormatSpec& f) { return embeddedFont(f); });
+    auto pixels = [](double twips) { return std::round(twips / kTwips); };
+    double height = 0;
+    for (const FieldLine& line : lines)
+        height += pixels(line.ascent) + pixels(line.descent);
+    const double textWidth = std::floor(FieldLayout::textWidth(lines) / kTwips);
+    avm1::Object* out = vm_->newObject();
+    out->setProto(nullptr);  // a bare record, not an Object
+    out->put("ascent", Value(pixels(lines.front().ascent)));
+    out->put("descent", Value(pixels(lines.front().descent)));
+    out->put("width", Value(textWidth));
+    out->put("height", Value(height));
+    out->put("textFieldHeight", Value(height + 4));
+    out->put("textFieldWidth", Value(width ? *width : textWidth + 4));
+    return Value(out);
+}
+
 std::vector<std::string> ScriptStage::fontNames()
 {
     std::vector<std::string> out;

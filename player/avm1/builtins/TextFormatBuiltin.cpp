@@ -1,6 +1,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -159,6 +160,21 @@ Value setDisplay(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
+// getTextExtent(text[, width]): a width that is no number measures
+// without wrapping.
+Value getTextExtent(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    if (nativeOf<FormatState>(self) == nullptr)
+        return Value();
+    std::optional<double> width;
+    if (args.size() > 1 && !args[1].isUndefined()) {
+        double w = vm.toNumber(args[1]);
+        if (std::isfinite(w))
+            width = w;
+    }
+    return vm.host().textExtent(self, vm.toString(arg(args, 0)), width);
+}
+
 Value textFormatCall(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* o = self.asObject();
@@ -167,6 +183,8 @@ Value textFormatCall(Vm& vm, const Value& self, std::span<const Value> args)
     for (std::size_t i = 0; i < kConstructorArguments && i < args.size(); ++i)
         state->values[i] = coerce(vm, kSettings[i], args[i], state->values[i], true);
     o->nativeState = std::move(state);
+    // Each format carries its own measuring method, not the prototype.
+    defineProperties(vm, o, {{"getTextExtent", getTextExtent}});
     return Value();
 }
 
