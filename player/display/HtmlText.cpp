@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "player/avm1/Utf8.h"
@@ -14,6 +15,24 @@
 namespace player::display {
 
 namespace {
+
+// The digits after "#": blanks first are skipped, the first other
+// character that is no hexadecimal digit ends them, and only the last six
+// count. No digits at all: no colour, the one around stays.
+std::optional<std::uint32_t> hexColor(std::string_view digits)
+{
+    std::size_t i = 0;
+    while (i < digits.size() && std::isspace(static_cast<unsigned char>(digits[i])))
+        ++i;
+    std::uint32_t value = 0;
+    bool any = false;
+    for (; i < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[i])); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(digits[i])));
+        value = ((value << 4) | static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10)) & 0xFFFFFF;
+        any = true;
+    }
+    return any ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
 
 std::string lower(std::string_view s)
 {
@@ -177,9 +196,9 @@ void openTag(const Tag& tag, TextFormatSpec& f)
                 v += f.size.value_or(12);
             f.size = v;
         }
-        // Only "#" and hexadecimal digits make a colour.
         if (const auto* a = tag.find("color"); a && !a->empty() && (*a)[0] == '#')
-            f.color = static_cast<std::uint32_t>(std::strtoul(a->c_str() + 1, nullptr, 16) & 0xFFFFFF);
+            if (auto c = hexColor(std::string_view(*a).substr(1)))
+                f.color = *c;
         if (const auto* a = tag.find("letterspacing"))
             f.letterSpacing = numberOr(*a, 0);
         if (const auto* a = tag.find("kerning"))

@@ -254,6 +254,8 @@ private:
     // field draws with one, roughly estimated otherwise.
     void measureField(DisplayObject& object, double& width, double& height);
     const swf::DefineFont* embeddedFont(const TextFormatSpec& format);
+    // How many pixels the text can scroll sideways.
+    int maxHScroll(DisplayObject& object);
     static std::u32string newlinesAsBreaks(std::u32string text);
     TextFormatSpec formatFromScript(const avm1::Value& value);
     avm1::Value formatToScript(const TextFormatSpec& spec);

@@ -129,8 +129,11 @@ TextFieldState& ScriptStage::fieldState(DisplayObject& object)
             if (const auto* font = std::get_if<swf::DefineFont>(c)) {
                 if (!font->name.empty())
                     base.font = font->name;
-                base.bold = font->bold;
-                base.italic = font->italic;
+                // HTML text says its own style; the face's does not carry over.
+                if (!edit->html) {
+                    base.bold = font->bold;
+                    base.italic = font->italic;
+                }
             }
 
     if (edit->fontClass)
@@ -247,6 +250,18 @@ void ScriptStage::measureField(DisplayObject& object, double& width, double& hei
     }
     width = std::round(width) * kTwips;
     height = std::round(height) * kTwips;
+}
+
+int ScriptStage::maxHScroll(DisplayObject& object)
+{
+    const swf::DefineEditText* edit = object.editText();
+    if (edit == nullptr)
+        return 0;
+    double w = 0, h = 0;
+    measureField(object, w, h);
+    // How far, in whole pixels, the text runs past the inside of the box.
+    const double room = (edit->bounds.xMax - edit->bounds.xMin) / kTwips - 4;
+    return static_cast<int>(std::clamp(std::floor(w / kTwips) - room, 0.0, 1e9));
 }
 
 void ScriptStage::autoSizeField(DisplayObject& object)
@@ -416,7 +431,7 @@ bool ScriptStage::textFieldProperty(ClipObject* clip, std::string_view name, Val
     else if (name == "hscroll")
         out = Value(f.hscroll);
     else if (name == "maxhscroll")
-        out = Value(0);
+        out = Value(maxHScroll(*object));
     else if (name == "maxscroll" || name == "bottomScroll")
         out = Value(std::max(1, f.scroll));
     else if (name == "textWidth" || name == "textHeight") {
@@ -521,10 +536,16 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
             f.sharpness = n;
         else
             f.thickness = n;
-    } else if (name == "scroll" || name == "hscroll") {
+    } else if (name == "hscroll") {
+        // A whole 32-bit number (wrapping), within what the text overflows.
+        double n = vm_->toNumber(value);
+        auto whole = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+            static_cast<std::int64_t>(std::isfinite(n) ? std::fmod(std::trunc(n), 4294967296.0) : 0.0)));
+        f.hscroll = std::clamp(whole, 0, maxHScroll(*object));
+    } else if (name == "scroll") {
         double n = vm_->toNumber(value);
         if (std::isfinite(n))
-            (name == "scroll" ? f.scroll : f.hscroll) = name == "scroll" ? 1 : 0;
+            f.scroll = 1;
     } else if (name == "tabIndex") {
         double n = vm_->toNumber(value);
         if (value.isUndefined())
