@@ -610,3 +610,17 @@ TEST(FieldLayout, MeasuresInWholeTwipsAndWrapsInsideTheMargins)
         EXPECT_EQ(display::FieldLayout::textHeight(lines), c.textHeight);
     }
 }
+
+TEST(HtmlText, FontColoursKeepTheirLastSixDigitsAndIgnoreNone)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"#abcdef", 0xABCDEF},   {"#  234567", 0x234567}, {"#23g45", 0x23},
+        {"#23456789a", 0x56789A}, {"#g101010", 0x123456}, {"# ", 0x123456},
+    };
+    for (const auto& [colour, expected] : cases) {
+        TextFieldState field = parsed(std::string("<font color=\"#123456\"><font color=\"") + colour +
+                                          "\">x</font></font>",
+                                      false);
+        EXPECT_EQ(field.formatAt(0).color.value_or(0), expected) << colour;
+    }
+}
