@@ -836,8 +836,9 @@ ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::stri
     if (parentObject == nullptr || !parentObject->clip || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     swf::DefineEditText edit;
+    // The box is in whole pixels: fractions are cut off.
     auto twips = [](double v) {
-        return static_cast<std::int32_t>(std::clamp(std::isfinite(v) ? v * 20.0 : 0.0, -1e9, 1e9));
+        return static_cast<std::int32_t>(std::clamp(std::isfinite(v) ? std::trunc(v) * 20.0 : 0.0, -1e9, 1e9));
     };
     edit.bounds = {0, twips(width), 0, twips(height)};
     edit.fontHeight = 240;
