@@ -303,6 +303,11 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
     auto emit = put;
     constexpr std::size_t kMaxDepth = 256;
     std::size_t i = 0;
+    // Condensing, text between two tags that is nothing but blanks goes.
+    std::size_t nodeStart = 0;
+    std::size_t nodeChecked = std::string_view::npos;
+    bool nodeBlank = false;
+    bool spaceInNode = false;  // the node's last character was a condensed blank
     while (i < html.size()) {
         char ch = html[i];
         if (ch == '<') {
@@ -313,6 +318,8 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             if (tag.broken)
                 break;
             i = close + 1;
+            nodeStart = i;
+            spaceInNode = false;
             const bool paragraphTag = tag.name == "p" || tag.name == "li";
             if (tag.name == "br" || tag.name == "sbr") {
                 if (!tag.closing && multiline)
@@ -350,6 +357,13 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             stack.push_back({tag.name, f});
             continue;
         }
+        if (condenseWhite && nodeChecked != nodeStart) {
+            nodeChecked = nodeStart;
+            const std::size_t end = std::min(html.find('<', nodeStart), html.size());
+            nodeBlank = std::all_of(html.begin() + static_cast<std::ptrdiff_t>(nodeStart),
+                                    html.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](char b) { return isSpace(static_cast<unsigned char>(b)); });
+        }
         char32_t c = 0;
         std::size_t used = 1;
         if (ch == '&' && readEntity(html, i, c, used)) {
@@ -369,11 +383,14 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             i += used;
         }
         if (condenseWhite && isSpace(c)) {
-            if (!out.text.empty() && (out.text.back() == U' ' || out.text.back() == U'\r'))
-                continue;
-            if (out.text.empty())
+            // Each node condenses on its own: blanks at the end of one and
+            // the start of the next stay two spaces.
+            if (nodeBlank || spaceInNode)
                 continue;
             c = U' ';
+            spaceInNode = true;
+        } else {
+            spaceInNode = false;
         }
         if (c == U'\n')
             c = U'\r';
