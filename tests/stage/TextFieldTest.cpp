@@ -624,3 +624,19 @@ TEST(HtmlText, FontColoursKeepTheirLastSixDigitsAndIgnoreNone)
         EXPECT_EQ(field.formatAt(0).color.value_or(0), expected) << colour;
     }
 }
+
+TEST(HtmlText, CondensingWhiteSpaceWorksOnEachPieceBetweenTags)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\n ", ""},
+        {"\n test  \n", " test "},
+        {"<b>test</b> \n", "test"},
+        {"<b> a </b><i> b </i>", " a  b "},
+        {"a \t\n b", "a b"},
+    };
+    for (const auto& [html, text] : cases) {
+        TextFieldState field;
+        auto p = HtmlText::parse(html, field.newFormat, true, false);
+        EXPECT_EQ(TextFieldState::decode(text), p.text) << html;
+    }
+}
