@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -248,6 +249,14 @@ public:
     virtual bool isButton(ClipObject* clip) { return (void)clip, false; }
     // Font names for TextField.getFontList.
     virtual std::vector<std::string> fontNames() { return {}; }
+    // TextFormat.getTextExtent: the size of `text` in `format` (a TextFormat
+    // object), wrapped to `width` pixels when it is a number, as the object
+    // the script receives; undefined when there is no stage to measure on.
+    virtual Value textExtent(const Value& format, const std::string& text, std::optional<double> width)
+    {
+        (void)format, (void)text, (void)width;
+        return Value();
+    }
     // Whether Selection.setFocus may give the clip the focus (text fields,
     // buttons, clips with focusEnabled).
     virtual bool focusable(ClipObject* clip) { return (void)clip, true; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "player/avm1/Utf8.h"
@@ -14,6 +15,24 @@
 namespace player::display {
 
 namespace {
+
+// The digits after "#": blanks first are skipped, the first other
+// character that is no hexadecimal digit ends them, and only the last six
+// count. No digits at all: no colour, the one around stays.
+std::optional<std::uint32_t> hexColor(std::string_view digits)
+{
+    std::size_t i = 0;
+    while (i < digits.size() && std::isspace(static_cast<unsigned char>(digits[i])))
+        ++i;
+    std::uint32_t value = 0;
+    bool any = false;
+    for (; i < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[i])); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(digits[i])));
+        value = ((value << 4) | static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10)) & 0xFFFFFF;
+        any = true;
+    }
+    return any ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
 
 std::string lower(std::string_view s)
 {
@@ -177,9 +196,9 @@ void openTag(const Tag& tag, TextFormatSpec& f)
                 v += f.size.value_or(12);
             f.size = v;
         }
-        // Only "#" and hexadecimal digits make a colour.
         if (const auto* a = tag.find("color"); a && !a->empty() && (*a)[0] == '#')
-            f.color = static_cast<std::uint32_t>(std::strtoul(a->c_str() + 1, nullptr, 16) & 0xFFFFFF);
+            if (auto c = hexColor(std::string_view(*a).substr(1)))
+                f.color = *c;
         if (const auto* a = tag.find("letterspacing"))
             f.letterSpacing = numberOr(*a, 0);
         if (const auto* a = tag.find("kerning"))
@@ -284,6 +303,11 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
     auto emit = put;
     constexpr std::size_t kMaxDepth = 256;
     std::size_t i = 0;
+    // Condensing, text between two tags that is nothing but blanks goes.
+    std::size_t nodeStart = 0;
+    std::size_t nodeChecked = std::string_view::npos;
+    bool nodeBlank = false;
+    bool spaceInNode = false;  // the node's last character was a condensed blank
     while (i < html.size()) {
         char ch = html[i];
         if (ch == '<') {
@@ -294,6 +318,8 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             if (tag.broken)
                 break;
             i = close + 1;
+            nodeStart = i;
+            spaceInNode = false;
             const bool paragraphTag = tag.name == "p" || tag.name == "li";
             if (tag.name == "br" || tag.name == "sbr") {
                 if (!tag.closing && multiline)
@@ -331,6 +357,13 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             stack.push_back({tag.name, f});
             continue;
         }
+        if (condenseWhite && nodeChecked != nodeStart) {
+            nodeChecked = nodeStart;
+            const std::size_t end = std::min(html.find('<', nodeStart), html.size());
+            nodeBlank = std::all_of(html.begin() + static_cast<std::ptrdiff_t>(nodeStart),
+                                    html.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](char b) { return isSpace(static_cast<unsigned char>(b)); });
+        }
         char32_t c = 0;
         std::size_t used = 1;
         if (ch == '&' && readEntity(html, i, c, used)) {
@@ -350,11 +383,14 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             i += used;
         }
         if (condenseWhite && isSpace(c)) {
-            if (!out.text.empty() && (out.text.back() == U' ' || out.text.back() == U'\r'))
-                continue;
-            if (out.text.empty())
+            // Each node condenses on its own: blanks at the end of one and
+            // the start of the next stay two spaces.
+            if (nodeBlank || spaceInNode)
                 continue;
             c = U' ';
+            spaceInNode = true;
+        } else {
+            spaceInNode = false;
         }
         if (c == U'\n')
             c = U'\r';

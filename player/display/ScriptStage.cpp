@@ -836,8 +836,9 @@ ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::stri
     if (parentObject == nullptr || !parentObject->clip || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     swf::DefineEditText edit;
+    // The box is in whole pixels: fractions are cut off.
     auto twips = [](double v) {
-        return static_cast<std::int32_t>(std::clamp(std::isfinite(v) ? v * 20.0 : 0.0, -1e9, 1e9));
+        return static_cast<std::int32_t>(std::clamp(std::isfinite(v) ? std::trunc(v) * 20.0 : 0.0, -1e9, 1e9));
     };
     edit.bounds = {0, twips(width), 0, twips(height)};
     edit.fontHeight = 240;
@@ -897,9 +898,11 @@ ClipObject* ScriptStage::instanceAtDepth(ClipObject* clip, int depth)
 void ScriptStage::textFieldMade(DisplayObject& field)
 {
     // Fields answer to TextField.prototype as it is when they are made.
-    Value textField = vm_->getMember(Value(vm_->global()), "TextField");
-    if (avm1::Object* proto = vm_->getMember(textField, "prototype").asObject())
-        field.object->setProto(proto);
+    // Version 5 movies cannot see that prototype, but their fields have it.
+    if (avm1::Object* textField = vm_->getMember(Value(vm_->global()), "TextField").asObject())
+        for (avm1::Property* p : textField->allOwn())
+            if (p->name == "prototype" && p->value.asObject())
+                field.object->setProto(p->value.asObject());
     // A field broadcasts its changes and scrolling, first of all to itself.
     Value self(static_cast<avm1::Object*>(field.object));
     Value broadcaster = vm_->getMember(Value(vm_->global()), "AsBroadcaster");

@@ -149,6 +149,7 @@ public:
     avm1::Value textFieldMethod(avm1::ClipObject* field, std::string_view method,
                                 std::span<const avm1::Value> args) override;
     std::vector<std::string> fontNames() override;
+    avm1::Value textExtent(const avm1::Value& format, const std::string& text, std::optional<double> width) override;
     bool isTextField(avm1::ClipObject* clip) override;
     bool isButton(avm1::ClipObject* clip) override;
     bool focusable(avm1::ClipObject* clip) override;
@@ -251,7 +252,12 @@ private:
     void autoSizeField(DisplayObject& object);
     void refreshFromVariable(DisplayObject& object);
     void dropFocus(avm1::ClipObject* clip);
+    // The text's size in twips: laid out in the embedded font where the
+    // field draws with one, roughly estimated otherwise.
     void measureField(DisplayObject& object, double& width, double& height);
+    const swf::DefineFont* embeddedFont(const TextFormatSpec& format);
+    // How many pixels the text can scroll sideways.
+    int maxHScroll(DisplayObject& object);
     static std::u32string newlinesAsBreaks(std::u32string text);
     TextFormatSpec formatFromScript(const avm1::Value& value);
     avm1::Value formatToScript(const TextFormatSpec& spec);

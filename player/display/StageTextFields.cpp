@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "player/display/FieldLayout.h"
 #include "player/display/HtmlText.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
@@ -128,8 +129,11 @@ TextFieldState& ScriptStage::fieldState(DisplayObject& object)
             if (const auto* font = std::get_if<swf::DefineFont>(c)) {
                 if (!font->name.empty())
                     base.font = font->name;
-                base.bold = font->bold;
-                base.italic = font->italic;
+                // HTML text says its own style; the face's does not carry over.
+                if (!edit->html) {
+                    base.bold = font->bold;
+                    base.italic = font->italic;
+                }
             }
 
     if (edit->fontClass)
@@ -199,10 +203,38 @@ void ScriptStage::fieldChanged(DisplayObject& object, bool toVariable)
         vm_->setMember(Value(holder), var, Value(f.html ? HtmlText::print(f) : *object.text));
 }
 
+const swf::DefineFont* ScriptStage::embeddedFont(const TextFormatSpec& format)
+{
+    if (!format.font)
+        return nullptr;
+    // Same name, and the same style where the movie has it in several.
+    const swf::DefineFont* named = nullptr;
+    for (const auto& [id, character] : context_.dictionary.movie().characters) {
+        const auto* font = character ? std::get_if<swf::DefineFont>(character.get()) : nullptr;
+        if (font == nullptr || font->name != *format.font || font->codes.empty())
+            continue;
+        if (font->bold == format.bold.value_or(false) && font->italic == format.italic.value_or(false))
+            return font;
+        if (named == nullptr)
+            named = font;
+    }
+    return named;
+}
+
 void ScriptStage::measureField(DisplayObject& object, double& width, double& height)
 {
     TextFieldState& f = fieldState(object);
     width = height = 0;
+    if (f.text.empty())
+        return;
+    const swf::DefineEditText* edit = object.editText();
+    if (f.embedFonts && edit != nullptr && embeddedFont(f.formatAt(0)) != nullptr) {
+        auto lines = FieldLayout::layout(f, edit->bounds.xMax - edit->bounds.xMin,
+                                         [this](const TextFormatSpec& format) { return embeddedFont(format); });
+        width = FieldLayout::textWidth(lines);
+        height = FieldLayout::textHeight(lines);
+        return;
+    }
     double line = 0, lineHeight = 0;
     for (std::size_t i = 0; i <= f.text.size(); ++i) {
         const TextFormatSpec& fmt = f.formatAt(i < f.text.size() ? i : (i > 0 ? i - 1 : 0));
@@ -216,10 +248,20 @@ void ScriptStage::measureField(DisplayObject& object, double& width, double& hei
         }
         line += advanceOf(f.text[i], size) + fmt.letterSpacing.value_or(0);
     }
-    if (f.text.empty())
-        height = 0;
-    width = std::round(width);
-    height = std::round(height);
+    width = std::round(width) * kTwips;
+    height = std::round(height) * kTwips;
+}
+
+int ScriptStage::maxHScroll(DisplayObject& object)
+{
+    const swf::DefineEditText* edit = object.editText();
+    if (edit == nullptr)
+        return 0;
+    double w = 0, h = 0;
+    measureField(object, w, h);
+    // How far, in whole pixels, the text runs past the inside of the box.
+    const double room = (edit->bounds.xMax - edit->bounds.xMin) / kTwips - 4;
+    return static_cast<int>(std::clamp(std::floor(w / kTwips) - room, 0.0, 1e9));
 }
 
 void ScriptStage::autoSizeField(DisplayObject& object)
@@ -238,8 +280,8 @@ void ScriptStage::autoSizeField(DisplayObject& object)
     double w = 0, h = 0;
     measureField(object, w, h);
     // A field that sizes itself is its text plus the gutter on each side.
-    auto newWidth = static_cast<std::int32_t>((w + 4) * kTwips);
-    auto newHeight = static_cast<std::int32_t>((h + 4) * kTwips);
+    auto newWidth = static_cast<std::int32_t>(std::clamp(w + 4 * kTwips, 0.0, 1e8));
+    auto newHeight = static_cast<std::int32_t>(std::clamp(h + 4 * kTwips, 0.0, 1e8));
     std::int32_t oldWidth = edit->bounds.xMax - edit->bounds.xMin;
     if (!f.wordWrap) {
         std::int32_t shift = f.autoSize == "right" ? oldWidth - newWidth
@@ -270,8 +312,11 @@ TextFormatSpec ScriptStage::formatFromScript(const Value& value)
         }
         case Kind::Number: {
             double n = vm_->toNumber(v);
+            // Letter spacing keeps its fraction; the rest are whole pixels.
             if (!std::isnan(n))
-                spec.*m.number = std::isfinite(n) ? std::trunc(n) : 0.0;
+                spec.*m.number = !std::isfinite(n)                             ? 0.0
+                                 : m.number == &TextFormatSpec::letterSpacing ? n
+                                                                              : std::trunc(n);
             break;
         }
         case Kind::Color: {
@@ -386,13 +431,13 @@ bool ScriptStage::textFieldProperty(ClipObject* clip, std::string_view name, Val
     else if (name == "hscroll")
         out = Value(f.hscroll);
     else if (name == "maxhscroll")
-        out = Value(0);
+        out = Value(maxHScroll(*object));
     else if (name == "maxscroll" || name == "bottomScroll")
         out = Value(std::max(1, f.scroll));
     else if (name == "textWidth" || name == "textHeight") {
         double w = 0, h = 0;
         measureField(*object, w, h);
-        out = Value(name == "textWidth" ? w : h);
+        out = Value(std::floor((name == "textWidth" ? w : h) / kTwips));
     } else if (name == "tabIndex")
         out = f.tabIndex ? Value(*f.tabIndex) : Value();
     else if (name == "filters")
@@ -491,10 +536,16 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
             f.sharpness = n;
         else
             f.thickness = n;
-    } else if (name == "scroll" || name == "hscroll") {
+    } else if (name == "hscroll") {
+        // A whole 32-bit number (wrapping), within what the text overflows.
+        double n = vm_->toNumber(value);
+        auto whole = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+            static_cast<std::int64_t>(std::isfinite(n) ? std::fmod(std::trunc(n), 4294967296.0) : 0.0)));
+        f.hscroll = std::clamp(whole, 0, maxHScroll(*object));
+    } else if (name == "scroll") {
         double n = vm_->toNumber(value);
         if (std::isfinite(n))
-            (name == "scroll" ? f.scroll : f.hscroll) = name == "scroll" ? 1 : 0;
+            f.scroll = 1;
     } else if (name == "tabIndex") {
         double n = vm_->toNumber(value);
         if (value.isUndefined())
@@ -640,6 +691,31 @@ void ScriptStage::setTextSelection(ClipObject* clip, double begin, double end)
     f.selectionBegin = static_cast<std::size_t>(std::min(b, e));
     f.selectionEnd = static_cast<std::size_t>(std::max(b, e));
     f.caret = static_cast<std::size_t>(e);
+}
+
+Value ScriptStage::textExtent(const Value& format, const std::string& text, std::optional<double> width)
+{
+    TextFieldState field;
+    field.newFormat.apply(formatFromScript(format));
+    field.multiline = field.wordWrap = width.has_value();
+    field.setText(newlinesAsBreaks(TextFieldState::decode(text)));
+    // A wrapping width is the field's, gutters included.
+    const double fieldWidth = width ? std::clamp(*width, 0.0, 1e7) * kTwips : 0.0;
+    auto lines = FieldLayout::layout(field, fieldWidth, [this](const TextFormatSpec& f) { return embeddedFont(f); });
+    auto pixels = [](double twips) { return std::round(twips / kTwips); };
+    double height = 0;
+    for (const FieldLine& line : lines)
+        height += pixels(line.ascent) + pixels(line.descent);
+    const double textWidth = std::floor(FieldLayout::textWidth(lines) / kTwips);
+    avm1::Object* out = vm_->newObject();
+    out->setProto(nullptr);  // a bare record, not an Object
+    out->put("ascent", Value(pixels(lines.front().ascent)));
+    out->put("descent", Value(pixels(lines.front().descent)));
+    out->put("width", Value(textWidth));
+    out->put("height", Value(height));
+    out->put("textFieldHeight", Value(height + 4));
+    out->put("textFieldWidth", Value(width ? *width : textWidth + 4));
+    return Value(out);
 }
 
 std::vector<std::string> ScriptStage::fontNames()

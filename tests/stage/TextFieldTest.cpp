@@ -7,6 +7,7 @@
 
 #include "Assembler.h"
 #include "player/display/FieldEditor.h"
+#include "player/display/FieldLayout.h"
 #include "player/display/HtmlText.h"
 #include "player/display/Player.h"
 #include "player/display/TextFieldState.h"
@@ -509,4 +510,133 @@ TEST(TextFieldDrawing, AFieldDrawsInTheFormatScriptsGaveIt)
     EXPECT_EQ(text.height, 400.0);
     EXPECT_EQ(text.frame.align, swf::TextAlign::Right);
     EXPECT_EQ(target.shapes, 1);  // the border's box
+}
+
+TEST(TextFormatScript, SettersTakeEachKindAndVersionEightRounds)
+{
+    struct Case {
+        const char* name;
+        const char* value;  // assembler literal
+        const char* seven;  // read back in a version 7 movie
+        const char* eight;  // and in a version 8 one
+    };
+    const Case cases[] = {
+        {"size", "2.5", "2", "2"},           {"size", "3.5", "3", "4"},
+        {"size", "-10.9", "-10", "-11"},     {"leftMargin", "-3.5", "0", "0"},
+        {"indent", "-3.5", "0", "-4"},       {"leading", "1.9", "1", "2"},
+        {"color", "-11", "4294967285", "4294967285"},
+        {"align", "\"cEnter\"", "center", "center"},
+        {"align", "\"sideways\"", "center", "center"},
+        {"align", "null", "center", "center"},
+        {"bold", "\"0\"", "true", "true"},  {"font", "5", "5", "5"},
+        {"font", "undefined", "null", "null"},
+        {"letterSpacing", "0.25", "0.25", "0.25"},
+    };
+    std::string s = newFormat("fmt");
+    Lines seven, eight;
+    for (const Case& c : cases) {
+        s += setMember("fmt", c.name, c.value) + traceMember("fmt", c.name);
+        seven.emplace_back(c.seven);
+        eight.emplace_back(c.eight);
+    }
+    // The constructor cuts its numbers: new TextFormat("f", 2.9, -1.5, 1).
+    s += push("\"c\"") + push("1, -1.5, 2.9, \"f\", 4") + push("\"TextFormat\"") + "NewObject\nSetVariable\n";
+    s += traceMember("c", "size") + traceMember("c", "color") + traceMember("c", "bold") + traceMember("c", "align");
+    for (Lines* lines : {&seven, &eight})
+        lines->insert(lines->end(), {"2", "4294967295", "true", "null"});
+    EXPECT_EQ(run(s, 7), seven);
+    EXPECT_EQ(run(s, 8), eight);
+}
+
+// A version 2 font of three glyphs: "a" 300 units, "b" 1000, " " 250;
+// ascent 800, descent 200 (in a 1024-unit em).
+swf::DefineFont threeGlyphFont()
+{
+    swf::DefineFont font;
+    font.version = 2;
+    font.name = "F";
+    font.codes = {'a', 'b', ' '};
+    font.advances = {300, 1000, 250};
+    font.hasLayout = true;
+    font.ascent = 800;
+    font.descent = 200;
+    return font;
+}
+
+TEST(FieldLayout, MeasuresInWholeTwipsAndWrapsInsideTheMargins)
+{
+    const swf::DefineFont font = threeGlyphFont();
+    auto fontFor = [&](const TextFormatSpec&) { return &font; };
+    struct Case {
+        const char* text;
+        bool wrap;
+        const char* align;
+        double leading;       // pixels
+        double margin;        // left margin, pixels
+        double width;         // of the field, twips
+        std::size_t lines;
+        double textWidth;     // twips
+        double textHeight;    // twips
+    };
+    // At 10 pixels (200 twips) "a" is 58.59 twips, cut to 58; " " 48; "b" 195.
+    // Ascent 156 + descent 39 = 195 twips a line.
+    const Case cases[] = {
+        {"aaa", false, "left", 0, 0, 2000, 1, 174, 195},
+        // One line keeps its leading; of several the last one's is dropped.
+        {"aaa", false, "left", 2, 0, 2000, 1, 174, 235},
+        {"a\rb\ra", false, "left", 2, 0, 2000, 3, 195, 3 * 235 - 40},
+        // Room for 200 twips inside the gutters: the break space stays on a
+        // left-aligned line and counts, not on a centred one.
+        {"aa aa", true, "left", 0, 0, 280, 2, 164, 390},
+        {"aa aa", true, "center", 0, 0, 280, 2, 116, 390},
+        // A word wider than the line breaks inside it; the margin narrows it.
+        {"bbb", true, "left", 0, 0, 500, 2, 390, 390},
+        {"bbb", true, "left", 0, 2, 500, 3, 195, 585},
+    };
+    for (const Case& c : cases) {
+        TextFieldState field;
+        field.multiline = true;
+        field.wordWrap = c.wrap;
+        field.newFormat.font = "F";
+        field.newFormat.size = 10;
+        field.newFormat.align = c.align;
+        field.newFormat.leading = c.leading;
+        field.newFormat.leftMargin = c.margin;
+        field.setText(u32(c.text));
+        auto lines = display::FieldLayout::layout(field, c.width, fontFor);
+        SCOPED_TRACE(std::string(c.text) + " " + c.align);
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(display::FieldLayout::textWidth(lines), c.textWidth);
+        EXPECT_EQ(display::FieldLayout::textHeight(lines), c.textHeight);
+    }
+}
+
+TEST(HtmlText, FontColoursKeepTheirLastSixDigitsAndIgnoreNone)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"#abcdef", 0xABCDEF},   {"#  234567", 0x234567}, {"#23g45", 0x23},
+        {"#23456789a", 0x56789A}, {"#g101010", 0x123456}, {"# ", 0x123456},
+    };
+    for (const auto& [colour, expected] : cases) {
+        TextFieldState field = parsed(std::string("<font color=\"#123456\"><font color=\"") + colour +
+                                          "\">x</font></font>",
+                                      false);
+        EXPECT_EQ(field.formatAt(0).color.value_or(0), expected) << colour;
+    }
+}
+
+TEST(HtmlText, CondensingWhiteSpaceWorksOnEachPieceBetweenTags)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\n ", ""},
+        {"\n test  \n", " test "},
+        {"<b>test</b> \n", "test"},
+        {"<b> a </b><i> b </i>", " a  b "},
+        {"a \t\n b", "a b"},
+    };
+    for (const auto& [html, text] : cases) {
+        TextFieldState field;
+        auto p = HtmlText::parse(html, field.newFormat, true, false);
+        EXPECT_EQ(TextFieldState::decode(text), p.text) << html;
+    }
 }

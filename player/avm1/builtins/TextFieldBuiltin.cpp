@@ -87,7 +87,8 @@ void defineMethods(Vm& vm, Object* proto, std::index_sequence<I...>)
     constexpr std::array<NativeFn, sizeof...(I)> natives = {method<I>...};
     for (std::size_t i = 0; i < natives.size(); ++i)
         proto->put(kMethods[i], Value(static_cast<Object*>(vm.newNative(natives[i]))),
-                   PropFlag::DontEnum | (std::string_view(kMethods[i]) == "replaceText" ? PropFlag::Version7 : 0));
+                   PropFlag::DontEnum |
+                       (std::string_view(kMethods[i]) == "replaceText" ? PropFlag::Version7 : PropFlag::Version6));
 }
 
 Value getFontList(Vm& vm, const Value&, std::span<const Value>)
@@ -98,6 +99,20 @@ Value getFontList(Vm& vm, const Value&, std::span<const Value>)
     return Value(static_cast<Object*>(list));
 }
 
+// `new TextField()` makes no field, but its object still inherits from
+// the prototype, even where the movie's version cannot name it.
+Value makeTextField(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Object* o = self.asObject();
+    Object* ctor = vm.getMember(Value(vm.global()), "TextField").asObject();
+    if (o == nullptr || ctor == nullptr || !vm.constructing())
+        return Value();
+    for (Property* p : ctor->allOwn())
+        if (p->name == "prototype" && p->value.asObject())
+            o->setProto(p->value.asObject());
+    return Value();
+}
+
 }  // namespace
 
 void installTextField(Vm& vm)
@@ -105,7 +120,14 @@ void installTextField(Vm& vm)
     Object* proto = vm.newObject();
     defineSettings(vm, proto, std::make_index_sequence<kProperties.size()>{});
     defineMethods(vm, proto, std::make_index_sequence<std::size(kMethods)>{});
-    FunctionObject* ctor = vm.newClass(nothingNative, nullptr, proto);
+    FunctionObject* ctor = vm.newClass(makeTextField, nullptr, proto);
+    if (vm.version() < 6) {
+        // Version 5 movies see the class but not its prototype, and what
+        // they make of it is no Object: it has no toString.
+        if (Property* p = ctor->findOwn("prototype"))
+            p->flags |= PropFlag::Version6;
+        proto->setProto(nullptr);
+    }
     defineProperties(vm, ctor, {{"getFontList", getFontList}});
     vm.global()->put("TextField", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }

@@ -1,0 +1,171 @@
+#include "player/display/FieldLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "player/swf/CharacterTypes.h"
+
+namespace player::display {
+
+namespace {
+
+constexpr double kTwips = 20.0;
+
+bool isBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
+
+// A character's room and height at its format's size, in whole twips.
+struct Metrics {
+    double advance = 0.0;
+    double ascent = 0.0;
+    double descent = 0.0;
+};
+
+class Measurer {
+public:
+    explicit Measurer(const FieldLayout::FontFor& fontFor) : fontFor_(fontFor) {}
+
+    Metrics of(const TextFormatSpec& format, char32_t c)
+    {
+        const double size = std::max(0.0, format.size.value_or(12.0)) * kTwips;
+        const double spacing = format.letterSpacing.value_or(0.0) * kTwips;
+        const swf::DefineFont* font = format.font ? fontFor_(format) : nullptr;
+        Metrics m;
+        if (font == nullptr) {
+            // No outlines to measure: the usual proportions of a face.
+            m.advance = std::floor(size * 0.5) + spacing;
+            m.ascent = std::floor(size * 0.8);
+            m.descent = std::floor(size * 0.2);
+            return m;
+        }
+        // Outlines sit on a 1024-unit em square, 20 times finer in version 3.
+        const double scale = size / (font->version == 3 ? 1024.0 * kTwips : 1024.0);
+        if (c != 0) {
+            auto& index = indexOf(*font);
+            auto it = index.find(c);
+            if (it != index.end() && it->second < font->advances.size())
+                m.advance = std::floor(font->advances[it->second] * scale);
+        }
+        m.advance += spacing;
+        m.ascent = font->hasLayout ? std::floor(font->ascent * scale) : std::floor(size * 0.8);
+        m.descent = font->hasLayout ? std::floor(font->descent * scale) : std::floor(size * 0.2);
+        return m;
+    }
+
+private:
+    const std::unordered_map<char32_t, std::size_t>& indexOf(const swf::DefineFont& font)
+    {
+        auto& index = indexes_[&font];
+        if (index.empty())
+            for (std::size_t i = 0; i < font.codes.size(); ++i)
+                index.emplace(font.codes[i], i);
+        return index;
+    }
+
+    const FieldLayout::FontFor& fontFor_;
+    std::unordered_map<const swf::DefineFont*, std::unordered_map<char32_t, std::size_t>> indexes_;
+};
+
+}  // namespace
+
+std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double width, const FontFor& fontFor)
+{
+    const std::u32string& text = field.text;
+    Measurer measurer(fontFor);
+    std::vector<Metrics> metrics(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        metrics[i] = measurer.of(field.formatAt(i), isBreak(text[i]) ? 0 : text[i]);
+    const bool wrap = field.wordWrap && field.multiline;
+
+    std::vector<FieldLine> lines;
+    auto addLine = [&](std::size_t begin, std::size_t end, const TextFormatSpec& paragraph) {
+        FieldLine line;
+        line.begin = begin;
+        line.end = end;
+        line.leading = paragraph.leading.value_or(0.0) * kTwips;
+        std::size_t visible = end;
+        if (paragraph.align.value_or("left") != "left")
+            while (visible > begin && text[visible - 1] == U' ')
+                --visible;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (isBreak(text[i]))
+                continue;
+            if (i < visible)
+                line.width += metrics[i].advance;
+            line.ascent = std::max(line.ascent, metrics[i].ascent);
+            line.descent = std::max(line.descent, metrics[i].descent);
+        }
+        if (begin == end) {
+            // An empty line is as tall as the text it would hold.
+            Metrics m = measurer.of(field.formatAt(begin), 0);
+            line.ascent = m.ascent;
+            line.descent = m.descent;
+        }
+        lines.push_back(line);
+    };
+
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = start;
+        while (end < text.size() && !(field.multiline && isBreak(text[end])))
+            ++end;
+        const TextFormatSpec& paragraph = field.formatAt(start);
+        const double sides = (paragraph.leftMargin.value_or(0.0) + paragraph.rightMargin.value_or(0.0) +
+                              paragraph.blockIndent.value_or(0.0)) * kTwips;
+        const double room = width - 2 * kGutter - sides;
+        std::size_t from = start;
+        bool first = true;
+        do {
+            if (!wrap) {
+                addLine(from, end, paragraph);
+                break;
+            }
+            const double limit = room - (first ? paragraph.indent.value_or(0.0) * kTwips : 0.0);
+            double used = 0.0;
+            std::size_t to = from;
+            std::size_t lastSpace = from;  // past the last space seen; `from` for none
+            while (to < end) {
+                if (text[to] == U' ') {
+                    lastSpace = to + 1;
+                } else if (to > from && used + metrics[to].advance > limit) {
+                    break;
+                }
+                used += metrics[to].advance;
+                ++to;
+            }
+            if (to < end && lastSpace > from)
+                to = lastSpace;
+            // The spaces where a line breaks stay on it.
+            while (to < end && text[to] == U' ')
+                ++to;
+            addLine(from, to, paragraph);
+            from = to;
+            first = false;
+        } while (from < end);
+        if (end >= text.size())
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+double FieldLayout::textWidth(const std::vector<FieldLine>& lines)
+{
+    double widest = 0.0;
+    for (const FieldLine& line : lines)
+        widest = std::max(widest, line.width);
+    return widest;
+}
+
+double FieldLayout::textHeight(const std::vector<FieldLine>& lines)
+{
+    double height = 0.0;
+    for (const FieldLine& line : lines)
+        height += line.ascent + line.descent + line.leading;
+    // Below the last of several lines there is no gap to the next.
+    if (lines.size() > 1)
+        height -= lines.back().leading;
+    return height;
+}
+
+}  // namespace player::display
