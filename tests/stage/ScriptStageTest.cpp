@@ -735,3 +735,43 @@ TEST(ScriptStage, ATimeoutCallsOnceWhereAnIntervalRepeats)
     ticks(*played, 5);  // 100 ms a frame
     EXPECT_EQ(played->lines, (Lines{"timeout", "interval", "interval"}));
 }
+
+// Property setters convert as the old player did: no number leaves the
+// property alone, endless positions wrap to the lowest twip count, and the
+// stage-wide settings remember what scripts gave them.
+TEST(ScriptStage, PropertySettersTakeOddValuesAsTheOldPlayerDid)
+{
+    struct Case {
+        const char* property;
+        const char* value;  // assembly pushing the value
+        const char* read;   // what the property reads back afterwards
+    };
+    const Case cases[] = {
+        {"_x", "Push 1, 0\nDivide", "-107374182.4"},
+        {"_y", "Push \"10x\"", "1"},
+        {"_x", "Push undefined", "1"},
+        {"_alpha", "Push -1, 0\nDivide", "0"},
+        {"_rotation", "Push 1, 0\nDivide", "NaN"},
+        {"_visible", "Push \"abc\"", "true"},
+        {"_visible", "Push 0", "false"},
+        {"_soundbuftime", "Push 2.5", "2"},
+        {"_focusrect", "Push 0", "false"},
+        {"_quality", "Push \"best\"", "BEST"},
+        {"_quality", "Push \"sharp\"", "HIGH"},
+        {"_highquality", "Push 0", "0"},
+        {"_highquality", "Push 5", "2"},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter tags;
+        defineTracingSprite(tags, 1, "c", 1);
+        tags.placeObject(place(1, 1, "mc"));
+        std::string set = "Push \"mc\"\nGetVariable\nPush \"" + std::string(c.property) + "\"\n";
+        tags.doAction(script(set + "Push 1\nSetMember\n" + set + c.value + "\nSetMember\n" +
+                             "Push \"mc\"\nGetVariable\nPush \"" + c.property + "\"\nGetMember\nTrace\n"));
+        tags.showFrame();
+        auto played = load(tags, 7);
+        ticks(*played, 1);
+        ASSERT_FALSE(played->lines.empty()) << c.property;
+        EXPECT_EQ(played->lines.back(), c.read) << c.property << " = " << c.value;
+    }
+}
