@@ -7,6 +7,7 @@
 
 #include "Assembler.h"
 #include "player/display/Player.h"
+#include "player/swf/ByteWriter.h"
 #include "player/swf/ClipActions.h"
 #include "player/swf/Movie.h"
 #include "player/swf/MovieWriter.h"
@@ -773,5 +774,44 @@ TEST(ScriptStage, PropertySettersTakeOddValuesAsTheOldPlayerDid)
         ticks(*played, 1);
         ASSERT_FALSE(played->lines.empty()) << c.property;
         EXPECT_EQ(played->lines.back(), c.read) << c.property << " = " << c.value;
+    }
+}
+
+// A sprite goes back to its first frame only when its tags close with an
+// End tag straight after a ShowFrame; otherwise it waits on its last frame
+// as if the rest were still arriving.
+TEST(ScriptStage, OnlyASpriteClosedAfterItsLastFrameLoops)
+{
+    struct Case {
+        const char* name;
+        bool showFrameLast;  // a ShowFrame after the second frame's script
+        bool endTag;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"closed", true, true, {"closed 1", "closed 2", "closed 1", "closed 2"}},
+        {"open", true, false, {"open 1", "open 2"}},
+        {"trailing", false, true, {"trailing 1", "trailing 2"}},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter inner;
+        inner.doAction(script(traceOf(std::string(c.name) + " 1")));
+        inner.showFrame();
+        inner.doAction(script(traceOf(std::string(c.name) + " 2")));
+        if (c.showFrameLast)
+            inner.showFrame();
+        swf::ByteWriter body;
+        body.u16(1);
+        body.u16(2);
+        body.bytes(inner.bytes());
+        if (c.endTag)
+            body.u16(0);
+        swf::TagWriter tags;
+        tags.raw(swf::TagCode::DefineSprite, body.data());
+        tags.placeObject(place(1, 1, "mc"));
+        tags.showFrame();
+        auto played = load(tags, 6);
+        ticks(*played, 4);
+        EXPECT_EQ(played->lines, c.expected) << c.name;
     }
 }
