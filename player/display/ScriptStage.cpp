@@ -812,9 +812,13 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
     if (object == nullptr || object->object == nullptr)
         return nullptr;
     ClipObject* made = object->object;
-    if (init != nullptr)
-        for (const auto& name : vm_->enumerate(init))
-            vm_->setMember(Value(static_cast<avm1::Object*>(made)), name, vm_->getMember(Value(init), name));
+    // The init object's members land oldest first: the reverse of the
+    // order a for-in loop lists them in, which setters can tell apart.
+    if (init != nullptr) {
+        std::vector<std::string> names = vm_->enumerate(init);
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            vm_->setMember(Value(static_cast<avm1::Object*>(made)), *name, vm_->getMember(Value(init), *name));
+    }
     if (avm1::Object* constructor = classFor(it->second))
         construct(made, constructor);
     return made;

@@ -67,8 +67,12 @@ Value duplicateMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
     vm.host().duplicateClip(clip, name, depth);
     ClipObject* parent = vm.host().parent(clip);
     Value made = parent ? vm.getMember(Value(static_cast<Object*>(parent)), name) : Value();
-    if (Object* init = arg(args, 2).asObject(); init && made.isObject())
-        for (const auto& key : vm.enumerate(init)) vm.setMember(made, key, vm.getMember(Value(init), key));
+    // Oldest member first, as attachMovie copies its init object.
+    if (Object* init = arg(args, 2).asObject(); init && made.isObject()) {
+        std::vector<std::string> keys = vm.enumerate(init);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            vm.setMember(made, *key, vm.getMember(Value(init), *key));
+    }
     return made;
 }
 
