@@ -96,6 +96,7 @@ TEST(SwfScriptTags, ClipActionsDecodeByVersion)
     // Events missing from the list's union never fire.
     auto masked = encodeClipActions(actions, 6);
     masked[2] = static_cast<std::uint8_t>(kEventLoad);  // union: load only
+    masked[3] = 0;
     masked[4] = 0;
     auto decoded = decodeClipActions(masked, 6);
     ASSERT_EQ(decoded.size(), 2u);
