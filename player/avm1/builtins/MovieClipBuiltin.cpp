@@ -123,8 +123,11 @@ Value getDepth(Vm& vm, const Value& self, std::span<const Value>)
 Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
 {
     ClipObject* clip = clipOf(vm, self);
-    if (!clip || args.empty()) return Value();
-    if (ClipObject* other = clipOf(args[0])) {
+    if (!clip || args.empty() || args[0].isNullish()) return Value();
+    // Text names a clip by its path, from this clip.
+    ClipObject* other = args[0].isString() ? vm.resolveTarget(clip, args[0].asString()) : clipOf(args[0]);
+    if (args[0].isString() && !other) return Value();
+    if (other) {
         if (vm.host().parent(other) == vm.host().parent(clip)) vm.host().swapDepths(clip, vm.host().depthOf(other));
         return Value();
     }
