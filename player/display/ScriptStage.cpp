@@ -830,7 +830,13 @@ ClipObject* ScriptStage::createEmptyClip(ClipObject* parentClip, const std::stri
     if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, nullptr, 0, childName, nullptr);
-    return object ? object->object : nullptr;
+    if (object == nullptr || object->object == nullptr)
+        return nullptr;
+    // A new empty clip hears onConstruct (usually from MovieClip.prototype)
+    // at once; what it throws stops there, reported, not in the caller.
+    ClipObject* made = object->object;
+    vm_->callHandler(made, "onConstruct");
+    return made;
 }
 
 ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::string& childName, int depth, double x,
