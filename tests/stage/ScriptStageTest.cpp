@@ -815,3 +815,38 @@ TEST(ScriptStage, OnlyASpriteClosedAfterItsLastFrameLoops)
         EXPECT_EQ(played->lines, c.expected) << c.name;
     }
 }
+
+// A new empty clip hears onConstruct from its prototype before
+// createEmptyMovieClip returns; an error it throws ends there.
+TEST(ScriptStage, AnEmptyClipHearsOnConstructAtOnce)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push "MovieClip"
+        GetVariable
+        Push "prototype"
+        GetMember
+        Push "onConstruct"
+        DefineFunction - {
+            Push "this"
+            GetVariable
+            Push "_name"
+            GetMember
+            Trace
+            Push "oops"
+            Throw
+        }
+        SetMember
+        Push 3, "made", 2, "this"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        Pop
+        Push "after"
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags, 7);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"made", "Warning: Uncaught exception, oops", "after"}));
+}
