@@ -9,6 +9,7 @@
 
 #include "player/display/LocalFiles.h"
 #include "player/display/HtmlText.h"
+#include "player/display/BlendModeNames.h"
 #include "player/display/MovieClip.h"
 #include "player/display/TextFieldState.h"
 #include "player/swf/SwfError.h"
@@ -1018,6 +1019,10 @@ bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, V
         out = scrollRectOf(*object);
         return true;
     }
+    if (vm_->version() >= 8 && sameName("blendMode", memberName)) {
+        out = Value(std::string(blendModeName(object->placement.blendMode)));
+        return true;
+    }
     if (!sameName("_lockroot", memberName))
         return false;
     out = Value(object->lockRoot);
@@ -1031,6 +1036,19 @@ bool ScriptStage::setHostMember(ClipObject* clip, std::string_view memberName, c
         return false;
     if (vm_->version() >= 8 && sameName("scrollRect", memberName)) {
         setScrollRect(*object, value);
+        return true;
+    }
+    if (vm_->version() >= 8 && sameName("blendMode", memberName)) {
+        // No mode at all is the normal one; what names no mode changes nothing.
+        std::optional<swf::BlendMode> mode;
+        if (value.isNullish())
+            mode = swf::BlendMode::Normal;
+        else if (value.isString())
+            mode = blendModeFromName(value.asString());
+        else if (value.isNumber())
+            mode = blendModeFromNumber(value.asNumber());
+        if (mode)
+            object->placement.blendMode = *mode;
         return true;
     }
     if (!sameName("_lockroot", memberName))
