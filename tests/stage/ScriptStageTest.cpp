@@ -850,3 +850,30 @@ TEST(ScriptStage, AnEmptyClipHearsOnConstructAtOnce)
     ticks(*played, 1);
     EXPECT_EQ(played->lines, (Lines{"made", "Warning: Uncaught exception, oops", "after"}));
 }
+
+// blendMode takes an exact name, a number of the file's table (low byte)
+// or nothing (normal); anything else leaves the mode as it was.
+TEST(ScriptStage, BlendModeTakesNamesNumbersOrNothing)
+{
+    struct Case {
+        const char* value;  // assembly pushing the value
+        const char* read;
+    };
+    const Case cases[] = {
+        {"Push \"screen\"", "screen"}, {"Push \"Screen\"", "invert"}, {"Push 259", "multiply"},
+        {"Push -1", "invert"},         {"Push null", "normal"},       {"Push true", "invert"},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter tags;
+        defineTracingSprite(tags, 1, "c", 1);
+        tags.placeObject(place(1, 1, "mc"));
+        std::string set = "Push \"mc\"\nGetVariable\nPush \"blendMode\"\n";
+        tags.doAction(script(set + "Push \"invert\"\nSetMember\n" + set + c.value + "\nSetMember\n" +
+                             "Push \"mc\"\nGetVariable\nPush \"blendMode\"\nGetMember\nTrace\n"));
+        tags.showFrame();
+        auto played = load(tags, 8);
+        ticks(*played, 1);
+        ASSERT_FALSE(played->lines.empty()) << c.value;
+        EXPECT_EQ(played->lines.back(), c.read) << c.value;
+    }
+}
