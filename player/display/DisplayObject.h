@@ -76,6 +76,8 @@ struct DisplayObject {
     bool lockRoot = false;
     // The URL of a movie loaded into it; empty for the movie's own content.
     std::string loadedUrl;
+    // ... and that movie's file version.
+    int loadedVersion = 0;
     // A script set the transform or the colour: the timeline no longer
     // moves it, as the scripted value would otherwise be lost on the next
     // frame.

@@ -172,6 +172,7 @@ public:
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
     double movieByteSize() override;
+    int swfVersionOf(avm1::ClipObject* clip) override;
     double movieBytesLoaded() override { return movieBytesPresent; }
 
     // ---- movies loaded into clips and levels

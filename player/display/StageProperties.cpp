@@ -324,6 +324,18 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
     }
 }
 
+int ScriptStage::swfVersionOf(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return -1;
+    // The nearest movie loaded into a clip it is in, or the main movie.
+    for (const DisplayObject* at = object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
+        if (!at->loadedUrl.empty())
+            return at->loadedVersion > 0 ? at->loadedVersion : vm_->version();
+    return vm_->version();
+}
+
 void ScriptStage::dropFocus(ClipObject* clip)
 {
     // What is hidden cannot keep the focus: it goes to nothing, and the

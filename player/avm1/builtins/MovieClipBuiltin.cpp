@@ -136,6 +136,13 @@ Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
+Value getSWFVersion(Vm& vm, const Value& self, std::span<const Value>)
+{
+    ClipObject* clip = clipOf(vm, self);
+    int version = clip ? vm.host().swfVersionOf(clip) : -1;
+    return version > 0 ? Value(version) : Value();
+}
+
 Value getNextHighestDepth(Vm& vm, const Value& self, std::span<const Value>)
 {
     ClipObject* clip = clipOf(vm, self);
@@ -260,6 +267,7 @@ void installMovieClip(Vm& vm)
             {"getDepth", getDepth},
             {"swapDepths", swapDepths},
             {"getNextHighestDepth", getNextHighestDepth},
+            {"getSWFVersion", getSWFVersion},
             {"getInstanceAtDepth", getInstanceAtDepth},
             {"getBounds", getBounds},
             {"getRect", getBounds},
