@@ -144,6 +144,12 @@ public:
     // Size of the movie file in bytes (getBytesTotal), and how much of it
     // there is (getBytesLoaded): a file may end before its declared size.
     virtual double movieByteSize() { return 0; }
+    // File version of the movie the clip belongs to (a loaded one's own).
+    virtual int swfVersionOf(ClipObject* clip)
+    {
+        (void)clip;
+        return -1;
+    }
     virtual double movieBytesLoaded() { return movieByteSize(); }
     // Members a host keeps for some clips itself (a text field's text);
     // false when the name is not one of them.

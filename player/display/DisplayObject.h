@@ -70,10 +70,14 @@ struct DisplayObject {
     // Made by a script (attachMovie, duplicateMovieClip...): timeline
     // rewinds leave it alone and removeMovieClip may take it away.
     bool scriptCreated = false;
+    // ... and made by one, not only moved by one (swapDepths).
+    bool madeByScript = false;
     // _lockroot: _root inside it names it instead of the level.
     bool lockRoot = false;
     // The URL of a movie loaded into it; empty for the movie's own content.
     std::string loadedUrl;
+    // ... and that movie's file version.
+    int loadedVersion = 0;
     // A script set the transform or the colour: the timeline no longer
     // moves it, as the scripted value would otherwise be lost on the next
     // frame.

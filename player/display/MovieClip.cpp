@@ -96,7 +96,7 @@ void MovieClip::step()
         return;
     if (current_ < frameCount()) {
         runFrame(current_, FrameMode::Scripts);
-    } else {
+    } else if (timeline_.complete || owner_ == nullptr || owner_->parent == nullptr) {
         rebuildTo(1);
         if (context_.stage)
             context_.stage->queueFrameScripts(*this, timeline_.frames[0]);
@@ -246,6 +246,7 @@ DisplayObject* MovieClip::addObject(int depth, const swf::Character* character, 
     object.parent = this;
     object.depth = depth;
     object.scriptCreated = true;
+    object.madeByScript = true;
     object.character = character;
     ++context_.instances;
     const auto* sprite = character ? std::get_if<swf::DefineSprite>(character) : nullptr;
@@ -361,11 +362,18 @@ void MovieClip::rebuildTo(int frame)
         }
     }
     // Instances created by the same tag survive with the timeline's
-    // properties; other timeline instances go; script-made ones stay.
+    // properties; other timeline instances go unless a script moved them.
+    // What a script made stays at a script depth but goes from a timeline
+    // depth, however it got there.
     std::vector<int> gone;
     for (auto& [depth, object] : list_) {
-        if (object.scriptCreated || object.unloaded)
+        if (object.unloaded)
             continue;
+        if (object.scriptCreated) {
+            if (object.madeByScript && depth < kScriptDepthOffset)
+                gone.push_back(depth);
+            continue;
+        }
         auto wanted = target.find(depth);
         const Placement& have = object.placement;
         if (wanted != target.end() && wanted->second.characterId == have.characterId &&

@@ -9,6 +9,7 @@
 
 #include "player/display/LocalFiles.h"
 #include "player/display/HtmlText.h"
+#include "player/display/BlendModeNames.h"
 #include "player/display/MovieClip.h"
 #include "player/display/TextFieldState.h"
 #include "player/swf/SwfError.h"
@@ -812,9 +813,13 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
     if (object == nullptr || object->object == nullptr)
         return nullptr;
     ClipObject* made = object->object;
-    if (init != nullptr)
-        for (const auto& name : vm_->enumerate(init))
-            vm_->setMember(Value(static_cast<avm1::Object*>(made)), name, vm_->getMember(Value(init), name));
+    // The init object's members land oldest first: the reverse of the
+    // order a for-in loop lists them in, which setters can tell apart.
+    if (init != nullptr) {
+        std::vector<std::string> names = vm_->enumerate(init);
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            vm_->setMember(Value(static_cast<avm1::Object*>(made)), *name, vm_->getMember(Value(init), *name));
+    }
     if (avm1::Object* constructor = classFor(it->second))
         construct(made, constructor);
     return made;
@@ -826,7 +831,13 @@ ClipObject* ScriptStage::createEmptyClip(ClipObject* parentClip, const std::stri
     if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
     DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, nullptr, 0, childName, nullptr);
-    return object ? object->object : nullptr;
+    if (object == nullptr || object->object == nullptr)
+        return nullptr;
+    // A new empty clip hears onConstruct (usually from MovieClip.prototype)
+    // at once; what it throws stops there, reported, not in the caller.
+    ClipObject* made = object->object;
+    vm_->callHandler(made, "onConstruct");
+    return made;
 }
 
 ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::string& childName, int depth, double x,
@@ -1011,6 +1022,10 @@ bool ScriptStage::getHostMember(ClipObject* clip, std::string_view memberName, V
         out = scrollRectOf(*object);
         return true;
     }
+    if (vm_->version() >= 8 && sameName("blendMode", memberName)) {
+        out = Value(std::string(blendModeName(object->placement.blendMode)));
+        return true;
+    }
     if (!sameName("_lockroot", memberName))
         return false;
     out = Value(object->lockRoot);
@@ -1024,6 +1039,19 @@ bool ScriptStage::setHostMember(ClipObject* clip, std::string_view memberName, c
         return false;
     if (vm_->version() >= 8 && sameName("scrollRect", memberName)) {
         setScrollRect(*object, value);
+        return true;
+    }
+    if (vm_->version() >= 8 && sameName("blendMode", memberName)) {
+        // No mode at all is the normal one; what names no mode changes nothing.
+        std::optional<swf::BlendMode> mode;
+        if (value.isNullish())
+            mode = swf::BlendMode::Normal;
+        else if (value.isString())
+            mode = blendModeFromName(value.asString());
+        else if (value.isNumber())
+            mode = blendModeFromNumber(value.asNumber());
+        if (mode)
+            object->placement.blendMode = *mode;
         return true;
     }
     if (!sameName("_lockroot", memberName))

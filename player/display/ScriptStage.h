@@ -18,6 +18,7 @@
 #include "player/display/DisplayObject.h"
 #include "player/display/FieldEditor.h"
 #include "player/display/PlayerContext.h"
+#include "player/display/RenderQuality.h"
 #include "player/swf/Timeline.h"
 
 namespace player::display {
@@ -174,6 +175,7 @@ public:
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
     double movieByteSize() override;
+    int swfVersionOf(avm1::ClipObject* clip) override;
     double movieBytesLoaded() override { return movieBytesPresent; }
 
     // ---- movies loaded into clips and levels
@@ -323,6 +325,10 @@ private:
     int lastKeyCode_ = 0;
     int lastKeyAscii_ = 0;
     std::string clipboard_;
+    // Stage-wide settings scripts read and write through any clip.
+    Quality quality_ = Quality::High;
+    bool focusRect_ = true;
+    int soundBufTime_ = 5;
     // The input field with the focus, if the focus is on one.
     DisplayObject* focusedInputField();
     void fieldEdited(DisplayObject& field);

@@ -175,6 +175,7 @@ void ScriptStage::deliverLoads()
             } else {
                 replaceContent(*target, nullptr);
                 target->loadedUrl.clear();
+                target->loadedVersion = 0;
             }
             continue;
         }
@@ -187,6 +188,7 @@ void ScriptStage::deliverLoads()
             continue;
         }
         const swf::Timeline* timeline = nullptr;
+        int version = 0;
         try {
             std::span<const std::uint8_t> file{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
             const auto picture = LoadedImage::movieOf(file, static_cast<std::uint8_t>(vm_->version()));
@@ -194,6 +196,7 @@ void ScriptStage::deliverLoads()
                 swf::parseMovie(picture ? std::span<const std::uint8_t>(*picture) : file));
             if (target == &root_)
                 stageRect_ = movie->header.stage;
+            version = movie->header.version;
             movie = AssetImporter(baseDirectory).resolve(movie);
             timeline = context_.dictionary.adopt(load.url, movie);
         } catch (const swf::SwfError& error) {
@@ -209,6 +212,7 @@ void ScriptStage::deliverLoads()
         // sets on the target from then on stays with the new content.
         replaceContent(*target, timeline);
         target->loadedUrl = load.url.substr(0, load.url.find('?'));
+        target->loadedVersion = version;
         // The query of the URL becomes variables of the loaded movie, there
         // before its first frame's scripts run.
         if (auto query = load.url.find('?'); timeline != nullptr && query != std::string::npos)

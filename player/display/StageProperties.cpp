@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "player/avm1/NumberText.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 
@@ -131,6 +132,33 @@ void composeTransform(DisplayObject& object)
     object.matrixByScript = true;
 }
 
+// A number as the old integer registers took it: what does not fit
+// (endless values included) becomes the lowest integer.
+double integerOf(double n)
+{
+    constexpr double kLimit = 2147483648.0;
+    if (!(n > -kLimit - 1.0 && n < kLimit))
+        return -kLimit;
+    return std::trunc(n);
+}
+
+double twipsOf(double pixels)
+{
+    return integerOf(pixels * kTwips);
+}
+
+// Property setters take undefined, null and text that is not wholly a
+// number as no number at all, whatever the file version makes of them
+// elsewhere.
+double propertyNumber(avm1::Vm& vm, const Value& value)
+{
+    if (value.isNullish())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (value.isString())
+        return avm1::text::stringToNumber(value.asString(), std::max(vm.version(), 5));
+    return vm.toNumber(value);
+}
+
 double normaliseDegrees(double degrees)
 {
     degrees = std::fmod(degrees, 360.0);
@@ -182,10 +210,11 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
                 return Value("file:///" + at->loadedUrl);
         return Value(std::string("file:///movie.swf"));
     }
-    case ClipProperty::Quality: return Value(std::string("HIGH"));
-    case ClipProperty::HighQuality: return Value(1);
-    case ClipProperty::FocusRect: return Value(true);
-    case ClipProperty::SoundBufTime: return Value(5);
+    case ClipProperty::Quality: return Value(std::string(qualityName(quality_)));
+    case ClipProperty::HighQuality:
+        return Value(quality_ == Quality::Low ? 0 : quality_ == Quality::Best ? 2 : 1);
+    case ClipProperty::FocusRect: return vm.version() >= 6 ? Value(focusRect_) : Value(focusRect_ ? 1 : 0);
+    case ClipProperty::SoundBufTime: return Value(soundBufTime_);
     case ClipProperty::DropTarget: return Value(std::string(""));
     case ClipProperty::XMouse:
     case ClipProperty::YMouse: {
@@ -202,28 +231,45 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
     DisplayObject* object = objectOf(clip);
     if (object == nullptr)
         return;
-    double n = 0.0;
     switch (property) {
-    case ClipProperty::Visible:
-    case ClipProperty::Name:
-    case ClipProperty::Quality:
-    case ClipProperty::HighQuality:
-    case ClipProperty::FocusRect:
-    case ClipProperty::SoundBufTime: break;
-    default:
-        n = vm.toNumber(value);
-        if (std::isnan(n))
-            return;
+    case ClipProperty::Name: {
+        // Newer movies name a clip "0" for a number that is no number.
+        if (vm.version() >= 7 && value.isNumber() && std::isnan(value.asNumber()))
+            object->placement.name.assign(1, '0');
+        else
+            object->placement.name = vm.toString(value);
+        return;
     }
+    case ClipProperty::Quality:
+        if (auto quality = qualityFromName(vm.toString(value)))
+            quality_ = *quality;
+        return;
+    case ClipProperty::FocusRect: {
+        // An object switches the rectangle off without being asked for a number.
+        if (value.isObject()) {
+            focusRect_ = false;
+            return;
+        }
+        double n = propertyNumber(vm, value);
+        if (!std::isnan(n))
+            focusRect_ = n != 0.0;
+        return;
+    }
+    default: break;
+    }
+    // Everything else takes a number; one that is no number is ignored.
+    double n = propertyNumber(vm, value);
+    if (std::isnan(n))
+        return;
     swf::Matrix& m = object->placement.matrix;
     const swf::DefineEditText* edit = object->editText();
     switch (property) {
     case ClipProperty::X:
-        m.tx = (std::isfinite(n) ? std::trunc(n * kTwips) : 0.0) - (edit ? edit->bounds.xMin : 0);
+        m.tx = twipsOf(n) - (edit ? edit->bounds.xMin : 0);
         object->matrixByScript = true;
         break;
     case ClipProperty::Y:
-        m.ty = (std::isfinite(n) ? std::trunc(n * kTwips) : 0.0) - (edit ? edit->bounds.yMin : 0);
+        m.ty = twipsOf(n) - (edit ? edit->bounds.yMin : 0);
         object->matrixByScript = true;
         break;
     case ClipProperty::XScale:
@@ -238,16 +284,20 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
         break;
     case ClipProperty::Rotation:
         ensureTransform(*object);
-        object->rotation = std::isfinite(n) ? normaliseDegrees(n) : 0.0;
-        composeTransform(*object);
+        // An endless angle reads back as NaN; the shape keeps its last turn
+        // rather than collapsing under a matrix of NaNs.
+        object->rotation = normaliseDegrees(n);
+        if (std::isfinite(object->rotation))
+            composeTransform(*object);
         break;
     case ClipProperty::Alpha:
-        // Stored as 8.8 fixed point, as the file format keeps colour factors.
-        object->placement.colorTransform.aMul = std::trunc(n / 100.0 * 256.0) / 256.0;
+        // Stored as 8.8 fixed point, as the file format keeps colour factors;
+        // an endless value wraps to nothing.
+        object->placement.colorTransform.aMul = std::isfinite(n) ? std::trunc(n / 100.0 * 256.0) / 256.0 : 0.0;
         object->colorByScript = true;
         break;
     case ClipProperty::Visible: {
-        object->placement.visible = vm.toBoolean(value);
+        object->placement.visible = n != 0.0;
         if (!object->placement.visible)
             dropFocus(clip);
         break;
@@ -266,9 +316,24 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
         composeTransform(*object);
         break;
     }
-    case ClipProperty::Name: object->placement.name = vm.toString(value); break;
+    case ClipProperty::HighQuality:
+        quality_ = n == 0.0 ? Quality::Low : n >= 2.0 ? Quality::Best : Quality::High;
+        break;
+    case ClipProperty::SoundBufTime: soundBufTime_ = static_cast<int>(integerOf(n)); break;
     default: break;
     }
+}
+
+int ScriptStage::swfVersionOf(ClipObject* clip)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return -1;
+    // The nearest movie loaded into a clip it is in, or the main movie.
+    for (const DisplayObject* at = object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
+        if (!at->loadedUrl.empty())
+            return at->loadedVersion > 0 ? at->loadedVersion : vm_->version();
+    return vm_->version();
 }
 
 void ScriptStage::dropFocus(ClipObject* clip)

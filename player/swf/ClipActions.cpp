@@ -29,7 +29,9 @@ std::vector<ClipAction> decodeClipActions(std::span<const std::uint8_t> bytes, i
     ByteCursor in(bytes);
     std::vector<ClipAction> result;
     in.u16();  // reserved
-    readEvents(in, swfVersion);  // the union of all events; each record names its own
+    // The union of all events: a record's event missing from it never
+    // fires, as the player consults the union first.
+    const std::uint32_t all = readEvents(in, swfVersion);
     // Every record takes at least its event field and size, so the loop ends
     // with the data even when the end marker is missing.
     // Some tools end the list with a marker too short for the version's
@@ -42,7 +44,7 @@ std::vector<ClipAction> decodeClipActions(std::span<const std::uint8_t> bytes, i
         std::uint32_t size = in.u32();
         ByteCursor record = in.sub(size);
         ClipAction action;
-        action.events = events;
+        action.events = events & all;
         if ((events & kEventKeyPress) != 0 && !record.atEnd())
             action.keyCode = record.u8();
         auto code = record.rest();

@@ -26,10 +26,14 @@ public:
     {
         TagReader reader(tags);
         Tag tag;
+        bool ended = false;
         for (;;) {
             try {
-                if (!reader.next(tag))
+                bool atEnd = tags.atEnd();
+                if (!reader.next(tag)) {
+                    ended = !atEnd;
                     break;
+                }
             } catch (const SwfError& error) {
                 movie_.problems.emplace_back(error.what());
                 break;
@@ -42,7 +46,9 @@ public:
                 movie_.problems.emplace_back(error.inTag(tag.code).what());
             }
         }
-        if (!pending_.tags.empty() || !pending_.labels.empty() || timeline_.frames.empty())
+        bool trailing = !pending_.tags.empty() || !pending_.labels.empty();
+        timeline_.complete = ended && !trailing;
+        if (trailing || timeline_.frames.empty())
             timeline_.frames.push_back(std::move(pending_));
     }
 

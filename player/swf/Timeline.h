@@ -55,6 +55,10 @@ struct Frame {
 // The frames of the main movie or of a sprite, in order; frame 1 is frames[0].
 struct Timeline {
     std::vector<Frame> frames;
+    // The tags closed with an End tag straight after a ShowFrame. Otherwise
+    // the player takes the timeline for one still arriving: its playhead
+    // waits on the last frame instead of going back to the first.
+    bool complete = true;
     bool operator==(const Timeline&) const = default;
 };
 

@@ -93,6 +93,16 @@ TEST(SwfScriptTags, ClipActionsDecodeByVersion)
     // A version-5 movie only has 16 event bits: the key press bit is lost.
     auto narrow = decodeClipActions(encodeClipActions(actions, 5), 5);
     EXPECT_EQ(narrow[1].events, kEventRelease);
+    // Events missing from the list's union never fire.
+    auto masked = encodeClipActions(actions, 6);
+    masked[2] = static_cast<std::uint8_t>(kEventLoad);  // union: load only
+    masked[3] = 0;
+    masked[4] = 0;
+    auto decoded = decodeClipActions(masked, 6);
+    ASSERT_EQ(decoded.size(), 2u);
+    EXPECT_EQ(decoded[0].events, kEventLoad);
+    EXPECT_EQ(decoded[1].events, 0u);
+    EXPECT_EQ(decoded[1].keyCode, 65);
 }
 
 TEST(SwfScriptTags, ClipActionsThatOverrunTheirDataAreRefused)

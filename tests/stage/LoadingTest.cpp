@@ -285,3 +285,20 @@ TEST_F(Loading, PicturesLoadAsAClipOfTheirSizeAndBrokenOnesLeaveItEmpty)
     play(tags, 2);
     EXPECT_EQ(lines_, (Lines{"3", "2", "5", "4", "0", "0"}));
 }
+
+// getSWFVersion answers the version of the movie a clip came from: the
+// main movie's, or that of the movie loaded into it.
+TEST_F(Loading, AClipTellsTheVersionOfItsOwnMovie)
+{
+    swf::TagWriter child;
+    child.showFrame();
+    write("inner/child.swf", child, 6);
+    const std::string ask = "Push 0, \"holder\"\nGetVariable\nPush \"getSWFVersion\"\nCallMethod\nTrace\n";
+    swf::TagWriter tags;
+    tags.doAction(script(makeHolder("holder", 3) + ask + "Push \"child.swf\", \"holder\"\nGetURL2 64\n"));
+    tags.showFrame();
+    tags.doAction(script(ask + "Stop\n"));
+    tags.showFrame();
+    play(tags, 2);
+    EXPECT_EQ(lines_, (Lines{"8", "6"}));
+}

@@ -7,6 +7,7 @@
 
 #include "Assembler.h"
 #include "player/display/Player.h"
+#include "player/swf/ByteWriter.h"
 #include "player/swf/ClipActions.h"
 #include "player/swf/Movie.h"
 #include "player/swf/MovieWriter.h"
@@ -734,4 +735,145 @@ TEST(ScriptStage, ATimeoutCallsOnceWhereAnIntervalRepeats)
     auto played = load(tags);
     ticks(*played, 5);  // 100 ms a frame
     EXPECT_EQ(played->lines, (Lines{"timeout", "interval", "interval"}));
+}
+
+// Property setters convert as the old player did: no number leaves the
+// property alone, endless positions wrap to the lowest twip count, and the
+// stage-wide settings remember what scripts gave them.
+TEST(ScriptStage, PropertySettersTakeOddValuesAsTheOldPlayerDid)
+{
+    struct Case {
+        const char* property;
+        const char* value;  // assembly pushing the value
+        const char* read;   // what the property reads back afterwards
+    };
+    const Case cases[] = {
+        {"_x", "Push 1, 0\nDivide", "-107374182.4"},
+        {"_y", "Push \"10x\"", "1"},
+        {"_x", "Push undefined", "1"},
+        {"_alpha", "Push -1, 0\nDivide", "0"},
+        {"_rotation", "Push 1, 0\nDivide", "NaN"},
+        {"_visible", "Push \"abc\"", "true"},
+        {"_visible", "Push 0", "false"},
+        {"_soundbuftime", "Push 2.5", "2"},
+        {"_focusrect", "Push 0", "false"},
+        {"_quality", "Push \"best\"", "BEST"},
+        {"_quality", "Push \"sharp\"", "HIGH"},
+        {"_highquality", "Push 0", "0"},
+        {"_highquality", "Push 5", "2"},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter tags;
+        defineTracingSprite(tags, 1, "c", 1);
+        tags.placeObject(place(1, 1, "mc"));
+        std::string set = "Push \"mc\"\nGetVariable\nPush \"" + std::string(c.property) + "\"\n";
+        tags.doAction(script(set + "Push 1\nSetMember\n" + set + c.value + "\nSetMember\n" +
+                             "Push \"mc\"\nGetVariable\nPush \"" + c.property + "\"\nGetMember\nTrace\n"));
+        tags.showFrame();
+        auto played = load(tags, 7);
+        ticks(*played, 1);
+        ASSERT_FALSE(played->lines.empty()) << c.property;
+        EXPECT_EQ(played->lines.back(), c.read) << c.property << " = " << c.value;
+    }
+}
+
+// A sprite goes back to its first frame only when its tags close with an
+// End tag straight after a ShowFrame; otherwise it waits on its last frame
+// as if the rest were still arriving.
+TEST(ScriptStage, OnlyASpriteClosedAfterItsLastFrameLoops)
+{
+    struct Case {
+        const char* name;
+        bool showFrameLast;  // a ShowFrame after the second frame's script
+        bool endTag;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"closed", true, true, {"closed 1", "closed 2", "closed 1", "closed 2"}},
+        {"open", true, false, {"open 1", "open 2"}},
+        {"trailing", false, true, {"trailing 1", "trailing 2"}},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter inner;
+        inner.doAction(script(traceOf(std::string(c.name) + " 1")));
+        inner.showFrame();
+        inner.doAction(script(traceOf(std::string(c.name) + " 2")));
+        if (c.showFrameLast)
+            inner.showFrame();
+        swf::ByteWriter body;
+        body.u16(1);
+        body.u16(2);
+        body.bytes(inner.bytes());
+        if (c.endTag)
+            body.u16(0);
+        swf::TagWriter tags;
+        tags.raw(swf::TagCode::DefineSprite, body.data());
+        tags.placeObject(place(1, 1, "mc"));
+        tags.showFrame();
+        auto played = load(tags, 6);
+        ticks(*played, 4);
+        EXPECT_EQ(played->lines, c.expected) << c.name;
+    }
+}
+
+// A new empty clip hears onConstruct from its prototype before
+// createEmptyMovieClip returns; an error it throws ends there.
+TEST(ScriptStage, AnEmptyClipHearsOnConstructAtOnce)
+{
+    swf::TagWriter tags;
+    tags.doAction(script(R"(
+        Push "MovieClip"
+        GetVariable
+        Push "prototype"
+        GetMember
+        Push "onConstruct"
+        DefineFunction - {
+            Push "this"
+            GetVariable
+            Push "_name"
+            GetMember
+            Trace
+            Push "oops"
+            Throw
+        }
+        SetMember
+        Push 3, "made", 2, "this"
+        GetVariable
+        Push "createEmptyMovieClip"
+        CallMethod
+        Pop
+        Push "after"
+        Trace
+    )"));
+    tags.showFrame();
+    auto played = load(tags, 7);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"made", "Warning: Uncaught exception, oops", "after"}));
+}
+
+// blendMode takes an exact name, a number of the file's table (low byte)
+// or nothing (normal); anything else leaves the mode as it was.
+TEST(ScriptStage, BlendModeTakesNamesNumbersOrNothing)
+{
+    struct Case {
+        const char* value;  // assembly pushing the value
+        const char* read;
+    };
+    const Case cases[] = {
+        {"Push \"screen\"", "screen"}, {"Push \"Screen\"", "invert"}, {"Push 259", "multiply"},
+        {"Push -1", "invert"},         {"Push null", "normal"},       {"Push true", "invert"},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter tags;
+        defineTracingSprite(tags, 1, "c", 1);
+        tags.placeObject(place(1, 1, "mc"));
+        std::string set = "Push \"mc\"\nGetVariable\nPush \"blendMode\"\n";
+        tags.doAction(script(set + "Push \"invert\"\nSetMember\n" + set + c.value + "\nSetMember\n" +
+                             "Push \"mc\"\nGetVariable\nPush \"blendMode\"\nGetMember\nTrace\n"));
+        tags.showFrame();
+        auto played = load(tags, 8);
+        ticks(*played, 1);
+        ASSERT_FALSE(played->lines.empty()) << c.value;
+        EXPECT_EQ(played->lines.back(), c.read) << c.value;
+    }
 }

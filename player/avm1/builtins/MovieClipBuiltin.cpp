@@ -67,8 +67,12 @@ Value duplicateMovieClip(Vm& vm, const Value& self, std::span<const Value> args)
     vm.host().duplicateClip(clip, name, depth);
     ClipObject* parent = vm.host().parent(clip);
     Value made = parent ? vm.getMember(Value(static_cast<Object*>(parent)), name) : Value();
-    if (Object* init = arg(args, 2).asObject(); init && made.isObject())
-        for (const auto& key : vm.enumerate(init)) vm.setMember(made, key, vm.getMember(Value(init), key));
+    // Oldest member first, as attachMovie copies its init object.
+    if (Object* init = arg(args, 2).asObject(); init && made.isObject()) {
+        std::vector<std::string> keys = vm.enumerate(init);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            vm.setMember(made, *key, vm.getMember(Value(init), *key));
+    }
     return made;
 }
 
@@ -119,14 +123,24 @@ Value getDepth(Vm& vm, const Value& self, std::span<const Value>)
 Value swapDepths(Vm& vm, const Value& self, std::span<const Value> args)
 {
     ClipObject* clip = clipOf(vm, self);
-    if (!clip || args.empty()) return Value();
-    if (ClipObject* other = clipOf(args[0])) {
+    if (!clip || args.empty() || args[0].isNullish()) return Value();
+    // Text names a clip by its path, from this clip.
+    ClipObject* other = args[0].isString() ? vm.resolveTarget(clip, args[0].asString()) : clipOf(args[0]);
+    if (args[0].isString() && !other) return Value();
+    if (other) {
         if (vm.host().parent(other) == vm.host().parent(clip)) vm.host().swapDepths(clip, vm.host().depthOf(other));
         return Value();
     }
     double depth = depthArg(vm, args, 0);
     if (!std::isnan(depth)) vm.host().swapDepths(clip, static_cast<int>(depth));
     return Value();
+}
+
+Value getSWFVersion(Vm& vm, const Value& self, std::span<const Value>)
+{
+    ClipObject* clip = clipOf(vm, self);
+    int version = clip ? vm.host().swfVersionOf(clip) : -1;
+    return version > 0 ? Value(version) : Value();
 }
 
 Value getNextHighestDepth(Vm& vm, const Value& self, std::span<const Value>)
@@ -253,6 +267,7 @@ void installMovieClip(Vm& vm)
             {"getDepth", getDepth},
             {"swapDepths", swapDepths},
             {"getNextHighestDepth", getNextHighestDepth},
+            {"getSWFVersion", getSWFVersion},
             {"getInstanceAtDepth", getInstanceAtDepth},
             {"getBounds", getBounds},
             {"getRect", getBounds},
