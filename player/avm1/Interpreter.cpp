@@ -89,7 +89,7 @@ Interpreter::Flow Interpreter::run(std::size_t begin, std::size_t end)
 
 Value Interpreter::pop()
 {
-    if (f_.stack.empty()) return Value();
+    if (f_.stack.size() <= f_.stackFloor) return Value();
     Value v = std::move(f_.stack.back());
     f_.stack.pop_back();
     return v;
@@ -103,7 +103,7 @@ void Interpreter::push(Value v)
 
 Value& Interpreter::top()
 {
-    if (f_.stack.empty()) f_.stack.emplace_back();
+    if (f_.stack.size() <= f_.stackFloor) f_.stack.emplace_back();
     return f_.stack.back();
 }
 
@@ -112,7 +112,7 @@ std::size_t Interpreter::popCount()
     double n = vm_.toNumber(pop());
     if (!(n > 0)) return 0;
     // More arguments than values on the stack cannot be real; clamp.
-    return static_cast<std::size_t>(std::min(n, static_cast<double>(f_.stack.size())));
+    return static_cast<std::size_t>(std::min(n, static_cast<double>(stackDepth())));
 }
 
 std::vector<Value> Interpreter::popArgs()
@@ -1243,7 +1243,7 @@ Interpreter::Flow Interpreter::opInitArray(const Instruction&)
     // A count beyond the values on the stack builds nothing: the values stay
     // and the result is undefined.
     double n = vm_.toNumber(pop());
-    if (n > static_cast<double>(f_.stack.size())) {
+    if (n > static_cast<double>(stackDepth())) {
         push(Value());
         return Flow::Continue;
     }
@@ -1259,7 +1259,7 @@ Interpreter::Flow Interpreter::opInitObject(const Instruction&)
 {
     double n = vm_.toNumber(pop());
     // As for InitArray, more pairs than the stack holds build nothing.
-    if (n > static_cast<double>(f_.stack.size()) / 2) {
+    if (n > static_cast<double>(stackDepth()) / 2) {
         push(Value());
         return Flow::Continue;
     }

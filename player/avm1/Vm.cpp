@@ -905,15 +905,20 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
             activation->put(sf.params[i].name, i < args.size() ? args[i] : Value());
     }
 
+    std::vector<Value>& callerStack = frames_.empty() ? sharedStack_ : frames_.back()->stack;
+    frame.stack = std::move(callerStack);
+    frame.stackFloor = frame.stack.size();
     frames_.push_back(&frame);
     try {
         Interpreter interp(*this, frame);
         interp.run(sf.begin, sf.end);
     } catch (...) {
         frames_.pop_back();
+        callerStack = std::move(frame.stack);
         throw;
     }
     frames_.pop_back();
+    callerStack = std::move(frame.stack);
     return frame.returnValue;
 }
 

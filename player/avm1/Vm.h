@@ -35,6 +35,16 @@ struct VmLimits {
     // Longest text a script may build; beyond it the run stops instead of
     // exhausting memory.
     std::size_t maxTextLength = 64u << 20;
+
+    // A movie's own ScriptLimits: its recursion depth counts the action
+    // block that starts the calls, so a depth of 5 leaves room for 4 calls.
+    // Its timeout can shorten the run time but never lengthen it past the
+    // player's; 0 leaves either as it is.
+    void applyMovieLimits(int maxRecursion, int timeoutSeconds)
+    {
+        if (maxRecursion > 0) maxCallDepth = maxRecursion - 1;
+        if (timeoutSeconds > 0 && timeoutSeconds < maxRunSeconds) maxRunSeconds = timeoutSeconds;
+    }
 };
 
 // A value thrown by a script (ActionThrow); catchable by try.
