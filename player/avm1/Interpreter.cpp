@@ -192,6 +192,11 @@ Value Interpreter::getVariable(const std::string& name)
         return Value();
     }
     if (is("this")) return f_.thisValue;
+    // A variable a script made under one of the names below hides what the name stands for.
+    if (lower == "_global" || lower == "_root")
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+            if (Object* o = vm_.scopeObject(s->object); o && o != vm_.global())
+                if (o->findOwn(name)) return vm_.getMember(Value(o), name);
     if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
     if (is("_root")) {
         // A function whose clip was removed finds the root of the clip's old

@@ -562,6 +562,8 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         if (!name.empty() && name[0] == '_') {
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
+            // A script's own variable of that name hides _root, _parent and _global.
+            if (Property* p = o->findOwn(name)) return readProperty(p, self);
             std::string lower(name);
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
