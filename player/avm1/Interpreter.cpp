@@ -2,6 +2,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 std::uint32_t wholeCode(std::uint32_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit;
+}
+
+bool equalsLower(std::string_view name, std::string_view lower)
+{
+    return name.size() == lower.size() && std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 bool hasPathSyntax(const std::string& name)
@@ -226,6 +234,12 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
     if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
         Value holder = getVariable(name.substr(0, dot));
         vm_.setMember(holder, std::string_view(name).substr(dot + 1), value);
+        return;
+    }
+    // `this` is the running frame's own: a script may replace it there, and
+    // neither its caller nor the functions it calls see the change.
+    if (vm_.version() >= 5 && (vm_.heap().caseSensitive() ? name == "this" : equalsLower(name, "this"))) {
+        f_.thisValue = value;
         return;
     }
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
