@@ -199,7 +199,18 @@ Value Interpreter::getVariable(const std::string& name)
                 if (Property* p = s->object->findOwn(name)) return p->value;
         return Value();
     }
-    if (is("this")) return f_.thisValue;
+    if (name == "this") return f_.thisValue;
+    // Written in another case, the name is no keyword: it is looked up as a
+    // variable, and a clip answers it with itself as a path would.
+    if (!caseSensitive && lower == "this") {
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+            Object* o = vm_.scopeObject(s->object);
+            if (!o) continue;
+            if (vm_.hasMember(o, name)) return vm_.getMember(Value(o), name);
+            if (o->kind() == ObjectKind::Clip) return Value(o);
+        }
+        return Value();
+    }
     // A variable a script made under one of the names below hides what the name stands for.
     if (lower == "_global" || lower == "_root")
         for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
