@@ -846,10 +846,19 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     // clip when a script called them.
     ClipObject* callerClip = currentTarget();
     ClipObject* target = sf.target && (version_ >= 6 || !callerClip) ? sf.target : callerClip;
+    // Version 5 functions closed over nothing: one called as a clip's
+    // method acts on that clip, any other on its caller's, and its names
+    // are those of that clip and the globals.
+    Object* selfObject = self.asObject();
+    if (version_ < 6 && selfObject && selfObject->kind() == ObjectKind::Clip)
+        target = static_cast<ClipObject*>(selfObject);
     if (target && target->removed)
         if (ClipObject* now = liveClip(target)) target = now;
-    // A plain call has no `this`; the function then sees the clip it was defined on.
-    bool fallback = self.isNullish() && target && version_ >= 6;
+    if (version_ < 6 && target)
+        frame.scope = std::make_shared<const Scope>(
+            Scope{activation, std::make_shared<const Scope>(Scope{target, std::make_shared<const Scope>(Scope{global_, nullptr})})});
+    // A plain call has no `this`; the function then sees the clip it acts on.
+    bool fallback = self.isNullish() && target;
     frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
     frame.target = frame.originalTarget = target;
     frame.locals = activation;
