@@ -532,7 +532,23 @@ Value Vm::readProperty(Property* p, const Value& self)
 {
     if (!p->accessor) return p->value;
     if (!p->getter) return Value();
-    return call(Value(p->getter), self, {});
+    return callAccessor(p->getter, self, {});
+}
+
+Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args)
+{
+    // The old player let one getter or setter nest 65 deep; the access
+    // beyond that is dropped (a read gives undefined) and the script goes on.
+    constexpr int kMaxAccessorDepth = 65;
+    if (!accessor || accessor->kind() != ObjectKind::Function) return Value();
+    auto* fn = static_cast<FunctionObject*>(accessor);
+    if (fn->accessorDepth >= kMaxAccessorDepth) return Value();
+    ++fn->accessorDepth;
+    struct Leave {
+        FunctionObject* fn;
+        ~Leave() { --fn->accessorDepth; }
+    } leave{fn};
+    return call(Value(accessor), self, args);
 }
 
 Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
@@ -671,7 +687,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     // sees the new value before the setter does.
     const bool inheritedAccessor = found && found->accessor && !own;
     if (found && found->accessor && !(inheritedAccessor && o->watchers)) {
-        if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
+        if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
         return;
     }
     if (o->watchers) {
@@ -690,7 +706,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         if (inheritedAccessor) {
             found = o->find(name);
             if (found && found->accessor) {
-                if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
+                if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
                 return;
             }
         }

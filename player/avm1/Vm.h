@@ -209,6 +209,7 @@ private:
     Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     Value readProperty(Property* p, const Value& self);
+    Value callAccessor(Object* accessor, const Value& self, std::span<const Value> args);
     Object* pathStep(Object* from, std::string_view name);
     static bool protoChainEnds(Object* o);
 
