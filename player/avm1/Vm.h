@@ -85,6 +85,9 @@ public:
     // The script object for a host clip, with MovieClip.prototype.
     ClipObject* makeClip(std::uintptr_t handle);
 
+    // The frame is over: values its scripts left on the stack are dropped.
+    void endFrame() { sharedStack_.clear(); }
+
     // Runs the setInterval callbacks that are due at Host::timerMs().
     void runTimers();
     // Calls object[name](args) if it is a function (onEnterFrame, onLoad...),

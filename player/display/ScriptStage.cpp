@@ -386,6 +386,7 @@ void ScriptStage::endFrame()
     vm_->runTimers();
     runQueue();
     syncFields();
+    vm_->endFrame();
 }
 
 // ------------------------------------------------------------------ input
