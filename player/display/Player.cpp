@@ -113,6 +113,8 @@ void Player::stop() { root().stop(); }
 
 void Player::rewind()
 {
+    // The host starting the movie over lifts an earlier quit.
+    stage_->quitRequested = false;
     root().gotoFrame(1);
     root().stop();
     stage_->runQueue();

@@ -54,7 +54,7 @@ public:
     Player& operator=(const Player&) = delete;
 
     void tick();
-    // The movie asked to quit; tick() does nothing from then on.
+    // The movie asked to quit; tick() does nothing until rewind().
     bool hasQuit() const { return stage_->quitRequested; }
     MovieClip& root() { return *rootObject_.clip; }
     const MovieClip& root() const { return *rootObject_.clip; }
