@@ -69,6 +69,10 @@ public:
 
     void trace(Marker& marker) override;
 
+    // Runs of this function as a getter or setter that have not returned
+    // yet: an accessor that keeps reaching itself is cut off.
+    int accessorDepth = 0;
+
 private:
     NativeFn native_ = nullptr;
     NativeFn constructor_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 std::uint32_t wholeCode(std::uint32_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit;
+}
+
+bool equalsLower(std::string_view name, std::string_view lower)
+{
+    return name.size() == lower.size() && std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 bool hasPathSyntax(const std::string& name)
@@ -89,7 +97,7 @@ Interpreter::Flow Interpreter::run(std::size_t begin, std::size_t end)
 
 Value Interpreter::pop()
 {
-    if (f_.stack.empty()) return Value();
+    if (f_.stack.size() <= f_.stackFloor) return Value();
     Value v = std::move(f_.stack.back());
     f_.stack.pop_back();
     return v;
@@ -103,7 +111,7 @@ void Interpreter::push(Value v)
 
 Value& Interpreter::top()
 {
-    if (f_.stack.empty()) f_.stack.emplace_back();
+    if (f_.stack.size() <= f_.stackFloor) f_.stack.emplace_back();
     return f_.stack.back();
 }
 
@@ -112,7 +120,7 @@ std::size_t Interpreter::popCount()
     double n = vm_.toNumber(pop());
     if (!(n > 0)) return 0;
     // More arguments than values on the stack cannot be real; clamp.
-    return static_cast<std::size_t>(std::min(n, static_cast<double>(f_.stack.size())));
+    return static_cast<std::size_t>(std::min(n, static_cast<double>(stackDepth())));
 }
 
 std::vector<Value> Interpreter::popArgs()
@@ -191,7 +199,23 @@ Value Interpreter::getVariable(const std::string& name)
                 if (Property* p = s->object->findOwn(name)) return p->value;
         return Value();
     }
-    if (is("this")) return f_.thisValue;
+    if (name == "this") return f_.thisValue;
+    // Written in another case, the name is no keyword: it is looked up as a
+    // variable, and a clip answers it with itself as a path would.
+    if (!caseSensitive && lower == "this") {
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+            Object* o = vm_.scopeObject(s->object);
+            if (!o) continue;
+            if (vm_.hasMember(o, name)) return vm_.getMember(Value(o), name);
+            if (o->kind() == ObjectKind::Clip) return Value(o);
+        }
+        return Value();
+    }
+    // A variable a script made under one of the names below hides what the name stands for.
+    if (lower == "_global" || lower == "_root")
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
+            if (Object* o = vm_.scopeObject(s->object); o && o != vm_.global())
+                if (o->findOwn(name)) return vm_.getMember(Value(o), name);
     if (is("_global") && vm_.version() >= 6) return Value(vm_.global());
     if (is("_root")) {
         // A function whose clip was removed finds the root of the clip's old
@@ -221,6 +245,12 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
     if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
         Value holder = getVariable(name.substr(0, dot));
         vm_.setMember(holder, std::string_view(name).substr(dot + 1), value);
+        return;
+    }
+    // `this` is the running frame's own: a script may replace it there, and
+    // neither its caller nor the functions it calls see the change.
+    if (vm_.version() >= 5 && (vm_.heap().caseSensitive() ? name == "this" : equalsLower(name, "this"))) {
+        f_.thisValue = value;
         return;
     }
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
@@ -1243,7 +1273,7 @@ Interpreter::Flow Interpreter::opInitArray(const Instruction&)
     // A count beyond the values on the stack builds nothing: the values stay
     // and the result is undefined.
     double n = vm_.toNumber(pop());
-    if (n > static_cast<double>(f_.stack.size())) {
+    if (n > static_cast<double>(stackDepth())) {
         push(Value());
         return Flow::Continue;
     }
@@ -1259,7 +1289,7 @@ Interpreter::Flow Interpreter::opInitObject(const Instruction&)
 {
     double n = vm_.toNumber(pop());
     // As for InitArray, more pairs than the stack holds build nothing.
-    if (n > static_cast<double>(f_.stack.size()) / 2) {
+    if (n > static_cast<double>(stackDepth()) / 2) {
         push(Value());
         return Flow::Continue;
     }

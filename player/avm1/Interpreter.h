@@ -29,6 +29,9 @@ struct Frame {
     bool targetLost = false;
     Object* locals = nullptr;              // DefineLocal stores here
     std::vector<Value> stack;
+    // A function works on its caller's stack: what it leaves stays there,
+    // but it cannot take what lies below where it began.
+    std::size_t stackFloor = 0;
     std::vector<Value> registers;
     FunctionObject* callee = nullptr;
     Object* home = nullptr;  // prototype the running method was found on
@@ -59,6 +62,8 @@ private:
     Value pop();
     void push(Value v);
     Value& top();
+    // The values this frame may pop.
+    std::size_t stackDepth() const { return f_.stack.size() - f_.stackFloor; }
     // Moves the next action past the `count` actions that follow.
     void skipActions(std::size_t count);
     std::size_t popCount();

@@ -544,7 +544,23 @@ Value Vm::readProperty(Property* p, const Value& self)
 {
     if (!p->accessor) return p->value;
     if (!p->getter) return Value();
-    return call(Value(p->getter), self, {});
+    return callAccessor(p->getter, self, {});
+}
+
+Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args)
+{
+    // The old player let one getter or setter nest 65 deep; the access
+    // beyond that is dropped (a read gives undefined) and the script goes on.
+    constexpr int kMaxAccessorDepth = 65;
+    if (!accessor || accessor->kind() != ObjectKind::Function) return Value();
+    auto* fn = static_cast<FunctionObject*>(accessor);
+    if (fn->accessorDepth >= kMaxAccessorDepth) return Value();
+    ++fn->accessorDepth;
+    struct Leave {
+        FunctionObject* fn;
+        ~Leave() { --fn->accessorDepth; }
+    } leave{fn};
+    return call(Value(accessor), self, args);
 }
 
 Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
@@ -574,6 +590,8 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         if (!name.empty() && name[0] == '_') {
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
+            // A script's own variable of that name hides _root, _parent and _global.
+            if (Property* p = o->findOwn(name)) return readProperty(p, self);
             std::string lower(name);
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -681,7 +699,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     // sees the new value before the setter does.
     const bool inheritedAccessor = found && found->accessor && !own;
     if (found && found->accessor && !(inheritedAccessor && o->watchers)) {
-        if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
+        if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
         return;
     }
     if (o->watchers) {
@@ -700,7 +718,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         if (inheritedAccessor) {
             found = o->find(name);
             if (found && found->accessor) {
-                if (found->setter) call(Value(found->setter), Value(o), std::span<const Value>(&stored, 1));
+                if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
                 return;
             }
         }
@@ -856,10 +874,19 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     // clip when a script called them.
     ClipObject* callerClip = currentTarget();
     ClipObject* target = sf.target && (version_ >= 6 || !callerClip) ? sf.target : callerClip;
+    // Version 5 functions closed over nothing: one called as a clip's
+    // method acts on that clip, any other on its caller's, and its names
+    // are those of that clip and the globals.
+    Object* selfObject = self.asObject();
+    if (version_ < 6 && selfObject && selfObject->kind() == ObjectKind::Clip)
+        target = static_cast<ClipObject*>(selfObject);
     if (target && target->removed)
         if (ClipObject* now = liveClip(target)) target = now;
-    // A plain call has no `this`; the function then sees the clip it was defined on.
-    bool fallback = self.isNullish() && target && version_ >= 6;
+    if (version_ < 6 && target)
+        frame.scope = std::make_shared<const Scope>(
+            Scope{activation, std::make_shared<const Scope>(Scope{target, std::make_shared<const Scope>(Scope{global_, nullptr})})});
+    // A plain call has no `this`; the function then sees the clip it acts on.
+    bool fallback = self.isNullish() && target;
     frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
     frame.target = frame.originalTarget = target;
     frame.locals = activation;
@@ -917,15 +944,20 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
             activation->put(sf.params[i].name, i < args.size() ? args[i] : Value());
     }
 
+    std::vector<Value>& callerStack = frames_.empty() ? sharedStack_ : frames_.back()->stack;
+    frame.stack = std::move(callerStack);
+    frame.stackFloor = frame.stack.size();
     frames_.push_back(&frame);
     try {
         Interpreter interp(*this, frame);
         interp.run(sf.begin, sf.end);
     } catch (...) {
         frames_.pop_back();
+        callerStack = std::move(frame.stack);
         throw;
     }
     frames_.pop_back();
+    callerStack = std::move(frame.stack);
     return frame.returnValue;
 }
 

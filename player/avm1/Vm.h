@@ -35,6 +35,16 @@ struct VmLimits {
     // Longest text a script may build; beyond it the run stops instead of
     // exhausting memory.
     std::size_t maxTextLength = 64u << 20;
+
+    // A movie's own ScriptLimits: its recursion depth counts the action
+    // block that starts the calls, so a depth of 5 leaves room for 4 calls.
+    // Its timeout can shorten the run time but never lengthen it past the
+    // player's; 0 leaves either as it is.
+    void applyMovieLimits(int maxRecursion, int timeoutSeconds)
+    {
+        if (maxRecursion > 0) maxCallDepth = maxRecursion - 1;
+        if (timeoutSeconds > 0 && timeoutSeconds < maxRunSeconds) maxRunSeconds = timeoutSeconds;
+    }
 };
 
 // A value thrown by a script (ActionThrow); catchable by try.
@@ -74,6 +84,9 @@ public:
 
     // The script object for a host clip, with MovieClip.prototype.
     ClipObject* makeClip(std::uintptr_t handle);
+
+    // The frame is over: values its scripts left on the stack are dropped.
+    void endFrame() { sharedStack_.clear(); }
 
     // Runs the setInterval callbacks that are due at Host::timerMs().
     void runTimers();
@@ -199,6 +212,7 @@ private:
     Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     Value readProperty(Property* p, const Value& self);
+    Value callAccessor(Object* accessor, const Value& self, std::span<const Value> args);
     Object* pathStep(Object* from, std::string_view name);
     static bool protoChainEnds(Object* o);
 

@@ -15,6 +15,8 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     avm1::VmLimits limits;
     limits.instructionBudget = options.actionBudget;
     limits.maxRunSeconds = options.scriptSeconds;
+    const auto& asked = dictionary_.movie().scriptLimits;
+    limits.applyMovieLimits(asked.maxRecursion, asked.timeoutSeconds);
     stage_ = std::make_unique<ScriptStage>(context_, rootObject_, dictionary_.movie().header.version, limits);
     context_.stage = stage_.get();
     stage_->baseDirectory = options.baseDirectory;
@@ -39,6 +41,8 @@ double Player::frameMs() const
 
 void Player::tick()
 {
+    if (stage_->quitRequested)
+        return;
     if (!started_) {
         started_ = true;
         root().enter();
@@ -109,6 +113,8 @@ void Player::stop() { root().stop(); }
 
 void Player::rewind()
 {
+    // The host starting the movie over lifts an earlier quit.
+    stage_->quitRequested = false;
     root().gotoFrame(1);
     root().stop();
     stage_->runQueue();

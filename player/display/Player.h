@@ -54,6 +54,8 @@ public:
     Player& operator=(const Player&) = delete;
 
     void tick();
+    // The movie asked to quit; tick() does nothing until rewind().
+    bool hasQuit() const { return stage_->quitRequested; }
     MovieClip& root() { return *rootObject_.clip; }
     const MovieClip& root() const { return *rootObject_.clip; }
     // Roots of movies loaded into levels above 0, by level; each draws

@@ -387,6 +387,7 @@ void ScriptStage::endFrame()
     vm_->runTimers();
     runQueue();
     syncFields();
+    vm_->endFrame();
 }
 
 // ------------------------------------------------------------------ input
@@ -544,6 +545,11 @@ void ScriptStage::warning(const std::string& message)
 
 void ScriptStage::fscommand(const std::string& command, const std::string& args)
 {
+    std::string lower = command;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "quit")
+        quitRequested = true;
     if (onFsCommand)
         onFsCommand(command, args);
 }

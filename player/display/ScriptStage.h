@@ -53,6 +53,8 @@ public:
     std::function<void(const std::string&)> onTrace;
     std::function<void(const std::string&, const std::string&)> onFsCommand;
     std::function<void(const std::string&)> onWarning;
+    // A script asked the player to quit (fscommand "quit"): no frame runs after it.
+    bool quitRequested = false;
 
     // ---- the frame cycle (called by MovieClip and Player)
     void queueActions(MovieClip& clip, std::span<const std::uint8_t> code);

@@ -41,9 +41,17 @@ struct ImportAssets {
     std::size_t frame = 0;  // 0-based frame of the tag
 };
 
+// What a movie asks of its scripts' limits (ScriptLimits); 0 keeps the
+// player's default.
+struct ScriptLimits {
+    std::uint16_t maxRecursion = 0;
+    std::uint16_t timeoutSeconds = 0;
+};
+
 struct Movie {
     MovieHeader header;
     std::uint32_t fileAttributes = 0;
+    ScriptLimits scriptLimits;
     std::map<std::uint16_t, std::shared_ptr<const Character>> characters;
     std::vector<std::uint8_t> jpegTables;
     Timeline timeline;

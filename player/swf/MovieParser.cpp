@@ -106,6 +106,12 @@ private:
                                    tag.code);
             }
             break;
+        case TagCode::ScriptLimits:
+            if (topLevel_) {
+                movie_.scriptLimits.maxRecursion = body.u16();
+                movie_.scriptLimits.timeoutSeconds = body.u16();
+            }
+            break;
         case TagCode::DoABC:
         case TagCode::DoABC2:
             throw SwfError("ActionScript 3 movies are not supported", tag.offset, tag.code);

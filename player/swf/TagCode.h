@@ -45,6 +45,7 @@ enum class TagCode : std::uint16_t {
     ImportAssets = 57,
     DoInitAction = 59,
     DefineFontInfo2 = 62,
+    ScriptLimits = 65,
     FileAttributes = 69,
     PlaceObject3 = 70,
     ImportAssets2 = 71,

@@ -962,9 +962,9 @@ SetMember
 
 TEST(Semantics, Version5FunctionsActOnTheCallersClip)
 {
-    // f is defined on clip c and called from _level0: its _target is the
-    // caller's before version 6 only, and a new variable it sets lands on
-    // c in every version.
+    // f is defined on clip c and called as a method of _level0: before
+    // version 6 it acts on _level0 (its _target, and where a new variable
+    // goes); from version 6 on c, where it was defined.
     auto define = assemble(R"(
 Push "_root"
 GetVariable
@@ -993,7 +993,7 @@ Push "nv"
 GetMember
 Trace
 )");
-    for (auto [version, expected] : {std::pair{5, "/\nundefined\n1\n"}, std::pair{6, "/c\nundefined\n1\n"}}) {
+    for (auto [version, expected] : {std::pair{5, "/\n1\nundefined\n"}, std::pair{6, "/c\nundefined\n1\n"}}) {
         FakeHost h;
         h.start(version);
         auto& c = h.addChild(h.root(), "c");
@@ -1179,4 +1179,132 @@ TEST(Semantics, BlocksShareTheStackAndHandTheirPoolOn)
     vm.runActions(assemble("Push c0\nAdd2\nTrace"), host.root().object);
     vm.runActions(assemble("ConstantPool \"b\"\nPush 1\nCall\nPush c0\nAdd2\nTrace"), host.root().object);
     EXPECT_EQ(host.output(), "AB\nab\n");
+}
+
+TEST(Semantics, FunctionsLeaveWhatTheyPushOnTheirCallersStack)
+{
+    // f pushes "x" and returns nothing; it also pops more than it pushed,
+    // which must not take the caller's "keep".
+    const char* src = R"(
+DefineFunction f {
+  Pop
+  Pop
+  Push "x"
+}
+Push "keep", 0, "f"
+CallFunction
+Pop
+Trace
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "x\nkeep\n");
+}
+
+TEST(Semantics, ThisIsTheFramesOwnAndOnlyInItsOwnCase)
+{
+    // Assigning `this` changes it for the rest of the frame, not for the
+    // caller nor for the functions it calls.
+    const char* replaced = R"(
+DefineFunction inner {
+  Push "this"
+  GetVariable
+  Trace
+}
+DefineFunction outer {
+  Push "this", 12
+  SetVariable
+  Push 0, "inner"
+  CallFunction
+  Pop
+  Push "this"
+  GetVariable
+  Trace
+}
+Push 0, "outer"
+CallFunction
+Pop
+Push "this"
+GetVariable
+Trace
+)";
+    EXPECT_EQ(runScript(7, replaced), "_level0\n12\n_level0\n");
+    // Version 6 folds the case of names, but "THIS" is a variable: the clip
+    // in the scope answers it with itself, while `this` is the new object.
+    const char* otherCase = R"(
+DefineFunction2 f 2 0x1 {
+  Push r1
+  TypeOf
+  Trace
+  Push "THIS"
+  GetVariable
+  Trace
+}
+Push 0, "f"
+NewObject
+Pop
+)";
+    EXPECT_EQ(runScript(6, otherCase), "object\n_level0\n");
+}
+
+TEST(Semantics, AccessorsThatReachThemselvesAreCutOff)
+{
+    // A getter that reads its own property: 65 runs, the innermost read
+    // gives undefined, and the script carries on.
+    const char* src = R"(
+Push "o", 0
+InitObject
+SetVariable
+Push null
+DefineFunction - {
+  Push "get"
+  Trace
+  Push "o"
+  GetVariable
+  Push "p"
+  GetMember
+  Return
+}
+Push "p", 3, "o"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push "p"
+GetMember
+Trace
+Push "end"
+Trace
+)";
+    std::string out = runScript(7, src);
+    std::string expected;
+    for (int i = 0; i < 65; ++i) expected += "get\n";
+    expected += "undefined\nend\n";
+    EXPECT_EQ(out, expected);
+}
+
+TEST(Semantics, AMoviesRecursionDepthCountsTheBlockThatStartsIt)
+{
+    // ScriptLimits depth 5: four calls, then the whole block is abandoned.
+    const char* src = R"(
+DefineFunction r {
+  Push "in"
+  Trace
+  Push 0, "r"
+  CallFunction
+  Pop
+}
+Push 0, "r"
+CallFunction
+Pop
+Push "after"
+Trace
+)";
+    player::avm1::VmLimits limits;
+    limits.applyMovieLimits(5, 0);
+    FakeHost host;
+    host.start(8, limits);
+    host.vm().runActions(assemble(src), host.root().object);
+    EXPECT_EQ(host.output(), "in\nin\nin\nin\n");
 }

@@ -170,3 +170,23 @@ TEST(SwfScriptTags, FontInfoNamesAnEarlierFont)
     EXPECT_TRUE(read->bold);
     EXPECT_EQ(read->codes, (std::vector<std::uint16_t>{'A', 'B'}));
 }
+
+TEST(SwfScriptTags, ScriptLimitsAreReadFromTheMainTimelineOnly)
+{
+    TagWriter tags;
+    const std::uint8_t limits[] = {0x05, 0x00, 0x0a, 0x00};  // depth 5, 10 seconds
+    tags.raw(TagCode::ScriptLimits, limits);
+    tags.showFrame();
+    Movie movie = roundTrip(tags);
+    EXPECT_EQ(movie.scriptLimits.maxRecursion, 5);
+    EXPECT_EQ(movie.scriptLimits.timeoutSeconds, 10);
+
+    // A tag cut short is reported and leaves the defaults.
+    TagWriter shortTags;
+    const std::uint8_t cut[] = {0x05};
+    shortTags.raw(TagCode::ScriptLimits, cut);
+    shortTags.showFrame();
+    Movie broken = roundTrip(shortTags);
+    EXPECT_FALSE(broken.problems.empty());
+    EXPECT_EQ(broken.scriptLimits.timeoutSeconds, 0);
+}

@@ -117,6 +117,22 @@ TEST(ScriptStage, FsCommandReachesTheCallbackBothWays)
     EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{{"quit", "now"}, {"showmenu", "false"}}));
 }
 
+TEST(ScriptStage, QuitEndsPlaybackAfterItsFrame)
+{
+    // Frame 2 asks to quit; its remaining actions still run, frame 3 never does.
+    swf::TagWriter tags;
+    tags.doAction(script(traceOf("one")));
+    tags.showFrame();
+    tags.doAction(script("GetURL \"FSCommand:quit\" \"\"\n" + traceOf("two")));
+    tags.showFrame();
+    tags.doAction(script(traceOf("three")));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 5);
+    EXPECT_EQ(played->lines, (Lines{"one", "two"}));
+    EXPECT_TRUE(played->player->hasQuit());
+}
+
 TEST(ScriptStage, FrameScriptsRunParentFirstOnPlacementThenChildrenFirst)
 {
     swf::TagWriter tags;
