@@ -4,6 +4,7 @@
 #include "player/avm1/Utf8.h"
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/CaseTable.h"
 
 namespace player::avm1 {
 
@@ -113,11 +114,12 @@ Value indexOf(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value lastIndexOf(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
-    std::string needle = vm.toString(arg(args, 0));
+    std::string needle = vm.toString(args[0]);
     std::size_t from = std::string::npos;
-    if (args.size() > 1) {
-        double start = vm.toInteger(args[1]);
+    if (args.size() > 1 && !args[1].isUndefined()) {
+        double start = vm.toInt32(args[1]);
         if (start < 0) return Value(-1.0);
         from = t.byteOffset(static_cast<std::size_t>(std::min(start, static_cast<double>(t.length()))));
     }
@@ -127,14 +129,15 @@ Value lastIndexOf(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value substr(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
     auto len = static_cast<double>(t.length());
-    double start = vm.toInteger(arg(args, 0));
+    double start = vm.toInt32(args[0]);
     if (start < 0) start = std::max(0.0, len + start);
     start = std::min(start, len);
     double count = len - start;
     if (args.size() > 1 && !args[1].isUndefined()) {
-        double c = vm.toInteger(args[1]);
+        double c = vm.toInt32(args[1]);
         if (c < 0) c = std::max(0.0, len + c - start);
         count = std::min(c, len - start);
     }
@@ -143,21 +146,23 @@ Value substr(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value substring(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
     auto len = static_cast<double>(t.length());
-    double a = clampIndex(vm.toInteger(arg(args, 0)), len);
-    double b = args.size() > 1 && !args[1].isUndefined() ? clampIndex(vm.toInteger(args[1]), len) : len;
+    double a = clampIndex(vm.toInt32(args[0]), len);
+    double b = args.size() > 1 && !args[1].isUndefined() ? clampIndex(vm.toInt32(args[1]), len) : len;
     if (a > b) std::swap(a, b);
     return Value(t.sub(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
 }
 
 Value slice(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
     auto len = static_cast<double>(t.length());
     auto rel = [&](const Value& x, double fallback) {
         if (x.isUndefined()) return fallback;
-        double n = vm.toInteger(x);
+        double n = vm.toInt32(x);
         if (n < 0) n = std::max(0.0, len + n);
         return std::min(n, len);
     };
@@ -200,18 +205,48 @@ Value split(Vm& vm, const Value& v, std::span<const Value> args)
     return Value(static_cast<Object*>(out));
 }
 
-Value toUpperCase(Vm& vm, const Value& v, std::span<const Value>)
+// Characters of the basic plane change case through the player's table;
+// anything else (pairs, broken bytes) passes through untouched. Version 5
+// text is bytes and only its ASCII letters change.
+std::string changeCase(Vm& vm, const Value& v, std::uint32_t (*map)(std::uint32_t))
 {
     std::string s = vm.toString(v);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return Value(s);
+    std::string out;
+    out.reserve(s.size());
+    const bool multibyte = vm.version() >= 6;
+    for (std::size_t i = 0; i < s.size();) {
+        auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
+            out += static_cast<char>(map(b0));
+            ++i;
+            continue;
+        }
+        std::size_t n = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 0;
+        bool whole = multibyte && n && i + n <= s.size();
+        for (std::size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            out += s[i++];
+            continue;
+        }
+        std::uint32_t c = n == 2 ? (b0 & 0x1F) : (b0 & 0x0F);
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        utf8::append(out, map(c));
+        i += n;
+    }
+    return out;
+}
+
+std::uint32_t asciiUpper(std::uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+std::uint32_t asciiLower(std::uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+Value toUpperCase(Vm& vm, const Value& v, std::span<const Value>)
+{
+    return Value(changeCase(vm, v, vm.version() >= 6 ? casing::toUpper : asciiUpper));
 }
 
 Value toLowerCase(Vm& vm, const Value& v, std::span<const Value>)
 {
-    std::string s = vm.toString(v);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return Value(s);
+    return Value(changeCase(vm, v, vm.version() >= 6 ? casing::toLower : asciiLower));
 }
 
 Value fromCharCode(Vm& vm, const Value&, std::span<const Value> args)
