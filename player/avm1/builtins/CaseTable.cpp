@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "player/avm1/Utf8.h"
+
 namespace player::avm1::casing {
 
 namespace {
@@ -107,7 +109,48 @@ std::uint32_t apply(const CaseRun (&table)[N], std::uint32_t c)
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) + r.delta);
 }
 
+std::uint32_t asciiUpper(std::uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+std::uint32_t asciiLower(std::uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// Characters of the basic plane change through the table; anything else
+// (pairs, broken bytes) passes through untouched.
+std::string mapText(std::string_view s, bool multibyte, std::uint32_t (*map)(std::uint32_t))
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
+            out += static_cast<char>(map(b0));
+            ++i;
+            continue;
+        }
+        std::size_t n = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 0;
+        bool whole = multibyte && n && i + n <= s.size();
+        for (std::size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            out += s[i++];
+            continue;
+        }
+        std::uint32_t c = n == 2 ? (b0 & 0x1F) : (b0 & 0x0F);
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        utf8::append(out, map(c));
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string lowerText(std::string_view s, bool multibyte)
+{
+    return mapText(s, multibyte, multibyte ? toLower : asciiLower);
+}
+
+std::string upperText(std::string_view s, bool multibyte)
+{
+    return mapText(s, multibyte, multibyte ? toUpper : asciiUpper);
+}
 
 std::uint32_t toLower(std::uint32_t c)
 {

@@ -205,48 +205,14 @@ Value split(Vm& vm, const Value& v, std::span<const Value> args)
     return Value(static_cast<Object*>(out));
 }
 
-// Characters of the basic plane change case through the player's table;
-// anything else (pairs, broken bytes) passes through untouched. Version 5
-// text is bytes and only its ASCII letters change.
-std::string changeCase(Vm& vm, const Value& v, std::uint32_t (*map)(std::uint32_t))
-{
-    std::string s = vm.toString(v);
-    std::string out;
-    out.reserve(s.size());
-    const bool multibyte = vm.version() >= 6;
-    for (std::size_t i = 0; i < s.size();) {
-        auto b0 = static_cast<unsigned char>(s[i]);
-        if (b0 < 0x80) {
-            out += static_cast<char>(map(b0));
-            ++i;
-            continue;
-        }
-        std::size_t n = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 0;
-        bool whole = multibyte && n && i + n <= s.size();
-        for (std::size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
-            out += s[i++];
-            continue;
-        }
-        std::uint32_t c = n == 2 ? (b0 & 0x1F) : (b0 & 0x0F);
-        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        utf8::append(out, map(c));
-        i += n;
-    }
-    return out;
-}
-
-std::uint32_t asciiUpper(std::uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-std::uint32_t asciiLower(std::uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
 Value toUpperCase(Vm& vm, const Value& v, std::span<const Value>)
 {
-    return Value(changeCase(vm, v, vm.version() >= 6 ? casing::toUpper : asciiUpper));
+    return Value(casing::upperText(vm.toString(v), vm.version() >= 6));
 }
 
 Value toLowerCase(Vm& vm, const Value& v, std::span<const Value>)
 {
-    return Value(changeCase(vm, v, vm.version() >= 6 ? casing::toLower : asciiLower));
+    return Value(casing::lowerText(vm.toString(v), vm.version() >= 6));
 }
 
 Value fromCharCode(Vm& vm, const Value&, std::span<const Value> args)
