@@ -72,7 +72,7 @@ std::string numberToString(double value)
     int exponent = std::atoi(s.c_str() + ePos + 1);
 
     std::string out = negative ? "-" : "";
-    if (exponent < -4 || exponent >= 15) {
+    if (exponent < -5 || exponent >= 15) {
         out += digits[0];
         if (digits.size() > 1) out += "." + digits.substr(1);
         out += exponent < 0 ? "e-" : "e+";
@@ -135,7 +135,10 @@ double stringToNumber(std::string_view s, int swfVersion)
         double r = static_cast<double>(static_cast<std::int32_t>(bits));
         return negative ? -r : r;
     };
-    if (swfVersion >= 6 && body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+    // Hexadecimal only counts right at the start of the text: no white space
+    // or sign before the prefix.
+    if (swfVersion >= 6 && b == 0 && body.data() == s.data() && body.size() > 2 && body[0] == '0' &&
+        (body[1] == 'x' || body[1] == 'X')) {
         // The sign may also follow the prefix ("0x-10" is -16).
         std::string_view digits = body.substr(2);
         if (digits.size() > 1 && digits[0] == '-') {
@@ -158,6 +161,12 @@ double stringToNumber(std::string_view s, int swfVersion)
         return wrapped(bits);
     }
     std::size_t n = decimalPrefix(s);
+    // An exponent mark with no digits at the very end ("2e", "-56e+") is
+    // ignored rather than refused.
+    if (n > 0 && n < s.size() && (s[n] == 'e' || s[n] == 'E')) {
+        std::size_t rest = s.size() - n;
+        if (rest == 1 || (rest == 2 && (s[n + 1] == '+' || s[n + 1] == '-'))) return parseDecimal(s.substr(0, n));
+    }
     // "Infinity" is no number to the reader either.
     if (n != s.size()) return nan;
     return parseDecimal(s);

@@ -8,7 +8,7 @@
 namespace player::avm1::text {
 
 // 15 significant digits, exponent form below 1e-5 and from 1e15 on
-// ("1e+21", "3.45e-5"), "NaN", "Infinity", "-Infinity", "0" for -0.
+// ("1e+21", "0.0000345", "3.45e-6"), "NaN", "Infinity", "-Infinity", "0" for -0.
 std::string numberToString(double value);
 // Digits of value in radix 2..36 for integral values (Number.toString(radix)).
 std::string numberToRadix(double value, int radix);

@@ -25,7 +25,7 @@ TEST(NumberText, NumberToStringUsesFifteenDigitsAndExponentForms)
         {1e21, "1e+21"},
         {-2.2222222222222222e16, "-2.22222222222222e+16"},
         {0.0001, "0.0001"},
-        {3.45e-5, "3.45e-5"},
+        {3.45e-5, "0.0000345"}, {3.45e-6, "3.45e-6"},
         {1.2345678901234567e-6, "1.23456789012346e-6"},
         {4.94065645841247e-324, "4.94065645841247e-324"},
         {std::nan(""), "NaN"},
@@ -54,7 +54,15 @@ TEST(NumberText, StringToNumberFollowsTheFileVersion)
     } v4[] = {{"150a", 150.0}, {"0x96", 0.0}, {"010", 10.0}, {" 12.34A", 12.34}, {"ABC", 0.0}, {"-3e2z", -300.0}};
     for (const Prefix& c : v4) EXPECT_EQ(text::stringToNumber(c.text, 4), c.value) << c.text;
     EXPECT_EQ(text::stringToNumber("0x1F", 7), 31.0);
-    EXPECT_EQ(text::stringToNumber("-0x10", 7), -16.0);
+    // Hexadecimal only right at the start: no sign or white space before it,
+    // though a sign may follow the prefix.
+    EXPECT_TRUE(std::isnan(text::stringToNumber("-0x10", 7)));
+    EXPECT_TRUE(std::isnan(text::stringToNumber(" 0x10", 7)));
+    EXPECT_EQ(text::stringToNumber("0x-10", 7), -16.0);
+    // A bare exponent mark at the end is ignored; anything after it is not.
+    EXPECT_EQ(text::stringToNumber("2e", 7), 2.0);
+    EXPECT_EQ(text::stringToNumber("-56e+", 7), -56.0);
+    EXPECT_TRUE(std::isnan(text::stringToNumber("-56eu", 7)));
     EXPECT_EQ(text::stringToNumber("1e3", 7), 1000.0);
     EXPECT_TRUE(std::isnan(text::stringToNumber("12abc", 7)));
     EXPECT_TRUE(std::isnan(text::stringToNumber("0x1G", 7)));

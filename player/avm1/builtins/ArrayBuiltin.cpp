@@ -3,6 +3,7 @@
 
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/CaseTable.h"
 
 namespace player::avm1 {
 
@@ -199,10 +200,9 @@ Value concat(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(static_cast<Object*>(out));
 }
 
-std::string lowered(std::string s)
+std::string lowered(Vm& vm, const std::string& s)
 {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    return casing::lowerText(s, vm.version() >= 6);
 }
 
 // Three-way comparison of two values under the sort flags, without a
@@ -218,8 +218,8 @@ int compareDefault(Vm& vm, const Value& a, const Value& b, int flags)
     std::string x = vm.toString(a.isUndefined() ? Value("undefined") : a);
     std::string y = vm.toString(b.isUndefined() ? Value("undefined") : b);
     if (flags & SortFlag::CaseInsensitive) {
-        x = lowered(x);
-        y = lowered(y);
+        x = lowered(vm, x);
+        y = lowered(vm, y);
     }
     return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -251,18 +251,23 @@ Value sortWith(Vm& vm, const Value& self, int flags, Compare cmp)
     return self;
 }
 
+// sort(compare), sort(flags) or sort(compare, flags). With two arguments the
+// first is always taken for the compare function; flags may sit in either
+// place, the second winning when it is a number.
 Value sort(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Value compare;
     int flags = 0;
-    std::size_t next = 0;
-    if (Object* f = arg(args, 0).asObject(); f && f->kind() == ObjectKind::Function) {
-        compare = args[0];
-        next = 1;
-    }
-    else if (!args.empty() && !args[0].isNumber())
+    Value first = arg(args, 0);
+    if (Object* f = first.asObject(); f && f->kind() == ObjectKind::Function)
+        compare = first;
+    else if (first.isNumber())
+        flags = vm.toInt32(first);
+    else if (first.isObject())
+        return self;  // an object that cannot compare: nothing moves
+    else if (!args.empty())
         return Value();  // neither a compare function nor flags
-    if (next < args.size()) flags = vm.toInt32(args[next]);
+    if (args.size() > 1 && args[1].isNumber()) flags = vm.toInt32(args[1]);
     if (compare.isObject()) {
         return sortWith(vm, self, flags, [&](const Value& a, const Value& b) {
             Value pair[] = {a, b};
@@ -273,8 +278,19 @@ Value sort(Vm& vm, const Value& self, std::span<const Value> args)
     return sortWith(vm, self, flags, [&](const Value& a, const Value& b) { return compareDefault(vm, a, b, flags); });
 }
 
+// The field sortOn compares: an object's own stored value (inherited fields
+// and accessors are not consulted), a primitive element itself.
+Value sortField(const Value& element, const std::string& name)
+{
+    Object* o = element.asObject();
+    if (!o) return element;
+    Property* p = o->findOwn(name);
+    return p && !p->accessor ? p->value : Value();
+}
+
 Value sortOn(Vm& vm, const Value& self, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     std::vector<std::string> fields;
     std::vector<int> fieldFlags;
     Value names = arg(args, 0);
@@ -288,13 +304,15 @@ Value sortOn(Vm& vm, const Value& self, std::span<const Value> args)
     if (Object* o = flagValue.asObject(); o && o->kind() == ObjectKind::Array) {
         for (const Value& v : elements(vm, flagValue)) fieldFlags.push_back(vm.toInt32(v));
         if (fieldFlags.size() != fields.size()) fieldFlags.clear();
+        // The first field's unique and indexed bits decide for the whole sort.
+        if (!fieldFlags.empty()) flags = fieldFlags[0];
     } else if (!flagValue.isUndefined()) {
         flags = vm.toInt32(flagValue);
     }
     return sortWith(vm, self, flags & ~SortFlag::Descending, [&](const Value& a, const Value& b) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             int f = fieldFlags.empty() ? flags : fieldFlags[i];
-            int c = compareDefault(vm, vm.getMember(a, fields[i]), vm.getMember(b, fields[i]), f);
+            int c = compareDefault(vm, sortField(a, fields[i]), sortField(b, fields[i]), f);
             if (f & SortFlag::Descending) c = -c;
             if (c != 0) return c;
         }

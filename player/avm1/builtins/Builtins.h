@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
 #include "player/avm1/FunctionObject.h"
 #include "player/avm1/Property.h"
@@ -23,6 +24,8 @@ struct NativeProperty {
 };
 
 void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProperty> table);
+// An own property by name, including one hidden from the running version.
+Property* ownInAnyVersion(Vm& vm, Object* o, std::string_view name);
 // A property read and written through native functions (set may be null:
 // read-only), as addProperty would make it.
 void defineAccessor(Vm& vm, Object* target, const char* name, NativeFn get, NativeFn set,
@@ -90,6 +93,12 @@ void installNetStream(Vm& vm);
 void installXmlSocket(Vm& vm);
 // The flash.* package classes.
 void installPackages(Vm& vm);
+// flash.external.ExternalInterface into its package, and the readers of its
+// XML value form onto the class.
+void installExternalInterface(Vm& vm, Object* package);
+void installExternalInterfaceDecoders(Vm& vm, Object* ctor);
+// PrintJob, for a machine without a printer.
+void installPrintJob(Vm& vm);
 // Constructors of player services this one does not offer, for their shape.
 void installPlayerStubs(Vm& vm);
 // TextSnapshot, and MovieClip.getTextSnapshot that makes one.

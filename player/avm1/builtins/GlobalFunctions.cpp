@@ -42,27 +42,33 @@ Value escape(Vm& vm, const Value&, std::span<const Value> args)
     return Value(out);
 }
 
+// A '%' swallows what follows it even when that is no escape: one
+// character when the first is no hex digit, two when the second is not.
 Value unescape(Vm& vm, const Value&, std::span<const Value> args)
 {
-    std::string s = vm.toString(arg(args, 0));
+    if (args.empty()) return Value();
+    std::string s = vm.toString(args[0]);
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() + 0 && i + 2 <= s.size() - 1 + 1) {
-            int hi = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
-            int lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
-            if (hi >= 0 && lo >= 0) {
-                char c = static_cast<char>(hi * 16 + lo);
-                if (c == 0) break;
-                out += c;
-                i += 2;
-                continue;
-            }
-        }
         if (s[i] == '+') {
             out += ' ';
             continue;
         }
-        out += s[i];
+        if (s[i] != '%') {
+            out += s[i];
+            continue;
+        }
+        int hi = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
+        if (hi < 0) {
+            ++i;
+            continue;
+        }
+        int lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
+        i += 2;
+        if (lo < 0) continue;
+        char c = static_cast<char>(hi * 16 + lo);
+        if (c == 0) break;
+        out += c;
     }
     return Value(out);
 }

@@ -36,7 +36,9 @@ Value hasOwnProperty(Vm& vm, const Value& self, std::span<const Value> args)
     // Every object's own link to its prototype counts; an empty name never does.
     if (name == "__proto__") return Value(o->proto() != nullptr || !o->protoValue.isUndefined());
     if (name.empty()) return Value(false);
-    return Value(o->findOwn(name) != nullptr);
+    // A property kept from older movies still belongs to the object: it
+    // is only unreadable to them.
+    return Value(ownInAnyVersion(vm, o, name) != nullptr);
 }
 
 Value isPropertyEnumerable(Vm& vm, const Value& self, std::span<const Value> args)

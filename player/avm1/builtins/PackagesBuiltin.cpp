@@ -48,6 +48,9 @@ void installPackages(Vm& vm)
     }
     installBitmapData(vm, display);
     installFilters(vm, flash);
+    Object* external = vm.newObject();
+    flash->put("external", Value(external));
+    installExternalInterface(vm, external);
     // The package root came with version 8 movies (older ones may unhide it).
     vm.global()->put("flash", Value(flash), PropFlag::DontEnum | PropFlag::Version8);
     // A clip's transform object is not offered yet; the prototype still owns

@@ -35,7 +35,6 @@ void installPlayerStubs(Vm& vm)
         {"ContextMenuItem", {"copy"}},
         {"LocalConnection", {"connect", "send", "close", "domain"}},
         {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
-        {"PrintJob", {"start", "addPage", "send"}},
         {"Video", {"attachVideo", "clear"}},
     };
     Object* global = vm.global();
@@ -55,6 +54,16 @@ void installPlayerStubs(Vm& vm)
             p->put("useHandCursor", Value(true), 0);
             p->put("enabled", Value(true), 0);
         }
+    }
+    // Style sheets (version 7 on) hang off TextField; their rules are not
+    // applied to text yet, so the class is present only for its shape.
+    if (Object* textField = vm.getMember(Value(global), "TextField").asObject();
+        textField && !ownInAnyVersion(vm, textField, "StyleSheet")) {
+        Object* proto = vm.newObject();
+        FunctionObject* ctor = vm.newClass(constructNothing, nullptr, proto);
+        for (const char* m : {"setStyle", "getStyle", "getStyleNames", "clear", "load", "parseCSS", "transform"})
+            proto->put(m, Value(static_cast<Object*>(vm.newNative(nothingNative))), PropFlag::DontEnum);
+        textField->put("StyleSheet", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum | PropFlag::Version7);
     }
     if (!global->findOwn("Accessibility")) {
         Object* accessibility = vm.newObject();

@@ -4,6 +4,7 @@
 #include "player/avm1/Utf8.h"
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/CaseTable.h"
 
 namespace player::avm1 {
 
@@ -113,11 +114,12 @@ Value indexOf(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value lastIndexOf(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
-    std::string needle = vm.toString(arg(args, 0));
+    std::string needle = vm.toString(args[0]);
     std::size_t from = std::string::npos;
-    if (args.size() > 1) {
-        double start = vm.toInteger(args[1]);
+    if (args.size() > 1 && !args[1].isUndefined()) {
+        double start = vm.toInt32(args[1]);
         if (start < 0) return Value(-1.0);
         from = t.byteOffset(static_cast<std::size_t>(std::min(start, static_cast<double>(t.length()))));
     }
@@ -127,14 +129,15 @@ Value lastIndexOf(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value substr(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
     auto len = static_cast<double>(t.length());
-    double start = vm.toInteger(arg(args, 0));
+    double start = vm.toInt32(args[0]);
     if (start < 0) start = std::max(0.0, len + start);
     start = std::min(start, len);
     double count = len - start;
     if (args.size() > 1 && !args[1].isUndefined()) {
-        double c = vm.toInteger(args[1]);
+        double c = vm.toInt32(args[1]);
         if (c < 0) c = std::max(0.0, len + c - start);
         count = std::min(c, len - start);
     }
@@ -143,21 +146,23 @@ Value substr(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value substring(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
     auto len = static_cast<double>(t.length());
-    double a = clampIndex(vm.toInteger(arg(args, 0)), len);
-    double b = args.size() > 1 && !args[1].isUndefined() ? clampIndex(vm.toInteger(args[1]), len) : len;
+    double a = clampIndex(vm.toInt32(args[0]), len);
+    double b = args.size() > 1 && !args[1].isUndefined() ? clampIndex(vm.toInt32(args[1]), len) : len;
     if (a > b) std::swap(a, b);
     return Value(t.sub(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
 }
 
 Value slice(Vm& vm, const Value& v, std::span<const Value> args)
 {
+    if (args.empty()) return Value();
     Text t = self(vm, v);
     auto len = static_cast<double>(t.length());
     auto rel = [&](const Value& x, double fallback) {
         if (x.isUndefined()) return fallback;
-        double n = vm.toInteger(x);
+        double n = vm.toInt32(x);
         if (n < 0) n = std::max(0.0, len + n);
         return std::min(n, len);
     };
@@ -202,16 +207,12 @@ Value split(Vm& vm, const Value& v, std::span<const Value> args)
 
 Value toUpperCase(Vm& vm, const Value& v, std::span<const Value>)
 {
-    std::string s = vm.toString(v);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return Value(s);
+    return Value(casing::upperText(vm.toString(v), vm.version() >= 6));
 }
 
 Value toLowerCase(Vm& vm, const Value& v, std::span<const Value>)
 {
-    std::string s = vm.toString(v);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return Value(s);
+    return Value(casing::lowerText(vm.toString(v), vm.version() >= 6));
 }
 
 Value fromCharCode(Vm& vm, const Value&, std::span<const Value> args)
