@@ -3,6 +3,7 @@
 
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/XmlText.h"
 
 namespace player::avm1 {
 
@@ -26,28 +27,11 @@ bool textArgument(Vm& vm, std::span<const Value> args, std::string& out)
     return !out.empty();
 }
 
-std::string escapeXml(const std::string& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 Value escapeXmlNative(Vm& vm, const Value&, std::span<const Value> args)
 {
     std::string s;
     if (!textArgument(vm, args, s)) return Value::null();
-    return Value(escapeXml(s));
+    return Value(xml::escape(s));
 }
 
 Value unescapeXmlNative(Vm& vm, const Value&, std::span<const Value> args)
@@ -103,7 +87,7 @@ public:
         if (v.isString()) {
             // The empty text escapes to null, and that word is what is sent.
             const std::string s = vm_.toString(v);
-            return "<string>" + (s.empty() ? std::string("null") : escapeXml(s)) + "</string>";
+            return "<string>" + (s.empty() ? std::string("null") : xml::escape(s)) + "</string>";
         }
         Object* o = v.asObject();
         if (!o || o->kind() == ObjectKind::Function || depth >= kMaxDepth) return "<null/>";
