@@ -39,11 +39,14 @@ std::string Object::key(std::string_view name) const
 
 Property* Object::findOwn(std::string_view name)
 {
+    Property* p = findOwnAnyVersion(name);
+    return p && visibleInVersion(p->flags, heap_->swfVersion()) ? p : nullptr;
+}
+
+Property* Object::findOwnAnyVersion(std::string_view name)
+{
     auto it = index_.find(key(name));
-    if (it == index_.end()) return nullptr;
-    Property& p = props_[it->second];
-    if (!visibleInVersion(p.flags, heap_->swfVersion())) return nullptr;
-    return &p;
+    return it == index_.end() ? nullptr : &props_[it->second];
 }
 
 Property* Object::find(std::string_view name, Object** holder)

@@ -44,6 +44,8 @@ public:
 
     // Own property lookup, ignoring properties hidden from this version.
     Property* findOwn(std::string_view name);
+    // Own property lookup that also finds one hidden from this version.
+    Property* findOwnAnyVersion(std::string_view name);
     // Own property, then the prototype chain; `holder` receives the owner.
     Property* find(std::string_view name, Object** holder = nullptr);
 

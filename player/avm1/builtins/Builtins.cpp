@@ -1,7 +1,5 @@
 #include "player/avm1/builtins/Builtins.h"
 
-#include <cctype>
-
 #include "player/avm1/Vm.h"
 
 namespace player::avm1 {
@@ -9,22 +7,6 @@ namespace player::avm1 {
 Value nothingNative(Vm&, const Value&, std::span<const Value>)
 {
     return Value();
-}
-
-Property* ownInAnyVersion(Vm& vm, Object* o, std::string_view name)
-{
-    if (Property* p = o->findOwn(name)) return p;
-    const bool exact = vm.heap().caseSensitive();
-    for (Property* p : o->allOwn()) {
-        if (p->name.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < name.size(); ++i) {
-            char a = p->name[i], b = name[i];
-            same = exact ? a == b : std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }
-        if (same) return p;
-    }
-    return nullptr;
 }
 
 void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProperty> table)

@@ -24,8 +24,6 @@ struct NativeProperty {
 };
 
 void defineProperties(Vm& vm, Object* target, std::initializer_list<NativeProperty> table);
-// An own property by name, including one hidden from the running version.
-Property* ownInAnyVersion(Vm& vm, Object* o, std::string_view name);
 // A property read and written through native functions (set may be null:
 // read-only), as addProperty would make it.
 void defineAccessor(Vm& vm, Object* target, const char* name, NativeFn get, NativeFn set,

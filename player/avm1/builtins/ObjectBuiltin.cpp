@@ -38,7 +38,7 @@ Value hasOwnProperty(Vm& vm, const Value& self, std::span<const Value> args)
     if (name.empty()) return Value(false);
     // A property kept from older movies still belongs to the object: it
     // is only unreadable to them.
-    return Value(ownInAnyVersion(vm, o, name) != nullptr);
+    return Value(o->findOwnAnyVersion(name) != nullptr);
 }
 
 Value isPropertyEnumerable(Vm& vm, const Value& self, std::span<const Value> args)

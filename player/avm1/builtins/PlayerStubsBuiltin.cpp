@@ -58,7 +58,7 @@ void installPlayerStubs(Vm& vm)
     // Style sheets (version 7 on) hang off TextField; their rules are not
     // applied to text yet, so the class is present only for its shape.
     if (Object* textField = vm.getMember(Value(global), "TextField").asObject();
-        textField && !ownInAnyVersion(vm, textField, "StyleSheet")) {
+        textField && !textField->findOwnAnyVersion("StyleSheet")) {
         Object* proto = vm.newObject();
         FunctionObject* ctor = vm.newClass(constructNothing, nullptr, proto);
         for (const char* m : {"setStyle", "getStyle", "getStyleNames", "clear", "load", "parseCSS", "transform"})
