@@ -95,17 +95,31 @@ Value setBool(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
-template <double ScriptFilter::*M, double Lo, double Hi>
+// Bounds travel as a reference to a constant: floating-point template
+// arguments are not accepted by every compiler we build with.
+struct Range {
+    double lo;
+    double hi;
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr Range kAnyNumber{-kInf, kInf};
+constexpr Range kByteRange{0.0, 255.0};
+constexpr Range kQualityRange{0.0, 15.0};
+constexpr Range kInt32Range{-2147483648.0, 2147483647.0};
+constexpr Range kScaleRange{-65535.0, 65535.0};
+
+template <double ScriptFilter::*M, const Range& R>
 Value setNumber(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (ScriptFilter* f = filterOf(self)) f->*M = std::clamp(vm.toNumber(arg(args, 0)), Lo, Hi);
+    if (ScriptFilter* f = filterOf(self)) f->*M = std::clamp(vm.toNumber(arg(args, 0)), R.lo, R.hi);
     return Value();
 }
 
-template <double ScriptFilter::*M, double Lo, double Hi>
+template <double ScriptFilter::*M, const Range& R>
 Value setInt(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (ScriptFilter* f = filterOf(self)) f->*M = clampedInt(vm, arg(args, 0), Lo, Hi);
+    if (ScriptFilter* f = filterOf(self)) f->*M = clampedInt(vm, arg(args, 0), R.lo, R.hi);
     return Value();
 }
 
@@ -323,13 +337,12 @@ struct FilterProperty {
 using S = ScriptFilter;
 
 constexpr FilterProperty kDistance{"distance", getPlain<&S::distance>,
-                                   setNumber<&S::distance, -std::numeric_limits<double>::infinity(),
-                                             std::numeric_limits<double>::infinity()>};
+                                   setNumber<&S::distance, kAnyNumber>};
 constexpr FilterProperty kAngle{"angle", getAngle, setAngle};
-constexpr FilterProperty kBlurX{"blurX", getPlain<&S::blurX>, setNumber<&S::blurX, 0.0, 255.0>};
-constexpr FilterProperty kBlurY{"blurY", getPlain<&S::blurY>, setNumber<&S::blurY, 0.0, 255.0>};
-constexpr FilterProperty kQuality{"quality", getPlain<&S::quality>, setInt<&S::quality, 0.0, 15.0>};
-constexpr FilterProperty kStrength{"strength", getPlain<&S::strength>, setNumber<&S::strength, 0.0, 255.0>};
+constexpr FilterProperty kBlurX{"blurX", getPlain<&S::blurX>, setNumber<&S::blurX, kByteRange>};
+constexpr FilterProperty kBlurY{"blurY", getPlain<&S::blurY>, setNumber<&S::blurY, kByteRange>};
+constexpr FilterProperty kQuality{"quality", getPlain<&S::quality>, setInt<&S::quality, kQualityRange>};
+constexpr FilterProperty kStrength{"strength", getPlain<&S::strength>, setNumber<&S::strength, kByteRange>};
 constexpr FilterProperty kColor{"color", getPlain<&S::color>, setColor<&S::color>};
 constexpr FilterProperty kAlpha{"alpha", getAlpha<&S::alpha>, setAlpha<&S::alpha>};
 constexpr FilterProperty kShadowColor{"shadowColor", getPlain<&S::color>, setColor<&S::color>};
@@ -348,21 +361,19 @@ constexpr FilterProperty kMatrix{"matrix", getMatrix, setMatrix};
 constexpr FilterProperty kMatrixX{"matrixX", getPlain<&S::matrixX>, setKernelSide<&S::matrixX>};
 constexpr FilterProperty kMatrixY{"matrixY", getPlain<&S::matrixY>, setKernelSide<&S::matrixY>};
 constexpr FilterProperty kDivisor{"divisor", getPlain<&S::divisor>,
-                                  setNumber<&S::divisor, -std::numeric_limits<double>::infinity(),
-                                            std::numeric_limits<double>::infinity()>};
+                                  setNumber<&S::divisor, kAnyNumber>};
 constexpr FilterProperty kBias{"bias", getPlain<&S::bias>,
-                               setNumber<&S::bias, -std::numeric_limits<double>::infinity(),
-                                         std::numeric_limits<double>::infinity()>};
+                               setNumber<&S::bias, kAnyNumber>};
 constexpr FilterProperty kPreserveAlpha{"preserveAlpha", getBool<&S::preserveAlpha>, setBool<&S::preserveAlpha>};
 constexpr FilterProperty kClamp{"clamp", getBool<&S::clamp>, setBool<&S::clamp>};
 constexpr FilterProperty kMapBitmap{"mapBitmap", getMapBitmap, setMapBitmap};
 constexpr FilterProperty kMapPoint{"mapPoint", getMapPoint, setMapPoint};
 constexpr FilterProperty kComponentX{"componentX", getPlain<&S::componentX>,
-                                     setInt<&S::componentX, -2147483648.0, 2147483647.0>};
+                                     setInt<&S::componentX, kInt32Range>};
 constexpr FilterProperty kComponentY{"componentY", getPlain<&S::componentY>,
-                                     setInt<&S::componentY, -2147483648.0, 2147483647.0>};
-constexpr FilterProperty kScaleX{"scaleX", getPlain<&S::scaleX>, setNumber<&S::scaleX, -65535.0, 65535.0>};
-constexpr FilterProperty kScaleY{"scaleY", getPlain<&S::scaleY>, setNumber<&S::scaleY, -65535.0, 65535.0>};
+                                     setInt<&S::componentY, kInt32Range>};
+constexpr FilterProperty kScaleX{"scaleX", getPlain<&S::scaleX>, setNumber<&S::scaleX, kScaleRange>};
+constexpr FilterProperty kScaleY{"scaleY", getPlain<&S::scaleY>, setNumber<&S::scaleY, kScaleRange>};
 constexpr FilterProperty kMode{"mode", getChoice<&S::mode, kModeChoice>, setChoice<&S::mode, kModeChoice>};
 
 // One class: its properties in the order a for..in lists them back to
