@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -210,7 +211,11 @@ void cEngineFlashControl::Draw() {
   if (!target_ || target_->width() != width() || target_->height() != height())
     target_ = std::make_unique<player::render::QPainterRenderer>(width(), height());
   renderer_->render(*player_, *target_);
-  update();
+  // Only what changed goes to the screen again.
+  QRegion changed;
+  for (const auto& r : renderer_->changedAreas())
+    changed += QRect(QPoint(r.x0, r.y0), QPoint(r.x1 - 1, r.y1 - 1));
+  if (!changed.isEmpty()) update(changed);
 }
 
 const QImage& cEngineFlashControl::Picture() const {

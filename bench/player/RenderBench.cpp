@@ -93,7 +93,10 @@ swf::TagWriter simpleMovie()
     return tags;
 }
 
-swf::TagWriter gradientMaskMovie()
+// With `moving`, a second frame shifts one of the fifty masked groups, so
+// playing alternates between two pictures that differ in one small place:
+// the typical frame of an animation over a still scene.
+swf::TagWriter gradientMaskMovie(bool moving = false)
 {
     swf::TagWriter tags;
     swf::FillStyle gradient;
@@ -117,6 +120,15 @@ swf::TagWriter gradientMaskMovie()
             tags.placeObject(placeAt(depth++, 1, mx + std::cos(s) * 20, my + std::sin(s) * 20, 0.5 + s * 0.05));
     }
     tags.showFrame();
+    if (moving) {
+        for (std::uint16_t d = 2; d <= 11; ++d) {
+            swf::PlaceObject move = placeAt(d, 1, 33 + std::cos(d) * 20, 43 + std::sin(d) * 20, 0.5 + d * 0.05);
+            move.characterId.reset();
+            move.move = true;
+            tags.placeObject(move);
+        }
+        tags.showFrame();
+    }
     return tags;
 }
 
@@ -179,12 +191,15 @@ void startQt()
 }
 
 void renderMovie(benchmark::State& state, const swf::TagWriter& tags, int width = 1920,
-                 int height = 1080)
+                 int height = 1080, bool incremental = false)
 {
     startQt();
     auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie({}, tags)));
     display::Player player(movie);
     render::DisplayRenderer renderer(movie);
+    // Every frame drawn whole unless the benchmark is about drawing only
+    // what changed.
+    renderer.setIncremental(incremental);
     render::QPainterRenderer target(width, height);
     player.tick();
     renderer.render(player, target);  // first frame builds caches and decodes bitmaps
@@ -268,6 +283,16 @@ void BM_GradientShapesWithMasksAtStageSize(benchmark::State& state)
     renderMovie(state, gradientMaskMovie(), 550, 400);
 }
 void BM_LargeBitmaps(benchmark::State& state) { renderMovie(state, bitmapMovie()); }
+// One masked group of the fifty moving each frame: drawn whole, and drawn
+// only where it changed on a target that keeps its picture.
+void BM_GradientMasksOneMovingWhole(benchmark::State& state)
+{
+    renderMovie(state, gradientMaskMovie(true));
+}
+void BM_GradientMasksOneMovingIncremental(benchmark::State& state)
+{
+    renderMovie(state, gradientMaskMovie(true), 1920, 1080, true);
+}
 
 }  // namespace
 
@@ -277,4 +302,6 @@ BENCHMARK(BM_PlainQPainterGradientMasks)->Unit(benchmark::kMillisecond)->Measure
 BENCHMARK(BM_GradientShapesWithMasksAtStageSize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_PlainQPainterGradientMasksAtStageSize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_LargeBitmaps)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GradientMasksOneMovingWhole)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GradientMasksOneMovingIncremental)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

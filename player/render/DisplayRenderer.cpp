@@ -51,11 +51,46 @@ swf::Matrix DisplayRenderer::stageTransform(const swf::Rect& stage, int width, i
 void DisplayRenderer::render(const display::Player& player, Renderer& target)
 {
     bitmaps_.setLookup([&dictionary = player.dictionary()](std::uint16_t id) { return dictionary.find(id); });
-    target.beginFrame(player.background(), &bitmaps_);
     const swf::Matrix stage =
         stageTransform(player.movie().header.stage, target.width(), target.height());
     stageScale_ = stage.a * swf::kTwipsPerPixel;
     scriptMasks_.collect(player, stage);
+    changed_.clear();
+    // A target still holding the picture this renderer drew last gets only
+    // what changed since: the frame is walked once to find that, then
+    // drawn there alone.
+    const std::uint64_t begun = target.framesBegun();
+    if (begun == 0 || !incremental_) {
+        damage_.reset();
+    } else {
+        if (!damage_ || damage_->width() != target.width() || damage_->height() != target.height())
+            damage_.emplace(target.width(), target.height());
+        if (&target != lastTarget_ || begun != lastFramesBegun_)
+            damage_->forget();
+        damage_->beginFrame(player.background(), &bitmaps_);
+        drawFrame(player, stage, *damage_);
+        changed_ = damage_->changedAreas();
+        lastTarget_ = &target;
+        lastFramesBegun_ = begun;
+        if (changed_.empty())
+            return;  // the picture stands as it is
+        const DeviceRect whole{0, 0, target.width(), target.height()};
+        if (!(changed_.size() == 1 && changed_.front() == whole)) {
+            target.beginPartialFrame(player.background(), &bitmaps_, changed_);
+            drawFrame(player, stage, target);
+            lastFramesBegun_ = target.framesBegun();
+            return;
+        }
+    }
+    changed_ = {DeviceRect{0, 0, target.width(), target.height()}};
+    target.beginFrame(player.background(), &bitmaps_);
+    drawFrame(player, stage, target);
+    lastTarget_ = &target;
+    lastFramesBegun_ = target.framesBegun();
+}
+
+void DisplayRenderer::drawFrame(const display::Player& player, const swf::Matrix& stage, Renderer& target)
+{
     drawList(player.root(), stage, swf::ColorTransform{}, target);
     // Movies loaded into levels above 0 lie over it, the highest on top.
     for (const auto& [number, level] : player.levels())

@@ -3,10 +3,12 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "player/bitmap/BitmapCache.h"
 #include "player/display/Player.h"
+#include "player/render/FrameDamage.h"
 #include "player/render/Renderer.h"
 #include "player/render/ScriptMasks.h"
 #include "player/render/ShapeGeometry.h"
@@ -21,7 +23,14 @@ class DisplayRenderer {
 public:
     explicit DisplayRenderer(std::shared_ptr<const swf::Movie> movie);
 
+    // Draws the player's frame. A target that keeps its picture between
+    // frames is drawn only where the frame changed, unless incremental
+    // drawing is off.
     void render(const display::Player& player, Renderer& target);
+    void setIncremental(bool on) { incremental_ = on; }
+    // The device areas the last render drew: the whole target, the parts
+    // that changed, or none when nothing did.
+    const std::vector<DeviceRect>& changedAreas() const { return changed_; }
 
     // Maps stage twips to a width x height device: scaled uniformly to fit
     // ("show all") and centred.
@@ -35,6 +44,8 @@ public:
     }
 
 private:
+    // Everything of the frame after beginFrame, up to and with endFrame.
+    void drawFrame(const display::Player& player, const swf::Matrix& stage, Renderer& target);
     void drawList(const display::MovieClip& clip, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, Renderer& target);
     void drawObject(const display::DisplayObject& object, const swf::Matrix& matrix,
@@ -105,6 +116,11 @@ private:
     std::map<std::tuple<const void*, bool, std::uint32_t, std::int32_t>, ShapeGeometry> fieldBoxes_;
     std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>, ShapeGeometry> scrollBoxes_;
     ScriptMasks scriptMasks_;
+    bool incremental_ = true;
+    std::optional<FrameDamage> damage_;
+    const Renderer* lastTarget_ = nullptr;
+    std::uint64_t lastFramesBegun_ = 0;
+    std::vector<DeviceRect> changed_;
     // Script masks being drawn: a mask holding what it masks is drawn once.
     std::vector<const display::DisplayObject*> drawingMasks_;
     // Glyph index of each character code, per embedded font.

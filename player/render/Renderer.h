@@ -28,6 +28,15 @@ struct DeviceText {
     TextFrame frame;
 };
 
+// Whole device pixels [x0, x1) x [y0, y1).
+struct DeviceRect {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    bool operator==(const DeviceRect&) const = default;
+};
+
 // What the display walker asks of a drawing backend. Matrices map shape
 // twips to device pixels; masks nest: shapes drawn between beginMask and
 // endMask form a mask that clips everything drawn until its popMask.
@@ -39,6 +48,19 @@ public:
     virtual int height() const = 0;
 
     virtual void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) = 0;
+    // A backend whose picture stays between frames counts the frames begun
+    // on it, so a walker finding the count where it left it knows the
+    // picture is still its own and may redraw only what changed. Zero: the
+    // backend keeps nothing.
+    virtual std::uint64_t framesBegun() const { return 0; }
+    // Like beginFrame, but only `areas` are drawn again; outside them the
+    // last frame's picture stays.
+    virtual void beginPartialFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps,
+                                   const std::vector<DeviceRect>& areas)
+    {
+        (void)areas;
+        beginFrame(background, bitmaps);
+    }
     virtual void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
                            const swf::ColorTransform& color) = 0;
     virtual void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,

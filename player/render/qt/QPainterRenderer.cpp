@@ -75,10 +75,40 @@ QPainterRenderer::QPainterRenderer(int width, int height)
 
 QPainterRenderer::~QPainterRenderer() = default;
 
+void QPainterRenderer::beginPartialFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps,
+                                         const std::vector<DeviceRect>& areas)
+{
+    QRegion region;
+    for (const DeviceRect& r : areas)
+        region += QRect(QPoint(r.x0, r.y0), QPoint(r.x1 - 1, r.y1 - 1));
+    region &= image_.rect();
+    if (region.isEmpty() || region == QRegion(image_.rect())) {
+        beginFrame(background, bitmaps);
+        return;
+    }
+    startFrame(background, bitmaps, region);
+}
+
 void QPainterRenderer::beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps)
 {
+    startFrame(background, bitmaps, QRegion());
+}
+
+void QPainterRenderer::startFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps, const QRegion& region)
+{
+    ++framesBegun_;
     bitmaps_ = bitmaps;
-    image_.fill(toQt(swf::Rgba{background.r, background.g, background.b, 255}));
+    redrawn_ = region;
+    redrawnBox_ = region.boundingRect();
+    const QColor fill = toQt(swf::Rgba{background.r, background.g, background.b, 255});
+    if (redrawn_.isEmpty()) {
+        image_.fill(fill);
+    } else {
+        QPainter clear(&image_);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : redrawn_)
+            clear.fillRect(r, fill);
+    }
     surfaces_.clear();
     drawnBounds_ = QRectF();
     startPainter(image_, QPoint());
@@ -101,6 +131,8 @@ void QPainterRenderer::endFrame()
         endSurface();
     painter_.reset();
     bitmaps_ = nullptr;
+    redrawn_ = QRegion();
+    redrawnBox_ = QRect();
 }
 
 void QPainterRenderer::startPainter(QImage& surface, QPoint origin)
@@ -110,6 +142,15 @@ void QPainterRenderer::startPainter(QImage& surface, QPoint origin)
     painter_ = std::make_unique<QPainter>(&surface);
     painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Outside the areas of a partial frame the last picture stays.
+    if (&surface == &image_ && !redrawn_.isEmpty())
+        painter_->setClipRegion(redrawn_);
+}
+
+bool QPainterRenderer::mayCull() const
+{
+    return !redrawn_.isEmpty() &&
+           std::none_of(surfaces_.begin(), surfaces_.end(), [](const Surface& s) { return s.filtered; });
 }
 
 QTransform QPainterRenderer::surfaceOffset() const
@@ -250,10 +291,17 @@ void QPainterRenderer::endLayer(swf::BlendMode mode)
     case swf::BlendMode::Invert:
         // The layer has the size and place of the surface below.
         painter_->end();
-        blendManually(*surface_, *top.image, area, mode);
+        if (surface_ == &image_ && !redrawn_.isEmpty()) {
+            for (const QRect& r : redrawn_)
+                blendManually(*surface_, *top.image, area & r, mode);
+        } else {
+            blendManually(*surface_, *top.image, area, mode);
+        }
         painter_->begin(surface_);
         painter_->setRenderHint(QPainter::Antialiasing, antialiasing_);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (surface_ == &image_ && !redrawn_.isEmpty())
+            painter_->setClipRegion(redrawn_);
         skip = true;
         break;
     default:
@@ -351,6 +399,8 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
         bounds |= transform.mapRect(derived.strokes[i].boundingRect())
                       .adjusted(-margin, -margin, margin, margin);
     }
+    if (mayCull() && !bounds.intersects(redrawnBox_))
+        return;
     if (!surfaces_.empty())
         drawnBounds_ |= bounds;
     if (!bounds.intersects(QRectF(origin_, surface_->size())))
@@ -654,8 +704,9 @@ void QPainterRenderer::endMask()
     layer.below = surface_;
     layer.originBelow = origin_;
     // Content shows only inside the mask's bounds and what is visible below.
-    const QRect area = pendingMask_.boundingRect().toAlignedRect().intersected(
-        QRect(origin_, surface_->size()));
+    QRect area = pendingMask_.boundingRect().toAlignedRect().intersected(QRect(origin_, surface_->size()));
+    if (mayCull())
+        area &= redrawnBox_;
     // Under an empty mask nothing shows, and so nothing of a mask inside it.
     if (layer.painterBelow && !pendingEmpty_ && !area.isEmpty()) {
         layer.image = takeImage(area.size());
@@ -676,7 +727,7 @@ void QPainterRenderer::popMask()
         return;
     painter_->save();
     painter_->setTransform(surfaceOffset());
-    painter_->setClipPath(top.outline);
+    painter_->setClipPath(top.outline, Qt::IntersectClip);
     painter_->drawImage(top.origin, *top.image);
     painter_->restore();
     spareImages_.emplace(std::make_pair(top.image->width(), top.image->height()), std::move(top.image));

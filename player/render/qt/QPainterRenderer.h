@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QGradient>
 
 #include <map>
@@ -36,6 +37,9 @@ public:
     void setDeviceFontFamily(const QString& family) { deviceFamily_ = family; }
 
     void beginFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps) override;
+    std::uint64_t framesBegun() const override { return framesBegun_; }
+    void beginPartialFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps,
+                           const std::vector<DeviceRect>& areas) override;
     void drawShape(const ShapeGeometry& shape, const swf::Matrix& toDevice,
                    const swf::ColorTransform& color) override;
     void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
@@ -81,7 +85,12 @@ private:
                   const swf::ColorTransform& color, CachedStops& cache);
     void strokePath(const QPainterPath& path, const swf::LineStyle& line,
                     const swf::ColorTransform& color, const QTransform& transform);
+    // A frame over the whole image (empty region) or only over `region`.
+    void startFrame(swf::Rgba background, bitmap::BitmapSource* bitmaps, const QRegion& region);
     void startPainter(QImage& surface, QPoint origin);
+    // Whether a drawing that misses the areas being redrawn can be left
+    // out: not inside a filter, whose result reaches past what it covers.
+    bool mayCull() const;
     // Maps shape twips to the pixels of the surface drawn on now.
     QTransform onSurface(const swf::Matrix& toDevice) const;
     QTransform surfaceOffset() const;
@@ -135,6 +144,11 @@ private:
     int buildingMask_ = 0;
     QPainterPath pendingMask_;
     bool pendingEmpty_ = true;
+    std::uint64_t framesBegun_ = 0;
+    // The areas a partial frame redraws (empty: the whole image), as
+    // rectangles that do not overlap, and their bounding box.
+    QRegion redrawn_;
+    QRect redrawnBox_;
 };
 
 }  // namespace player::render
