@@ -23,6 +23,8 @@
 #include "player/render/qt/QtImageDecoder.h"
 #include "player/swf/Movie.h"
 #include "player/swf/SwfError.h"
+#include "tools/swfplay/HeadlessRun.h"
+#include "tools/swfplay/InputScript.h"
 
 // The system font library keeps caches for the life of the process; they
 // are not leaks of ours.
@@ -83,6 +85,13 @@ struct Picture {
     long maxOutliers = 0;
 };
 
+// The date every corpus run's clock starts at.
+constexpr const char* kCorpusDate = "2001-02-03T04:05:06+05:45";
+
+void takePicture(const fs::path& dir, const Picture& picture, const display::Player& player,
+                 render::DisplayRenderer& renderer, bool aliased, const QString& deviceFamily, bool named,
+                 Outcome& outcome);
+
 Outcome runTest(const fs::path& dir)
 {
     Outcome outcome;
@@ -94,8 +103,8 @@ Outcome runTest(const fs::path& dir)
         return outcome;
     }
     const auto* images = config["image_comparisons"].as_table();
-    if (images == nullptr || images->empty() || fs::exists(dir / "input.json")) {
-        outcome.detail = "needs input or no picture";
+    if (images == nullptr || images->empty()) {
+        outcome.detail = "no picture";
         return outcome;
     }
     const int frames = static_cast<int>(config["num_frames"].value_or(config["num_ticks"].value_or(1)));
@@ -144,23 +153,51 @@ Outcome runTest(const fs::path& dir)
         config["player_options"]["with_renderer"]["quality"].value_or(std::string()) == "low";
     const bool ignoreQuality = std::getenv("SWF_CORPUS_IGNORE_QUALITY") != nullptr;
 
+    // Played as the trace runs are: the same clock, and the recorded input
+    // replayed between frames.
+    swfplay::HeadlessRun run;
+    run.frames = pictures.back().frame;
+    run.clock = swfplay::parseClockStart(kCorpusDate);
+    if (fs::exists(dir / "input.json")) {
+        std::ifstream script(dir / "input.json");
+        std::string json((std::istreambuf_iterator<char>(script)), {});
+        std::string error;
+        auto events = swfplay::parseInputScript(json, error);
+        if (!events) {
+            outcome.detail = "bad input.json: " + error;
+            return outcome;
+        }
+        run.input = std::move(*events);
+    }
     display::Player player(movie);
     render::DisplayRenderer renderer(movie);
     renderer.setImageDecoder(render::decodeWithQt);
     outcome.ran = true;
     outcome.passed = true;
-    int played = 0;
-    for (const Picture& picture : pictures) {
+    std::size_t next = 0;
+    run.afterFrame = [&](int frame) {
+        for (; next < pictures.size() && pictures[next].frame == frame + 1; ++next)
+            takePicture(dir, pictures[next], player, renderer, lowQuality && !ignoreQuality, deviceFamily,
+                        pictures.size() > 1, outcome);
+    };
+    swfplay::playHeadless(player, run);
+    return outcome;
+}
+
+// Draws the player's frame at the expected picture's size and compares.
+void takePicture(const fs::path& dir, const Picture& picture, const display::Player& player,
+                 render::DisplayRenderer& renderer, bool aliased, const QString& deviceFamily, bool named,
+                 Outcome& outcome)
+{
+    {
         QImage expected(QString::fromStdString((dir / (picture.name + ".expected.png")).string()));
         if (expected.isNull()) {
             outcome.passed = false;
             outcome.detail += "no expected picture " + picture.name + "; ";
-            continue;
+            return;
         }
-        for (; played < picture.frame; ++played)
-            player.tick();
         render::QPainterRenderer target(expected.width(), expected.height());
-        target.setAntialiasing(!lowQuality || ignoreQuality);
+        target.setAntialiasing(!aliased);
         if (!deviceFamily.isEmpty())
             target.setDeviceFontFamily(deviceFamily);
         renderer.render(player, target);
@@ -169,11 +206,10 @@ Outcome runTest(const fs::path& dir)
                 QString::fromStdString(std::string(out) + "/" + dir.filename().string() + "." + picture.name + ".png"));
         Outcome one = compare(target.image(), expected, picture.tolerance, picture.maxOutliers);
         outcome.passed = outcome.passed && one.passed;
-        if (pictures.size() > 1)
+        if (named)
             outcome.detail += picture.name + ": ";
         outcome.detail += one.detail + "; ";
     }
-    return outcome;
 }
 
 std::set<std::string> knownPassing()
