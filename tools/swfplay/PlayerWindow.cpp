@@ -30,10 +30,11 @@ PlayerWindow::PlayerWindow(std::shared_ptr<const player::swf::Movie> movie)
 
 void PlayerWindow::paintEvent(QPaintEvent*)
 {
-    player::render::QPainterRenderer target(width(), height());
-    renderer_.render(player_, target);
+    if (!target_ || target_->width() != width() || target_->height() != height())
+        target_ = std::make_unique<player::render::QPainterRenderer>(width(), height());
+    renderer_.render(player_, *target_);
     QPainter painter(this);
-    painter.drawImage(0, 0, target.image());
+    painter.drawImage(0, 0, target_->image());
 }
 
 }  // namespace swfplay

@@ -7,6 +7,7 @@
 
 #include "player/display/Player.h"
 #include "player/render/DisplayRenderer.h"
+#include "player/render/qt/QPainterRenderer.h"
 
 namespace swfplay {
 
@@ -21,6 +22,8 @@ protected:
 private:
     player::display::Player player_;
     player::render::DisplayRenderer renderer_;
+    // Kept between frames, so a frame is drawn again only where it changed.
+    std::unique_ptr<player::render::QPainterRenderer> target_;
     QTimer timer_;
 };
 
