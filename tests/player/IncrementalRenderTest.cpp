@@ -136,6 +136,13 @@ swf::TagWriter animation()
     return tags;
 }
 
+std::shared_ptr<const swf::Movie> animatedMovie()
+{
+    swf::MovieWriterHeader header;
+    header.stage = {0, 200 * kTwips, 0, 160 * kTwips};
+    return std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, animation())));
+}
+
 long pixelsDiffering(const QImage& a, const QImage& b)
 {
     long count = 0;
@@ -149,9 +156,7 @@ long pixelsDiffering(const QImage& a, const QImage& b)
 
 TEST(IncrementalRender, EveryFrameMatchesAFullDrawingAndStillFramesDrawNothing)
 {
-    swf::MovieWriterHeader header;
-    header.stage = {0, 200 * kTwips, 0, 160 * kTwips};
-    auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, animation())));
+    auto movie = animatedMovie();
     display::Player player(movie);
     render::DisplayRenderer kept(movie);
     render::DisplayRenderer fresh(movie);
@@ -182,9 +187,7 @@ TEST(IncrementalRender, EveryFrameMatchesAFullDrawingAndStillFramesDrawNothing)
 
 TEST(IncrementalRender, ANewTargetOrAnotherRenderersPictureIsDrawnWhole)
 {
-    swf::MovieWriterHeader header;
-    header.stage = {0, 200 * kTwips, 0, 160 * kTwips};
-    auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, animation())));
+    auto movie = animatedMovie();
     display::Player player(movie);
     render::DisplayRenderer first(movie);
     render::DisplayRenderer second(movie);
