@@ -325,6 +325,36 @@ Value colorTransform(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
+// draw(source [, matrix, colorTransform, blendMode, clipRect, smoothing]):
+// another bitmap painted over this one through the matrix and colour
+// transform, inside the clip rectangle. Clips as sources need the
+// renderer and are not painted here.
+Value draw(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p) return kError;
+    PixelBuffer* src = pixelsOf(arg(args, 0));
+    if (!src) return Value();
+    PixelBuffer::Placement at;
+    if (const Value& m = arg(args, 1); m.isObject()) {
+        double* slots[] = {&at.a, &at.b, &at.c, &at.d, &at.tx, &at.ty};
+        const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
+        for (int i = 0; i < 6; ++i) *slots[i] = vm.toNumber(vm.getMember(m, names[i]));
+    }
+    if (geom::isInstance(vm, arg(args, 2), "ColorTransform")) {
+        double m[4], o[4];
+        readColorTransform(vm, args[2], m, o);
+        // readColorTransform gives red, green, blue, alpha, as the placement takes them.
+        std::copy(std::begin(m), std::end(m), at.mul);
+        std::copy(std::begin(o), std::end(o), at.add);
+    }
+    PixelBuffer::Rect area{0, 0, p->width(), p->height()};
+    PixelBuffer::Rect given;
+    if (readRect(vm, arg(args, 4), given)) area = given;
+    p->drawBitmap(*src, at, area);
+    return Value();
+}
+
 // Each channel looks itself up in its own table; the four results are
 // added. A channel without a table keeps its value.
 Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
@@ -464,13 +494,12 @@ Value threshold(Vm& vm, const Value& self, std::span<const Value> args)
             bool pass = test(stored & mask, limit);
             if (pass) ++count;
             if (!p->contains(dx + x, dy + y)) continue;
+            // Both writes put multiplied values in as they are, so an opaque
+            // destination keeps (and reports) their alpha byte.
             if (pass)
-                p->setPixel32(dx + x, dy + y, color);
+                p->setStored(dx + x, dy + y, PixelBuffer::premultiply(color));
             else if (copy)
-                // The copy moves the source's stored (multiplied) value as it
-                // is; an opaque bitmap takes it as a plain colour, so a faint
-                // pixel comes out darker there.
-                p->setStored(dx + x, dy + y, p->transparent() ? stored : p->store(stored));
+                p->setStored(dx + x, dy + y, stored);
         }
     return Value(count);
 }
@@ -595,6 +624,7 @@ void installBitmapData(Vm& vm, Object* package)
             {"hitTest", hitTest},
             {"threshold", threshold},
             {"merge", merge},
+            {"draw", draw},
         });
     // The channel masks copyChannel takes, plain visible members.
     defineProperties(vm, ctor,
