@@ -1354,17 +1354,18 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     Value fn;
     Value self;
     if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
-        if (Object* holder = findVariableHolder(name)) {
+        Object* holder = findVariableHolder(name);
+        if (holder) {
             fn = vm_.getMember(Value(holder), name);
             // A local function called by name runs with _global as `this`.
             if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
         }
         // A built-in called by name acts on the running clip, as a script
-        // function would.
+        // function would, or on the clip of a with block it was found on.
         Object* callee = fn.asObject();
         if (self.isUndefined() && vm_.version() >= 6 && f_.target && callee &&
             callee->kind() == ObjectKind::Function && !static_cast<FunctionObject*>(callee)->script())
-            self = Value(static_cast<Object*>(f_.target));
+            self = Value(holder && holder->kind() == ObjectKind::Clip ? holder : static_cast<Object*>(f_.target));
     } else {
         fn = getVariable(name);
     }

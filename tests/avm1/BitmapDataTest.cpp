@@ -1,7 +1,10 @@
 // flash.display.BitmapData through the VM, and the pixel buffer under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Avm1TestSupport.h"
+#include "player/avm1/builtins/DissolveOrder.h"
 #include "player/avm1/builtins/PixelBuffer.h"
 
 using namespace avm1test;
@@ -184,6 +187,175 @@ TEST(PixelBufferNoise, AlphaValuesGoInAsStored)
     p.noise(5, 0, 1, 8, true);
     EXPECT_EQ(p.premultiplied()[0], 0x01010101u);
     EXPECT_EQ(p.pixel32(0, 0), 0x01ffffffu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PixelBufferDraw, PaintsThroughPlacementInsideClip)
+{
+    PixelBuffer src(2, 2, false, 0xffff0000u);
+    src.setPixel32(1, 1, 0xff00ff00u);
+    struct Case {
+        const char* what;
+        PixelBuffer::Placement at;
+        PixelBuffer::Rect clip;
+        int x, y;
+        std::uint32_t expected;
+    };
+    PixelBuffer::Placement shifted;
+    shifted.tx = 3;
+    shifted.ty = 3;
+    PixelBuffer::Placement doubled;
+    doubled.a = doubled.d = 2;
+    PixelBuffer::Placement tinted;
+    tinted.mul[0] = 0.5;  // red halved
+    tinted.add[2] = 16;   // blue raised
+    const Case cases[] = {
+        {"identity", {}, {0, 0, 8, 8}, 1, 1, 0xff00ff00u},
+        {"outside the source", {}, {0, 0, 8, 8}, 2, 2, 0xff0000ffu},
+        {"translated", shifted, {0, 0, 8, 8}, 4, 4, 0xff00ff00u},
+        {"scaled, nearest pixel", doubled, {0, 0, 8, 8}, 3, 3, 0xff00ff00u},
+        {"scaled, first pixel", doubled, {0, 0, 8, 8}, 1, 1, 0xffff0000u},
+        {"colour transform", tinted, {0, 0, 8, 8}, 0, 0, 0xff7f0010u},
+        {"outside the clip", {}, {1, 0, 1, 8}, 0, 0, 0xff0000ffu},
+        {"inside the clip", {}, {1, 0, 1, 8}, 1, 1, 0xff00ff00u},
+    };
+    for (const Case& c : cases) {
+        PixelBuffer dst(8, 8, false, 0xff0000ffu);
+        EXPECT_TRUE(dst.drawBitmap(src, c.at, c.clip));
+        EXPECT_EQ(dst.pixel32(c.x, c.y), c.expected) << c.what;
+    }
+    // A flat placement cannot be inverted and paints nothing.
+    PixelBuffer::Placement flat;
+    flat.a = 0;
+    PixelBuffer dst(2, 2, false, 0xff0000ffu);
+    EXPECT_FALSE(dst.drawBitmap(src, flat, {0, 0, 2, 2}));
+    EXPECT_EQ(dst.pixel32(0, 0), 0xff0000ffu);
+}
+
+TEST(PixelBufferDraw, FaintSourceBlendsOverDestination)
+{
+    PixelBuffer src(1, 1, true, 0x80ffffffu);
+    PixelBuffer dst(1, 1, false, 0xff000000u);
+    dst.drawBitmap(src, {}, {0, 0, 1, 1});
+    EXPECT_EQ(dst.pixel32(0, 0), 0xff808080u);
+}
+
+TEST_F(BitmapDataTest, DrawTakesBitmapsAndRefusesWhenDisposed)
+{
+    Value dst = make({Value(4), Value(4), Value(false), Value(static_cast<double>(0xff0000ffu))});
+    Value src = make({Value(4), Value(4), Value(false), Value(static_cast<double>(0xffff0000u))});
+    Object* clip = vm->newObject();
+    clip->put("x", Value(1));
+    clip->put("y", Value(1));
+    clip->put("width", Value(2));
+    clip->put("height", Value(2));
+    call(dst, "draw", {src, Value(), Value(), Value(), Value(clip)});
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(1), Value(1)})), 0xff0000);
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(3), Value(3)})), 0x0000ff);
+    call(dst, "dispose");
+    EXPECT_EQ(num(call(dst, "draw", {src})), -1);
+}
+
+TEST_F(BitmapDataTest, OpaqueThresholdKeepsTheAlphaItWrites)
+{
+    // A faint source copied into an opaque bitmap keeps its multiplied
+    // value and alpha; the colour search of an opaque bitmap ignores alpha.
+    Value src = make({Value(1), Value(2), Value(true), Value(static_cast<double>(0x12345678u))});
+    Value dst = make({Value(1), Value(2), Value(false), Value(static_cast<double>(0xaabbccddu))});
+    EXPECT_EQ(static_cast<std::uint32_t>(vm->toInt32(call(dst, "getPixel32", {Value(0), Value(0)}))), 0xffbbccddu);
+    Object* origin = vm->newObject();
+    Object* top = vm->newObject();
+    top->put("x", Value(0));
+    top->put("y", Value(0));
+    top->put("width", Value(1));
+    top->put("height", Value(1));
+    Value n = call(dst, "threshold",
+                   {src, Value(top), Value(origin), Value("=="), Value(0), Value(0), Value(0), Value(true)});
+    EXPECT_EQ(num(n), 1);
+    call(dst, "threshold", {src, Value(top), Value(origin), Value("=="), Value(1), Value(0), Value(-1), Value(true)});
+    EXPECT_EQ(static_cast<std::uint32_t>(vm->toInt32(call(dst, "getPixel32", {Value(0), Value(0)}))), 0x12040608u);
+    Value bounds = call(dst, "getColorBoundsRect",
+                        {Value(static_cast<double>(0xff000000u)), Value(static_cast<double>(0xaa000000u))});
+    EXPECT_EQ(num(vm->getMember(bounds, "height")), 2);
+}
+
+TEST(PixelBuffer, MergedCopyDropsTheDestinationsFraction)
+{
+    PixelBuffer dst(1, 1, true, 0x45112233u);
+    PixelBuffer src(1, 1, true, 0x22445566u);
+    dst.copyPixels(src, {0, 0, 1, 1}, 0, 0, true);
+    EXPECT_EQ(dst.pixel32(0, 0), 0x5d243147u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DissolveOrder, VisitsEveryPixelOncePerCycle)
+{
+    for (std::int64_t area : {1, 2, 3, 4, 5, 7, 8, 9, 100, 257, 1000})
+        for (std::int64_t seed : {0, 1, 5, -3, 100000}) {
+            DissolveOrder order(area, seed);
+            std::vector<int> seen(static_cast<std::size_t>(area), 0);
+            for (std::int64_t i = 0; i < area; ++i) ++seen[static_cast<std::size_t>(order.next())];
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), area) << area << " " << seed;
+        }
+}
+
+TEST_F(BitmapDataTest, PixelDissolveCarriesOnFromTheSeedItAnswers)
+{
+    auto countOf = [&](const Value& bmp, std::uint32_t colour) {
+        int n = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                n += static_cast<std::uint32_t>(vm->toInt32(call(bmp, "getPixel32", {Value(x), Value(y)}))) == colour;
+        return n;
+    };
+    Value dst = make({Value(4), Value(4), Value(true), Value(0)});
+    Value src = make({Value(4), Value(4), Value(false), Value(0xff0000)});
+    Value rect = vm->getMember(src, "rectangle");
+    Object* origin = vm->newObject();
+    EXPECT_EQ(num(call(dst, "pixelDissolve", {src, rect, Value(origin), Value(7)})), -1);
+    Value next = call(dst, "pixelDissolve", {src, rect, Value(origin), Value(7), Value(5)});
+    EXPECT_EQ(countOf(dst, 0xffff0000u), 5);
+    call(dst, "pixelDissolve", {src, rect, Value(origin), next, Value(11)});
+    EXPECT_EQ(countOf(dst, 0xffff0000u), 16);
+    // From itself the pixels take the fill colour; a negative count takes them all.
+    call(dst, "pixelDissolve",
+         {dst, rect, Value(origin), Value(3), Value(-1), Value(static_cast<double>(0xff00ff00u))});
+    EXPECT_EQ(countOf(dst, 0xff00ff00u), 16);
+}
+
+TEST_F(BitmapDataTest, PerlinNoiseFollowsSeedAndChannels)
+{
+    auto paint = [&](bool transparent, std::vector<Value> args) {
+        Value bmp = make({Value(16), Value(16), Value(transparent), Value(0)});
+        Value answer = call(bmp, "perlinNoise", std::move(args));
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                pixels.push_back(static_cast<std::uint32_t>(vm->toInt32(call(bmp, "getPixel32", {Value(x), Value(y)}))));
+        return std::make_pair(num(answer), pixels);
+    };
+    auto args = [](double seed, double channels, bool gray) {
+        return std::vector<Value>{Value(8), Value(8), Value(3), Value(seed), Value(false), Value(true),
+                                  Value(channels), Value(gray)};
+    };
+    EXPECT_EQ(paint(false, {Value(8), Value(8), Value(3), Value(1), Value(false)}).first, -1);
+    const auto first = paint(false, args(1, 7, false));
+    EXPECT_EQ(first.first, 0);
+    EXPECT_EQ(first.second, paint(false, args(1, 7, false)).second);
+    EXPECT_NE(first.second, paint(false, args(2, 7, false)).second);
+    // The pixels vary, and only in the channels asked for.
+    EXPECT_NE(std::count(first.second.begin(), first.second.end(), first.second[0]), 256);
+    for (std::uint32_t p : paint(false, args(1, 1, false)).second) EXPECT_EQ(p & 0xff00ffffu, 0xff000000u);
+    for (std::uint32_t p : paint(false, args(1, 7, true)).second) {
+        EXPECT_EQ((p >> 16) & 0xff, p & 0xff);
+        EXPECT_EQ((p >> 8) & 0xff, p & 0xff);
+    }
 }
 
 }  // namespace

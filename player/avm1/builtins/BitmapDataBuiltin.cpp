@@ -7,7 +7,9 @@
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/BitmapDataAccess.h"
 #include "player/avm1/builtins/Builtins.h"
+#include "player/avm1/builtins/DissolveOrder.h"
 #include "player/avm1/builtins/GeomSupport.h"
+#include "player/avm1/builtins/PerlinNoise.h"
 #include "player/avm1/builtins/PixelBuffer.h"
 
 namespace player::avm1 {
@@ -325,6 +327,142 @@ Value colorTransform(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
+// draw(source [, matrix, colorTransform, blendMode, clipRect, smoothing]):
+// another bitmap painted over this one through the matrix and colour
+// transform, inside the clip rectangle. Clips as sources need the
+// renderer and are not painted here.
+Value draw(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p) return kError;
+    PixelBuffer* src = pixelsOf(arg(args, 0));
+    if (!src) return Value();
+    PixelBuffer::Placement at;
+    if (const Value& m = arg(args, 1); m.isObject()) {
+        double* slots[] = {&at.a, &at.b, &at.c, &at.d, &at.tx, &at.ty};
+        const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
+        for (int i = 0; i < 6; ++i) *slots[i] = vm.toNumber(vm.getMember(m, names[i]));
+    }
+    if (geom::isInstance(vm, arg(args, 2), "ColorTransform")) {
+        double m[4], o[4];
+        readColorTransform(vm, args[2], m, o);
+        // readColorTransform gives red, green, blue, alpha, as the placement takes them.
+        std::copy(std::begin(m), std::end(m), at.mul);
+        std::copy(std::begin(o), std::end(o), at.add);
+    }
+    PixelBuffer::Rect area{0, 0, p->width(), p->height()};
+    PixelBuffer::Rect given;
+    if (readRect(vm, arg(args, 4), given)) area = given;
+    p->drawBitmap(*src, at, area);
+    return Value();
+}
+
+// pixelDissolve(source, rect, point, seed, numPixels [, fillColor]): that
+// many pixels of the area, in the seed's order, take the source's pixel,
+// or the fill colour when the source is this bitmap. Answers the seed that
+// carries on from there; a negative count dissolves the whole area.
+Value pixelDissolve(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 5) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    const std::int32_t seed = vm.toInt32(args[3]);
+    const std::int32_t wanted = vm.toInt32(args[4]);
+    const std::uint32_t fill = u32(vm, arg(args, 5));
+    const bool fromItself = src == p;
+    // The part of the area that lands inside both bitmaps.
+    PixelBuffer::Rect from = src->clip(r);
+    int dx = vm.toInt32(vm.getMember(args[2], "x")) + from.x - r.x;
+    int dy = vm.toInt32(vm.getMember(args[2], "y")) + from.y - r.y;
+    PixelBuffer::Rect to = p->clip({dx, dy, from.w, from.h});
+    from = {from.x + to.x - dx, from.y + to.y - dy, to.w, to.h};
+    const std::int64_t area = static_cast<std::int64_t>(to.w) * to.h;
+    if (area == 0) return Value(seed);
+    const std::int64_t count = wanted < 0 ? area : std::min<std::int64_t>(wanted, area);
+    const PixelBuffer source(*src);
+    DissolveOrder order(area, seed);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t at = order.next();
+        const int x = static_cast<int>(at % to.w);
+        const int y = static_cast<int>(at / to.w);
+        p->setPixel32(to.x + x, to.y + y, fromItself ? fill : source.pixel32(from.x + x, from.y + y));
+    }
+    return Value(static_cast<double>(order.seed()));
+}
+
+// perlinNoise(baseX, baseY, numOctaves, seed, stitch, fractalNoise
+// [, channels, grayScale, offsets]): octaves of gradient noise, each twice
+// the frequency and half the weight of the one before, summed signed
+// (fractal) or as magnitudes (turbulence). offsets holds a point per octave.
+Value perlinNoise(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 6) return kError;
+    auto inverse = [&](const Value& v) {
+        const double n = vm.toNumber(v);
+        return n > 0 && std::isfinite(n) ? 1.0 / n : 0.0;
+    };
+    const double invX = inverse(args[0]), invY = inverse(args[1]);
+    // Past a dozen octaves the finest ones are far below a pixel.
+    const int octaves = std::clamp(vm.toInt32(args[2]), 0, 12);
+    const PerlinNoise noise(vm.toInt32(args[3]));
+    const bool stitch = vm.toBoolean(args[4]);
+    const bool fractal = vm.toBoolean(args[5]);
+    const int channels = args.size() > 6 ? vm.toInt32(args[6]) : 7;
+    const bool gray = vm.toBoolean(arg(args, 7));
+    double offX[12] = {}, offY[12] = {};
+    if (Object* list = arg(args, 8).asObject())
+        for (int o = 0; o < octaves; ++o) {
+            const Value point = vm.getMember(Value(list), std::to_string(o));
+            offX[o] = vm.toNumber(vm.getMember(point, "x"));
+            offY[o] = vm.toNumber(vm.getMember(point, "y"));
+            if (!std::isfinite(offX[o])) offX[o] = 0;
+            if (!std::isfinite(offY[o])) offY[o] = 0;
+        }
+    // Colour channels, then alpha; gray paints one value into all three colours.
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    bool active[4];
+    for (int c = 0; c < 4; ++c) active[c] = (channels & (1 << c)) != 0;
+    if (gray) active[0] = true, active[1] = active[2] = false;
+    if (!p->transparent()) active[3] = false;
+    // A large bitmap gets fewer octaves, so one call stays around 2^26
+    // noise samples.
+    const std::int64_t perOctave = areaOf(*p) * std::max<std::int64_t>(1, std::count(active, active + 4, true));
+    int used = octaves;
+    while (used > 1 && perOctave * used > (std::int64_t{1} << 26)) --used;
+    auto level = [&](int x, int y, int channel) {
+        double sum = 0, weight = 0, amplitude = 1, frequency = 1;
+        for (int o = 0; o < used; ++o) {
+            const int periodX = stitch ? std::max(1, static_cast<int>(std::lround(p->width() * invX * frequency))) : 0;
+            const int periodY = stitch ? std::max(1, static_cast<int>(std::lround(p->height() * invY * frequency))) : 0;
+            // Channels read distant parts of the lattice so they differ.
+            const double n = noise.at((x + offX[o]) * invX * frequency + channel * 37.0,
+                                      (y + offY[o]) * invY * frequency + channel * 53.0, periodX, periodY);
+            sum += (fractal ? n : std::abs(n)) * amplitude;
+            weight += amplitude;
+            amplitude *= 0.5;
+            frequency *= 2;
+        }
+        const double v = weight > 0 ? sum / weight : 0;
+        return clampChannel((fractal ? v * 0.5 + 0.5 : v) * 255);
+    };
+    for (int y = 0; y < p->height(); ++y)
+        for (int x = 0; x < p->width(); ++x) {
+            std::uint32_t out = 0xff000000u;
+            for (int c = 0; c < 4; ++c) {
+                if (!active[c]) continue;
+                const std::uint32_t v = level(x, y, c);
+                if (c == 3) out = (out & 0xffffffu) | v << 24;
+                else if (gray) out |= v << 16 | v << 8 | v;
+                else out |= v << kShift[c];
+            }
+            p->setPixel32(x, y, out);
+        }
+    return Value(0);
+}
+
 // Each channel looks itself up in its own table; the four results are
 // added. A channel without a table keeps its value.
 Value paletteMap(Vm& vm, const Value& self, std::span<const Value> args)
@@ -464,13 +602,12 @@ Value threshold(Vm& vm, const Value& self, std::span<const Value> args)
             bool pass = test(stored & mask, limit);
             if (pass) ++count;
             if (!p->contains(dx + x, dy + y)) continue;
+            // Both writes put multiplied values in as they are, so an opaque
+            // destination keeps (and reports) their alpha byte.
             if (pass)
-                p->setPixel32(dx + x, dy + y, color);
+                p->setStored(dx + x, dy + y, PixelBuffer::premultiply(color));
             else if (copy)
-                // The copy moves the source's stored (multiplied) value as it
-                // is; an opaque bitmap takes it as a plain colour, so a faint
-                // pixel comes out darker there.
-                p->setStored(dx + x, dy + y, p->transparent() ? stored : p->store(stored));
+                p->setStored(dx + x, dy + y, stored);
         }
     return Value(count);
 }
@@ -595,6 +732,9 @@ void installBitmapData(Vm& vm, Object* package)
             {"hitTest", hitTest},
             {"threshold", threshold},
             {"merge", merge},
+            {"draw", draw},
+            {"pixelDissolve", pixelDissolve},
+            {"perlinNoise", perlinNoise},
         });
     // The channel masks copyChannel takes, plain visible members.
     defineProperties(vm, ctor,

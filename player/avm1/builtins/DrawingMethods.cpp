@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/BitmapDataAccess.h"
 #include "player/avm1/builtins/Builtins.h"
 #include "player/swf/Drawing.h"
 
@@ -15,6 +16,9 @@ namespace {
 constexpr double kTwips = 20.0;
 // Drawings stay well inside what edge records can hold.
 constexpr double kFarTwips = 1 << 29;
+// Character ids are 16 bits and movies rarely reach the top one; a script
+// bitmap's fill uses it so no bitmap of the movie is painted in its place.
+constexpr std::uint16_t kNoMovieBitmap = 0xffff;
 
 swf::Drawing* drawingOf(Vm& vm, const Value& self)
 {
@@ -172,6 +176,40 @@ Value beginGradientFill(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
+// beginBitmapFill(bitmap [, matrix, repeat, smoothing]): the outline and
+// bounds of a fill from a script bitmap. Its pixels live with the script,
+// not in the movie's dictionary, so the fill names no bitmap of the movie
+// and the renderer paints nothing for it.
+Value beginBitmapFill(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    swf::Drawing* drawing = drawingOf(vm, self);
+    if (!drawing)
+        return Value();
+    if (!bitmapPixels(arg(args, 0))) {
+        drawing->endFill();
+        return Value();
+    }
+    swf::FillStyle fill;
+    const bool repeat = arg(args, 2).isUndefined() || vm.toBoolean(args[2]);
+    const bool smooth = vm.toBoolean(arg(args, 3));
+    fill.type = repeat ? (smooth ? swf::FillType::RepeatingBitmap : swf::FillType::RepeatingBitmapHard)
+                       : (smooth ? swf::FillType::ClippedBitmap : swf::FillType::ClippedBitmapHard);
+    fill.bitmapId = kNoMovieBitmap;
+    if (Object* m = arg(args, 1).asObject()) {
+        auto number = [&](const char* name) {
+            double n = vm.toNumber(vm.getMember(Value(m), name));
+            return std::isfinite(n) ? n : 0.0;
+        };
+        // Bitmap pixels to the clip's twips.
+        fill.matrix = swf::Matrix{number("a") * kTwips,  number("b") * kTwips,  number("c") * kTwips,
+                                  number("d") * kTwips,  number("tx") * kTwips, number("ty") * kTwips};
+    } else {
+        fill.matrix = swf::Matrix{kTwips, 0, 0, kTwips, 0, 0};
+    }
+    drawing->beginFill(fill);
+    return Value();
+}
+
 Value endFill(Vm& vm, const Value& self, std::span<const Value>)
 {
     if (swf::Drawing* drawing = drawingOf(vm, self))
@@ -219,6 +257,7 @@ void installDrawingMethods(Vm& vm, Object* movieClipProto)
                          {"lineStyle", lineStyle},
                          {"beginFill", beginFill},
                          {"beginGradientFill", beginGradientFill},
+                         {"beginBitmapFill", beginBitmapFill},
                          {"endFill", endFill},
                          {"moveTo", moveTo},
                          {"lineTo", lineTo},

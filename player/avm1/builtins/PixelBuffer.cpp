@@ -1,6 +1,7 @@
 #include "player/avm1/builtins/PixelBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "player/avm1/builtins/SeededRandom.h"
 
@@ -42,16 +43,16 @@ PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t 
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), store(fill));
 }
 
-// An opaque bitmap keeps the alpha byte it was given but reads as opaque;
-// colour searches still see that byte.
+// An opaque bitmap takes colours as fully opaque, but reports whatever alpha
+// byte a raw write (a threshold copy) left in a pixel.
 std::uint32_t PixelBuffer::store(std::uint32_t argb) const
 {
-    return transparent_ ? premultiply(argb) : argb;
+    return transparent_ ? premultiply(argb) : (argb | 0xff000000u);
 }
 
 std::uint32_t PixelBuffer::straight(std::uint32_t stored) const
 {
-    return transparent_ ? unmultiply(stored) : (stored | 0xff000000u);
+    return transparent_ ? unmultiply(stored) : stored;
 }
 
 std::uint32_t PixelBuffer::pixel32(int x, int y) const
@@ -110,17 +111,8 @@ bool clipCopy(const PixelBuffer& src, const PixelBuffer& dst, PixelBuffer::Rect 
     return true;
 }
 
-std::uint32_t over(std::uint32_t src, std::uint32_t dst)
-{
-    std::uint32_t inv = 255 - (src >> 24);
-    std::uint32_t out = 0;
-    for (int shift : {24, 16, 8, 0})
-        out |= std::min<std::uint32_t>(255, channel(src, shift) + (channel(dst, shift) * inv + 127) / 255) << shift;
-    return out;
-}
-
-// The blend that drops fractions, as masked copies and copies onto opaque
-// bitmaps come out.
+// Source over destination on multiplied pixels; the destination's share
+// drops its fraction, as every blended copy comes out.
 std::uint32_t overDropping(std::uint32_t src, std::uint32_t dst)
 {
     std::uint32_t inv = 255 - (src >> 24);
@@ -147,7 +139,7 @@ void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, boo
         for (int x = 0; x < s.src.w; ++x) {
             std::uint32_t p = row[static_cast<std::size_t>(x)];
             if (!src.transparent_) p |= 0xff000000u;
-            if (mergeAlpha && transparent_) p = over(p, to[x]);
+            if (mergeAlpha && transparent_) p = overDropping(p, to[x]);
             // An opaque bitmap has nothing to show through: a transparent
             // source always lands on what is there.
             if (!transparent_ && src.transparent_) p = overDropping(p, to[x] | 0xff000000u);
@@ -215,13 +207,44 @@ void PixelBuffer::scroll(int dx, int dy)
     copyPixels(*this, {0, 0, width_, height_}, dx, dy, false);
 }
 
+bool PixelBuffer::drawBitmap(const PixelBuffer& src, const Placement& at, Rect area)
+{
+    const double det = at.a * at.d - at.b * at.c;
+    if (!(std::abs(det) > 1e-12)) return false;
+    // The inverse placement maps destination pixel centres into the source.
+    const double ia = at.d / det, ib = -at.b / det, ic = -at.c / det, id = at.a / det;
+    const double itx = -(ia * at.tx + ic * at.ty), ity = -(ib * at.tx + id * at.ty);
+    // A copy of the source, so a bitmap drawn onto itself reads its old pixels.
+    const PixelBuffer from(src);
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    area = clip(area);
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double sx = std::floor(ia * px + ic * py + itx);
+            const double sy = std::floor(ib * px + id * py + ity);
+            if (!(sx >= 0 && sy >= 0 && sx < from.width_ && sy < from.height_)) continue;
+            std::uint32_t c = from.pixel32(static_cast<int>(sx), static_cast<int>(sy));
+            std::uint32_t tinted = 0;
+            for (int i = 0; i < 4; ++i) {
+                const double v = channel(c, kShift[i]) * at.mul[i] + at.add[i];
+                tinted |= (v >= 255 ? 255u : v > 0 ? static_cast<std::uint32_t>(v) : 0u) << kShift[i];
+            }
+            std::uint32_t& to = pixels_[static_cast<std::size_t>(y) * width_ + x];
+            const std::uint32_t out = overDropping(premultiply(tinted), transparent_ ? to : (to | 0xff000000u));
+            to = transparent_ ? out : unmultiply(out);
+        }
+    return true;
+}
+
 PixelBuffer::Rect PixelBuffer::colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const
 {
-    // Pixels are searched as stored (premultiplied, or for an opaque bitmap
-    // with the alpha byte it was given), against the colour stored the same
-    // way and not masked: a mask that hides bits the colour has set matches
-    // nothing.
-    std::uint32_t wanted = store(color);
+    // Pixels are searched as stored (premultiplied), against the colour
+    // stored the same way and not masked: a mask that hides bits the colour
+    // has set matches nothing. An opaque bitmap has no alpha to search, so
+    // the alpha byte drops out of both sides there.
+    std::uint32_t wanted = transparent_ ? store(color) : (color & 0xffffffu);
+    if (!transparent_) mask &= 0xffffffu;
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {

@@ -47,6 +47,18 @@ public:
     // Channel masks: 1 red, 2 green, 4 blue, 8 alpha.
     void copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel);
     void scroll(int dx, int dy);
+    // Where a pixel of the destination takes its source pixel from, and
+    // how colour changes on the way: multipliers then offsets, red, green,
+    // blue, alpha.
+    struct Placement {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        double mul[4] = {1, 1, 1, 1};
+        double add[4] = {0, 0, 0, 0};
+    };
+    // Paints src through the placement over this bitmap's pixels inside
+    // clip, taking the nearest source pixel; false when the placement
+    // cannot be inverted (nothing is painted).
+    bool drawBitmap(const PixelBuffer& src, const Placement& at, Rect clip);
     // The box around pixels whose masked value equals colour (or, when
     // find is false, differs from it); empty when there are none.
     Rect colorBounds(std::uint32_t mask, std::uint32_t color, bool find) const;
