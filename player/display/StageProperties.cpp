@@ -297,8 +297,10 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
         object->colorByScript = true;
         break;
     case ClipProperty::Visible: {
+        // Only hiding what showed lets go of the focus.
+        const bool was = object->placement.visible;
         object->placement.visible = n != 0.0;
-        if (!object->placement.visible)
+        if (was && !object->placement.visible)
             dropFocus(clip);
         break;
     }
