@@ -290,8 +290,9 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
     struct Open {
         std::string name;
         TextFormatSpec format;
+        std::size_t textAt = 0;  // how much text there was when it opened
     };
-    std::vector<Open> stack{{"", base}};
+    std::vector<Open> stack{{"", base, 0}};
     auto put = [&](char32_t c) {
         const TextFormatSpec& f = stack.back().format;
         out.text.push_back(c);
@@ -329,11 +330,14 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
             if (tag.closing) {
                 // The break that ends a paragraph carries the format of the
                 // text just before it, not that of what encloses the paragraph.
+                // An empty one breaks in its own settings (a bullet stays).
                 std::optional<TextFormatSpec> last;
                 if (paragraphTag && !out.runs.empty())
                     last = out.runs.back().format;
                 for (std::size_t k = stack.size(); k-- > 1;)
                     if (stack[k].name == tag.name) {
+                        if (paragraphTag && stack[k].textAt == out.text.size())
+                            last = stack[k].format;
                         stack.resize(k);
                         break;
                     }
@@ -354,7 +358,7 @@ HtmlText::Parsed HtmlText::parse(std::string_view html, const TextFormatSpec& ba
                 continue;
             TextFormatSpec f = stack.back().format;
             openTag(tag, f);
-            stack.push_back({tag.name, f});
+            stack.push_back({tag.name, f, out.text.size()});
             continue;
         }
         if (condenseWhite && nodeChecked != nodeStart) {

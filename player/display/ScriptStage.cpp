@@ -1012,7 +1012,7 @@ void ScriptStage::syncFields()
         if (v.isUndefined())
             continue;
         std::string text = vm_->toString(v);
-        if (text != fieldText(*field))
+        if (text != fieldText(*field) && text != fieldState(*field).refusedBy)
             setFieldText(*field, text, false);
     }
 }

@@ -297,18 +297,34 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
         object->colorByScript = true;
         break;
     case ClipProperty::Visible: {
+        // Only hiding what showed lets go of the focus.
+        const bool was = object->placement.visible;
         object->placement.visible = n != 0.0;
-        if (!object->placement.visible)
+        if (was && !object->placement.visible)
             dropFocus(clip);
         break;
     }
     case ClipProperty::Width:
     case ClipProperty::Height: {
+        if (n < 0)
+            return;
+        bool wide = property == ClipProperty::Width;
+        if (edit != nullptr && m.a == 1.0 && m.b == 0.0 && m.c == 0.0 && m.d == 1.0) {
+            // An unscaled field takes the size as its own box, in whole twips.
+            if (object->ownCharacter == nullptr) {
+                object->ownCharacter = std::make_shared<swf::Character>(*object->character);
+                object->character = object->ownCharacter.get();
+            }
+            if (auto* own = std::get_if<swf::DefineEditText>(object->ownCharacter.get())) {
+                auto size = static_cast<std::int32_t>(std::clamp(twipsOf(n), 0.0, 1e8));
+                (wide ? own->bounds.xMax : own->bounds.yMax) = (wide ? own->bounds.xMin : own->bounds.yMin) + size;
+                break;
+            }
+        }
         Box box = localBox(*object, context_.dictionary);
-        if (box.empty() || n < 0)
+        if (box.empty())
             return;
         ensureTransform(*object);
-        bool wide = property == ClipProperty::Width;
         double local = wide ? box.xMax - box.xMin : box.yMax - box.yMin;
         if (local <= 0)
             return;

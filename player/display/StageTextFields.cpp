@@ -173,7 +173,7 @@ void ScriptStage::refreshFromVariable(DisplayObject& object)
     if (v.isUndefined())
         return;
     std::string text = vm_->toString(v);
-    if (text != fieldText(object))
+    if (text != fieldText(object) && text != fieldState(object).refusedBy)
         setFieldText(object, text, false);
 }
 
@@ -199,8 +199,14 @@ void ScriptStage::fieldChanged(DisplayObject& object, bool toVariable)
         return;
     avm1::Object* holder = nullptr;
     std::string var;
-    if (fieldVariable(object, holder, var))
-        vm_->setMember(Value(holder), var, Value(f.html ? HtmlText::print(f) : *object.text));
+    if (!fieldVariable(object, holder, var))
+        return;
+    std::string text = f.html ? HtmlText::print(f) : *object.text;
+    vm_->setMember(Value(holder), var, Value(text));
+    f.refusedBy.reset();
+    if (const avm1::Property* kept = holder->findOwn(var);
+        kept && !kept->accessor && (kept->flags & avm1::PropFlag::ReadOnly) && !kept->value.isUndefined())
+        f.refusedBy = vm_->toString(kept->value);
 }
 
 const swf::DefineFont* ScriptStage::embeddedFont(const TextFormatSpec& format)

@@ -54,6 +54,15 @@ void TextFieldState::replace(std::size_t begin, std::size_t end, std::u32string_
     runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(first), TextRun{with.size(), format});
     text.replace(begin, end - begin, with);
     merge();
+    clampSelection();
+}
+
+void TextFieldState::clampSelection()
+{
+    // A selection past the end of shorter text ends with it.
+    selectionBegin = std::min(selectionBegin, text.size());
+    selectionEnd = std::min(selectionEnd, text.size());
+    caret = std::min(caret, text.size());
 }
 
 void TextFieldState::setRuns(std::u32string with, std::vector<TextRun> formatted)
@@ -69,6 +78,7 @@ void TextFieldState::setRuns(std::u32string with, std::vector<TextRun> formatted
     if (total < text.size())
         runs.push_back(TextRun{text.size() - total, runs.empty() ? newFormat : runs.back().format});
     merge();
+    clampSelection();
 }
 
 std::size_t TextFieldState::paragraphStart(std::size_t index) const

@@ -48,6 +48,9 @@ public:
     double sharpness = 0;
     double thickness = 0;
     std::string variable;  // the bound variable's path, empty for none
+    // What a read-only variable kept when the field's own text was set: the
+    // field keeps its text until the variable says something else.
+    std::optional<std::string> refusedBy;
     std::optional<double> tabIndex;
     // The selection as Selection and replaceSel see it; none until set.
     bool hasSelection = false;
@@ -80,6 +83,7 @@ public:
 
 private:
     void merge();
+    void clampSelection();
 };
 
 }  // namespace player::display

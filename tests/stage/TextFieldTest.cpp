@@ -243,6 +243,16 @@ TEST(HtmlText, AParagraphBreakTakesTheFormatOfTheTextBeforeIt)
     EXPECT_EQ(field.formatAt(2).color, std::optional<std::uint32_t>(0u));
 }
 
+TEST(HtmlText, AnEmptyListItemKeepsItsBulletOnItsBreak)
+{
+    // Empty, or after a paragraph of other settings: the break is the item's.
+    for (const char* html : {"<li></li>", "<p>a</p><li></li>"}) {
+        TextFieldState field = parsed(html, true);
+        ASSERT_FALSE(field.text.empty()) << html;
+        EXPECT_EQ(field.formatAt(field.text.size() - 1).bullet, std::optional<bool>(true)) << html;
+    }
+}
+
 // ------------------------------------------------------------ formatted runs
 
 TEST(TextFieldState, FormatsOfRangesAreMergedAndMixedSettingsRead)
@@ -404,6 +414,27 @@ TEST(TextFieldScript, FocusMovesOnlyToWhatCanTakeItAndTellsBothSides)
     s += call("Selection", "getBeginIndex") + "Trace\n";
     EXPECT_EQ(run(s), (Lines{"false", "listener: null -> _level0.tf", "true", "1", "4", "h_o", "tf lost to _level0.mc",
                              "listener: _level0.tf -> _level0.mc", "true", "-1"}));
+}
+
+TEST(TextFieldScript, SelectionCallsTakeExactlyTheirArgumentsAndFollowTheText)
+{
+    std::string s = createField("tf", 1);
+    s += call("Selection", "setFocus") + "Trace\n";
+    s += call("Selection", "setFocus", {"5", "null"}) + "Trace\n";
+    s += getVar("tf") + push("1, \"Selection\"") + "GetVariable\n" + push("\"setFocus\"") + "CallMethod\nTrace\n";
+    s += call("Selection", "getCaretIndex") + "Trace\n";
+    s += setMember("tf", "text", "\"Some relatively long text\"");
+    s += call("Selection", "setSelection", {"10", "15"}) + "Pop\n";
+    s += call("Selection", "setSelection", {"3"}) + "Pop\n";
+    s += call("Selection", "getBeginIndex") + "Trace\n";
+    // Later movies read a missing end as the last character.
+    EXPECT_EQ(run(s, 10), (Lines{"false", "false", "true", "-1", "3"}));
+    s += call("Selection", "setSelection", {"1", "2", "3"}) + "Pop\n";
+    s += call("Selection", "getEndIndex") + "Trace\n";
+    // Shorter text pulls the selection back to its end.
+    s += setMember("tf", "text", "\"too short\"");
+    s += call("Selection", "getBeginIndex") + "Trace\n" + call("Selection", "getEndIndex") + "Trace\n";
+    EXPECT_EQ(run(s, 8), (Lines{"false", "false", "true", "0", "10", "15", "9", "9"}));
 }
 
 TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)

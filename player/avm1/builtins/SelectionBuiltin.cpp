@@ -27,7 +27,8 @@ Value getFocus(Vm& vm, const Value& self, std::span<const Value>)
 Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
 {
     FocusState* s = nativeOf<FocusState>(self);
-    if (!s) return Value(false);
+    // It takes the one thing to focus, no more and no fewer.
+    if (!s || args.size() != 1) return Value(false);
     Value want = arg(args, 0);
     Object* next = nullptr;
     if (want.isString()) {
@@ -47,9 +48,10 @@ Value setFocus(Vm& vm, const Value& self, std::span<const Value> args)
     Value now = next ? Value(next) : Value::null();
     s->focus = next;
     // A text field that gains the focus with a selection already made (by
-    // an earlier edit) has all its text selected; one never edited keeps
-    // having none.
-    if (double had[3]; next && vm.host().textSelection(static_cast<ClipObject*>(next), had))
+    // an earlier edit) has all its text selected. One never edited has all
+    // selected too up to version 8; later ones leave it without any.
+    if (double had[3];
+        next && (vm.version() <= 8 || vm.host().textSelection(static_cast<ClipObject*>(next), had)))
         vm.host().setTextSelection(static_cast<ClipObject*>(next), 0, NAN);
     // The clip losing the focus hears of it first, then the one gaining
     // it, then the listeners.
@@ -87,7 +89,8 @@ Value selectionIndex(Vm& vm, const Value& self, std::span<const Value>)
 Value setSelection(Vm& vm, const Value& self, std::span<const Value> args)
 {
     ClipObject* clip = focusedClip(self);
-    if (!clip || args.empty()) return Value();
+    // Up to version 8 it needs both ends; later a missing end means the last.
+    if (!clip || args.empty() || (vm.version() <= 8 && args.size() != 2)) return Value();
     vm.host().setTextSelection(clip, vm.toNumber(args[0]), args.size() > 1 ? vm.toNumber(args[1]) : NAN);
     return Value();
 }
