@@ -34,19 +34,18 @@ Value menuConstruct(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
+// Hiding puts a fresh set of switches in place, all off, on whatever
+// object the method is called on.
 Value hideBuiltInItems(Vm& vm, const Value& self, std::span<const Value>)
 {
-    Object* o = self.asObject();
-    if (!o) return Value();
-    Value items = vm.getMember(self, "builtInItems");
-    if (!items.isObject()) return Value();
-    for (const char* name : kBuiltInItems) vm.setMember(items, name, Value(false));
+    if (!self.isObject()) return Value();
+    vm.setMember(self, "builtInItems", Value(newBuiltInItems(vm, false)));
     return Value();
 }
 
-// A copy has the same handler, its own copy of the built-in switches (a
-// value that is no object is taken as it is) and each custom item's own
-// copy of itself, undefined for an entry that cannot copy itself.
+// A copy has the same handler and shares the built-in switches object;
+// each custom item is the item's own copy of itself, undefined for an
+// entry that cannot copy itself.
 Value menuCopy(Vm& vm, const Value& self, std::span<const Value>)
 {
     if (!self.isObject()) return Value();
@@ -54,16 +53,7 @@ Value menuCopy(Vm& vm, const Value& self, std::span<const Value>)
     Value handler[] = {vm.getMember(self, "onSelect")};
     Value copy = vm.construct(ctor, handler);
     if (!copy.isObject()) return Value();
-
-    Value builtIn = vm.getMember(self, "builtInItems");
-    if (Object* source = builtIn.asObject()) {
-        Object* items = vm.newObject();
-        std::vector<std::string> names = vm.enumerate(source);
-        for (auto it = names.rbegin(); it != names.rend(); ++it)
-            items->put(*it, vm.getMember(builtIn, *it), 0);
-        builtIn = Value(items);
-    }
-    vm.setMember(copy, "builtInItems", builtIn);
+    vm.setMember(copy, "builtInItems", vm.getMember(self, "builtInItems"));
 
     Value custom = vm.getMember(self, "customItems");
     ArrayObject* items = vm.newArray();
