@@ -61,7 +61,7 @@ Value loadClip(Vm& vm, const Value& self, std::span<const Value> args)
     // A host that loads nothing fails the load as a missing file would, a
     // frame later.
     Value target = clip ? Value(static_cast<Object*>(clip)) : args[1];
-    vm.defer(self, "broadcastMessage", {Value("onLoadError"), target, Value("URLNotFound")});
+    vm.defer(self, "broadcastMessage", {Value("onLoadError"), target, Value("URLNotFound"), Value(0)});
     return Value(true);
 }
 
