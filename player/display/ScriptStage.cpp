@@ -83,6 +83,13 @@ ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVer
     // The first movie's timeline carries the player's version string.
     Value version = vm_->getMember(vm_->getMember(vm_->getMember(Value(vm_->global()), "System"), "capabilities"), "version");
     root_.object->put("$version", version, avm1::PropFlag::DontEnum);
+    // A saver's movie is a local file: it may reach the network only when
+    // the movie asked for that in its file attributes.
+    constexpr std::uint32_t kUseNetworkFlag = 0x01;
+    const bool network = (context_.dictionary.movie().fileAttributes & kUseNetworkFlag) != 0;
+    Value security = vm_->getMember(vm_->getMember(Value(vm_->global()), "System"), "security");
+    if (avm1::Object* s = security.asObject())
+        s->put("sandboxType", Value(network ? "localWithNetwork" : "localWithFile"), avm1::PropFlag::DontEnum);
     if (avm1::Object* objectClass = vm_->getMember(Value(vm_->global()), "Object").asObject())
         objectClass->put("registerClass", Value(static_cast<avm1::Object*>(vm_->newNative(registerClassNative))),
                          avm1::PropFlag::DontEnum);

@@ -184,7 +184,8 @@ void ScriptStage::deliverLoads()
             Value where = target && target->object ? Value(static_cast<avm1::Object*>(target->object))
                           : load.clip             ? Value(static_cast<avm1::Object*>(load.clip))
                                                   : Value(static_cast<double>(load.level));
-            tellLoader(load.listener, {Value("onLoadError"), where, Value("URLNotFound")});
+            // No HTTP status for a local file: 0.
+            tellLoader(load.listener, {Value("onLoadError"), where, Value("URLNotFound"), Value(0)});
             continue;
         }
         const swf::Timeline* timeline = nullptr;

@@ -71,6 +71,10 @@ void Vm::installBuiltins()
     installPackages(*this);
     installTextSnapshot(*this);
     installPrintJob(*this);
+    installContextMenu(*this);
+    installLocalConnection(*this);
+    installCamera(*this);
+    installMicrophone(*this);
     installPlayerStubs(*this);
     installNativeTable(*this);
 }

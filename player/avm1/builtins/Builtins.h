@@ -99,6 +99,15 @@ void installExternalInterfaceDecoders(Vm& vm, Object* ctor);
 void installPrintJob(Vm& vm);
 // Constructors of player services this one does not offer, for their shape.
 void installPlayerStubs(Vm& vm);
+// ContextMenu and ContextMenuItem.
+void installContextMenu(Vm& vm);
+// LocalConnection between the movies of this player.
+void installLocalConnection(Vm& vm);
+// Camera and Microphone: devices that stay muted.
+void installCamera(Vm& vm);
+void installMicrophone(Vm& vm);
+// flash.net.FileReference and FileReferenceList into their package.
+void installFileReference(Vm& vm, Object* netPackage);
 // TextSnapshot, and MovieClip.getTextSnapshot that makes one.
 void installTextSnapshot(Vm& vm);
 // ASnative: the built-in methods by their numbers; installed after the rest.

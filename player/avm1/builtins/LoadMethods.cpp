@@ -5,6 +5,39 @@
 
 namespace player::avm1 {
 
+namespace {
+
+// A text file may start with a UTF-8 byte order mark: it counts in the
+// bytes loaded but is not part of the text.
+std::string withoutByteOrderMark(std::string text)
+{
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
+}
+
+// Runs a frame after load(), on the loading object: (url).
+Value deliverLoad(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    Object* o = self.asObject();
+    if (!o) return Value();
+    std::string text;
+    if (!vm.host().loadText(vm.toString(arg(args, 0)), text) || text.empty()) {
+        Value none[] = {Value()};
+        vm.callMethod(self, "onData", none);
+        return Value();
+    }
+    auto size = static_cast<double>(text.size());
+    o->put("_bytesLoaded", Value(size), PropFlag::DontEnum);
+    o->put("_bytesTotal", Value(size), PropFlag::DontEnum);
+    Value data[] = {Value(withoutByteOrderMark(std::move(text)))};
+    vm.callMethod(self, "onData", data);
+    return Value();
+}
+
+}  // namespace
+
+// The counts read 0 and undefined until the text arrives; an empty file
+// arrives as a failed load does.
 bool startLoad(Vm& vm, const Value& target, const Value& url)
 {
     Object* o = target.asObject();
@@ -12,15 +45,7 @@ bool startLoad(Vm& vm, const Value& target, const Value& url)
     vm.setMember(target, "loaded", Value(false));
     o->put("_bytesLoaded", Value(0), PropFlag::DontEnum);
     o->put("_bytesTotal", Value(), PropFlag::DontEnum);
-    std::string text;
-    if (vm.host().loadText(vm.toString(url), text)) {
-        auto size = static_cast<double>(text.size());
-        o->put("_bytesLoaded", Value(size), PropFlag::DontEnum);
-        o->put("_bytesTotal", Value(size), PropFlag::DontEnum);
-        vm.defer(target, "onData", {Value(text)});
-    } else {
-        vm.defer(target, "onData", {Value()});
-    }
+    vm.defer(Value(static_cast<Object*>(vm.newNative(deliverLoad))), "call", {target, Value(vm.toString(url))});
     return true;
 }
 

@@ -5,24 +5,6 @@ namespace player::avm1 {
 
 namespace {
 
-// URL encoding as the player writes forms: letters and digits stay, every
-// other byte becomes %XX.
-std::string urlEncode(const std::string& s)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -55,7 +37,8 @@ Value loadVarsCall(Vm&, const Value&, std::span<const Value>)
 // "a=1&b=two" sets a and b on the object; pieces without "=" are skipped.
 Value decode(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    if (!self.isObject() || args.empty()) return Value();
+    if (!self.isObject()) return Value();
+    if (args.empty()) return Value(false);
     std::string text = vm.toString(args[0]);
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -70,15 +53,21 @@ Value decode(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
-// The variables in for..in order as name=value pairs.
+// The variables in for..in order as name=value pairs, each side passed
+// through the movie's own escape() (a movie may replace it).
 Value toString(Vm& vm, const Value& self, std::span<const Value>)
 {
     Object* o = self.asObject();
     if (!o) return Value();
+    Value global(vm.global());
+    auto escape = [&](std::string text) {
+        Value in[] = {Value(std::move(text))};
+        return vm.toString(vm.callMethod(global, "escape", in));
+    };
     std::string out;
     for (const std::string& name : vm.enumerate(o)) {
         if (!out.empty()) out += '&';
-        out += urlEncode(name) + '=' + urlEncode(vm.toString(vm.getMember(self, name)));
+        out += escape(name) + '=' + escape(vm.toString(vm.getMember(self, name)));
     }
     return Value(out);
 }

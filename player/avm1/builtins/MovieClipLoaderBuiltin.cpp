@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "player/avm1/ArrayObject.h"
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
 
@@ -7,14 +8,15 @@ namespace player::avm1 {
 
 namespace {
 
-// A loader is its own first listener.
+// A loader is its own first listener; the listener methods are the
+// class's, the list the loader's own.
 Value loaderCall(Vm& vm, const Value& self, std::span<const Value>)
 {
     Object* o = self.asObject();
     if (!o || !vm.constructing()) return Value();
-    initializeBroadcaster(vm, o);
-    Value me[] = {self};
-    vm.callMethod(self, "addListener", me);
+    ArrayObject* listeners = vm.newArray();
+    vm.arrayPush(listeners, self);
+    o->put("_listeners", Value(static_cast<Object*>(listeners)), PropFlag::DontEnum);
     return Value();
 }
 
@@ -59,7 +61,7 @@ Value loadClip(Vm& vm, const Value& self, std::span<const Value> args)
     // A host that loads nothing fails the load as a missing file would, a
     // frame later.
     Value target = clip ? Value(static_cast<Object*>(clip)) : args[1];
-    vm.defer(self, "broadcastMessage", {Value("onLoadError"), target, Value("URLNotFound")});
+    vm.defer(self, "broadcastMessage", {Value("onLoadError"), target, Value("URLNotFound"), Value(0)});
     return Value(true);
 }
 
@@ -82,7 +84,8 @@ Value getProgress(Vm& vm, const Value&, std::span<const Value> args)
         return Value();
     bool valid = false;
     ClipObject* clip = resolve(vm, target, valid);
-    Object* out = vm.newObject();
+    // The answer is a bare record, with no prototype behind it.
+    Object* out = vm.heap().make<Object>(nullptr);
     Value loaded, total;
     if (clip) {
         loaded = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesLoaded", {});
@@ -105,6 +108,9 @@ void installMovieClipLoader(Vm& vm)
             {"unloadClip", unloadClip},
             {"getProgress", getProgress},
         });
+    Value broadcaster = vm.getMember(Value(vm.global()), "AsBroadcaster");
+    for (const char* name : {"addListener", "removeListener", "broadcastMessage"})
+        proto->put(name, vm.getMember(broadcaster, name), PropFlag::DontEnum);
     vm.global()->put("MovieClipLoader", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
 

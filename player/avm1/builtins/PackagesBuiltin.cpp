@@ -48,6 +48,9 @@ void installPackages(Vm& vm)
     }
     installBitmapData(vm, display);
     installFilters(vm, flash);
+    Object* net = vm.newObject();
+    flash->put("net", Value(net));
+    installFileReference(vm, net);
     Object* external = vm.newObject();
     flash->put("external", Value(external));
     installExternalInterface(vm, external);

@@ -30,11 +30,6 @@ void installPlayerStubs(Vm& vm)
 {
     const StubClass classes[] = {
         {"Button", {"getDepth"}},
-        {"Camera", {"setMode", "setMotionLevel", "setQuality", "setKeyFrameInterval", "setLoopback"}},
-        {"ContextMenu", {"copy", "hideBuiltInItems"}},
-        {"ContextMenuItem", {"copy"}},
-        {"LocalConnection", {"connect", "send", "close", "domain"}},
-        {"Microphone", {"setGain", "setRate", "setSilenceLevel", "setUseEchoSuppression"}},
         {"Video", {"attachVideo", "clear"}},
     };
     Object* global = vm.global();

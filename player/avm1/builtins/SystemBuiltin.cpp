@@ -71,7 +71,8 @@ void installSystem(Vm& vm)
             {"allowInsecureDomain", yes},
             {"loadPolicyFile", nothingNative},
         });
-    security->put("sandboxType", Value("localTrusted"), PropFlag::DontEnum);
+    // The stage names the sandbox from the movie's file attributes.
+    security->put("sandboxType", Value("localWithFile"), PropFlag::DontEnum);
     system->put("security", Value(security), PropFlag::DontEnum);
     Object* ime = vm.newObject();
     initializeBroadcaster(vm, ime);

@@ -24,6 +24,8 @@ struct XmlNode : NativeData {
     // childNodes: one array per node, rebuilt when the tree changes (what a
     // script stores in it meanwhile stays until then).
     ArrayObject* childArray = nullptr;
+    // A document's `loaded`: kept here, so the document never owns it.
+    Value loaded;
 
     void trace(Marker& marker) override
     {
@@ -31,6 +33,7 @@ struct XmlNode : NativeData {
         for (Object* c : children) marker.mark(c);
         marker.mark(attributes);
         marker.mark(childArray);
+        marker.mark(loaded);
     }
 };
 
@@ -491,6 +494,18 @@ Value xmlToString(Vm& vm, const Value& self, std::span<const Value>)
     return Value(out);
 }
 
+Value getLoaded(Vm&, const Value& self, std::span<const Value>)
+{
+    XmlNode* node = nodeOf(self.asObject());
+    return node ? node->loaded : Value();
+}
+
+Value setLoaded(Vm&, const Value& self, std::span<const Value> args)
+{
+    if (XmlNode* node = nodeOf(self.asObject())) node->loaded = arg(args, 0);
+    return Value();
+}
+
 // The default onData: parse what arrived, or report failure.
 Value onData(Vm& vm, const Value& self, std::span<const Value> args)
 {
@@ -549,6 +564,7 @@ void installXml(Vm& vm)
             {"ignoreWhite", nullptr, Value(false)},
             {"status", nullptr, Value(0)},
         });
+    defineAccessor(vm, docProto, "loaded", getLoaded, setLoaded);
     vm.global()->put("XML", Value(static_cast<Object*>(docCtor)), PropFlag::DontEnum);
 }
 
