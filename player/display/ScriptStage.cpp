@@ -151,6 +151,11 @@ ClipObject* ScriptStage::makeObject(DisplayObject& object)
         object.object = vm_->makeClip(reinterpret_cast<std::uintptr_t>(&object));
         if (object.editText() != nullptr)
             textFieldMade(object);
+        // Buttons answer to Button.prototype, as it is when they are made.
+        if (object.character && std::holds_alternative<swf::DefineButton>(*object.character))
+            if (avm1::Object* button = vm_->getMember(Value(vm_->global()), "Button").asObject())
+                if (avm1::Object* proto = vm_->getMember(Value(button), "prototype").asObject())
+                    object.object->setProto(proto);
     }
     return object.object;
 }
@@ -484,6 +489,10 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
             const auto* button = object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
             if (taken || button == nullptr || object.parent == nullptr || object.parent->owner() == nullptr)
                 return;
+            // A hidden button, or one in a hidden clip, ignores its keys.
+            for (const DisplayObject* at = &object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
+                if (!at->placement.visible)
+                    return;
             for (const auto& action : button->actions)
                 if (action.keyCode != 0 && action.keyCode == code) {
                     push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
@@ -491,6 +500,21 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
                 }
         });
         runQueue();
+        // Enter or Space not taken by a button's key press clicks what has
+        // the focus, if it acts as a button.
+        constexpr int kEnterKey = 13, kSpaceKey = 32;
+        if (!taken && (keyCode == kEnterKey || keyCode == kSpaceKey)) {
+            Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+            Value focusPath = vm_->callMethod(selection, "getFocus", {});
+            DisplayObject* focused = focusPath.isString() && level(0) != nullptr
+                                         ? objectOf(vm_->resolveTarget(level(0), focusPath.asString()))
+                                         : nullptr;
+            if (focused != nullptr && focused->object != nullptr && isPointerTarget(*focused)) {
+                buttonTransition(*focused, swf::kOverUpToOverDown, swf::kEventPress, "onPress", 2);
+                buttonTransition(*focused, swf::kOverDownToOverUp, swf::kEventRelease, "onRelease", 3);
+                runQueue();
+            }
+        }
         // Tab moves the focus once everyone has heard of the key, unless a
         // button took it as its own key press; with Shift held it moves
         // backwards.

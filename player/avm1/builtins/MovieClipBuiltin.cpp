@@ -280,8 +280,7 @@ void installMovieClip(Vm& vm)
             {"getBytesLoaded", bytesOfMovie<true>},
             {"getBytesTotal", bytesOfMovie<false>},
             // A clip acting as a button reacts, with the hand pointer, unless told otherwise.
-            // Unlike the methods, 'enabled' shows in a for-in over any clip.
-            {"enabled", nullptr, Value(true), 0},
+            {"enabled", nullptr, Value(true)},
             {"useHandCursor", nullptr, Value(true)},
         });
     installDrawingMethods(vm, proto);
