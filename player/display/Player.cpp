@@ -69,6 +69,7 @@ void Player::tick()
     if (stage_->clock().isVirtual)
         stage_->clock().timerMs += frameMs();
     stage_->endFrame();
+    stage_->refreshPointer();
     if (++ticksSinceCollect_ >= 20) {
         ticksSinceCollect_ = 0;
         auto roots = stage_->liveObjects();
@@ -129,9 +130,9 @@ void Player::mouseMove(double x, double y)
     stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0);
 }
 
-void Player::mouseDown() { stage_->mouseButton(true); }
+void Player::mouseDown(MouseButton button) { stage_->mouseButton(true, button); }
 
-void Player::mouseUp() { stage_->mouseButton(false); }
+void Player::mouseUp(MouseButton button) { stage_->mouseButton(false, button); }
 
 void Player::keyDown(int keyCode, int charCode) { stage_->key(true, keyCode, charCode); }
 

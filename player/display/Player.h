@@ -78,8 +78,8 @@ public:
     void rewind();
     bool isPlaying() const;
     void mouseMove(double x, double y);
-    void mouseDown();
-    void mouseUp();
+    void mouseDown(MouseButton button = MouseButton::Left);
+    void mouseUp(MouseButton button = MouseButton::Left);
     void keyDown(int keyCode, int charCode);
     void keyUp(int keyCode, int charCode);
     // Text typed (UTF-8) and editing keys go to the focused input field;

@@ -158,6 +158,11 @@ ClipObject* ScriptStage::makeObject(DisplayObject& object)
         object.object = vm_->makeClip(reinterpret_cast<std::uintptr_t>(&object));
         if (object.editText() != nullptr)
             textFieldMade(object);
+        // Buttons answer to Button.prototype, as it is when they are made.
+        if (object.character && std::holds_alternative<swf::DefineButton>(*object.character))
+            if (avm1::Object* button = vm_->getMember(Value(vm_->global()), "Button").asObject())
+                if (avm1::Object* proto = vm_->getMember(Value(button), "prototype").asObject())
+                    object.object->setProto(proto);
     }
     return object.object;
 }
@@ -324,6 +329,8 @@ void ScriptStage::forgetPointer(const DisplayObject& object)
 {
     if (dragged_ == &object)
         dragged_ = nullptr;
+    if (dropOwner_ == &object)
+        dropOwner_ = nullptr;
     if (hovered_ == &object)
         hovered_ = nullptr;
     if (pressed_ == &object)
@@ -383,7 +390,9 @@ void ScriptStage::queueEnterFrame()
 void ScriptStage::dispatchToClips(std::uint32_t event, const char* handler)
 {
     walk(root_, [&](DisplayObject& object) {
-        if (object.clip && object.object)
+        // Buttons hear the pointer only through their own transitions.
+        bool button = object.character && std::holds_alternative<swf::DefineButton>(*object.character);
+        if (object.clip && object.object && !button)
             queueEvent(object, event, handler);
     });
     runQueue();
@@ -402,10 +411,11 @@ void ScriptStage::endFrame()
 void ScriptStage::mouseMove(double x, double y)
 {
     // A press or release reports where it happened; that is no movement.
-    if (x == mouseX_ && y == mouseY_)
+    if (pointerKnown_ && x == mouseX_ && y == mouseY_)
         return;
     mouseX_ = x;
     mouseY_ = y;
+    pointerKnown_ = true;
     if (dragged_ != nullptr && dragged_->parent != nullptr && dragged_->object != nullptr) {
         double lx = x, ly = y;
         if (DisplayObject* owner = dragged_->parent->owner(); owner && owner->object)
@@ -419,14 +429,22 @@ void ScriptStage::mouseMove(double x, double y)
     dispatchToClips(swf::kEventMouseMove, "onMouseMove");
 }
 
-void ScriptStage::mouseButton(bool down)
+void ScriptStage::mouseButton(bool down, MouseButton button)
 {
+    // Scripts see every button as a key; only the main one presses.
+    if (down)
+        pressKey(static_cast<int>(button));
+    else
+        keysDown_.erase(static_cast<int>(button));
+    if (button != MouseButton::Left)
+        return;
     mouseIsDown_ = down;
     // Every clip hears of the button first; what is under the pointer
     // reacts (onPress, onRelease) after them.
     if (down) {
         vm_->broadcast("Mouse", "onMouseDown");
         dispatchToClips(swf::kEventMouseDown, "onMouseDown");
+        clickFocus();
     } else {
         vm_->broadcast("Mouse", "onMouseUp");
         dispatchToClips(swf::kEventMouseUp, "onMouseUp");
@@ -434,28 +452,80 @@ void ScriptStage::mouseButton(bool down)
     updatePointer(down, !down);
 }
 
+namespace {
+
+// Button key press conditions name the editing and arrow keys by codes of
+// their own; printable keys by their character.
+int buttonKeyCode(int keyCode, int charCode)
+{
+    static constexpr std::pair<int, int> kSpecial[] = {
+        {37, 1}, {39, 2}, {36, 3}, {35, 4}, {45, 5}, {46, 6}, {8, 8},
+        {13, 13}, {38, 14}, {40, 15}, {33, 16}, {34, 17}, {9, 18}, {27, 19},
+    };
+    for (const auto& [key, code] : kSpecial)
+        if (key == keyCode)
+            return code;
+    return charCode >= 32 ? charCode : 0;
+}
+
+}  // namespace
+
+void ScriptStage::pressKey(int keyCode)
+{
+    // Every key, like a lock key, switches its toggle on each fresh press;
+    // a repeat while held does not.
+    if (keysDown_.insert(keyCode).second && !toggled_.erase(keyCode))
+        toggled_.insert(keyCode);
+}
+
 void ScriptStage::key(bool down, int keyCode, int charCode)
 {
     if (down) {
-        keysDown_.insert(keyCode);
+        pressKey(keyCode);
         lastKeyCode_ = keyCode;
         lastKeyAscii_ = charCode;
-        vm_->broadcast("Key", "onKeyDown");
+        // Clips first, then the focused object, then the Key listeners.
         dispatchToClips(swf::kEventKeyDown, nullptr);
-        // Buttons listening for this key press run their actions.
-        int code = charCode != 0 ? charCode : keyCode;
+        focusHearsKey("onKeyDown");
+        vm_->broadcast("Key", "onKeyDown");
+        // The first button listening for this key press runs its actions;
+        // the others sharing the key do not.
+        int code = buttonKeyCode(keyCode, charCode);
+        bool taken = false;
         walk(root_, [&](DisplayObject& object) {
             const auto* button = object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
-            if (button == nullptr || object.parent == nullptr || object.parent->owner() == nullptr)
+            if (taken || button == nullptr || object.parent == nullptr || object.parent->owner() == nullptr)
                 return;
+            // A hidden button, or one in a hidden clip, ignores its keys.
+            for (const DisplayObject* at = &object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
+                if (!at->placement.visible)
+                    return;
             for (const auto& action : button->actions)
-                if (action.keyCode != 0 && action.keyCode == code)
+                if (action.keyCode != 0 && action.keyCode == code) {
                     push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
+                    taken = true;
+                }
         });
         runQueue();
-        // Tab moves the focus once everyone has heard of the key; with
-        // Shift held it moves backwards.
-        if (keyCode == kTabKey) {
+        // Enter or Space not taken by a button's key press clicks what has
+        // the focus, if it acts as a button.
+        constexpr int kEnterKey = 13, kSpaceKey = 32;
+        if (!taken && (keyCode == kEnterKey || keyCode == kSpaceKey)) {
+            Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+            Value focusPath = vm_->callMethod(selection, "getFocus", {});
+            DisplayObject* focused = focusPath.isString() && level(0) != nullptr
+                                         ? objectOf(vm_->resolveTarget(level(0), focusPath.asString()))
+                                         : nullptr;
+            if (focused != nullptr && focused->object != nullptr && isPointerTarget(*focused)) {
+                buttonTransition(*focused, swf::kOverUpToOverDown, swf::kEventPress, "onPress", 2);
+                buttonTransition(*focused, swf::kOverDownToOverUp, swf::kEventRelease, "onRelease", 3);
+                runQueue();
+            }
+        }
+        // Tab moves the focus once everyone has heard of the key, unless a
+        // button took it as its own key press; with Shift held it moves
+        // backwards.
+        if (keyCode == kTabKey && !taken) {
             tabFocus(keysDown_.count(kShiftKey) != 0);
             runQueue();
         }
@@ -463,9 +533,25 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
         keysDown_.erase(keyCode);
         lastKeyCode_ = keyCode;
         lastKeyAscii_ = charCode;
-        vm_->broadcast("Key", "onKeyUp");
         dispatchToClips(swf::kEventKeyUp, nullptr);
+        focusHearsKey("onKeyUp");
+        vm_->broadcast("Key", "onKeyUp");
     }
+}
+
+void ScriptStage::focusHearsKey(const char* handler)
+{
+    // The button or clip holding the focus hears the key through its own
+    // handler; a text field does not.
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focusPath = vm_->callMethod(selection, "getFocus", {});
+    if (!focusPath.isString() || level(0) == nullptr)
+        return;
+    DisplayObject* focused = objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+    if (focused == nullptr || focused->object == nullptr || !focused->clip)
+        return;
+    push(kNormal, {focused->object, {}, nullptr, handler, false, nullptr});
+    runQueue();
 }
 
 std::uintptr_t ScriptStage::soundOwner(ClipObject* clip)
@@ -803,7 +889,11 @@ void ScriptStage::startDrag(ClipObject* clip, bool lockCenter)
     dragOffsetY_ = object->placement.matrix.ty / 20.0 - ly;
 }
 
-void ScriptStage::stopDrag() { dragged_ = nullptr; }
+void ScriptStage::stopDrag()
+{
+    updateDropTarget();
+    dragged_ = nullptr;
+}
 
 ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& exportName,
                                      const std::string& childName, int depth, avm1::Object* init)

@@ -17,6 +17,7 @@
 #include "player/avm1/Vm.h"
 #include "player/display/DisplayObject.h"
 #include "player/display/FieldEditor.h"
+#include "player/display/MouseButton.h"
 #include "player/display/PlayerContext.h"
 #include "player/display/RenderQuality.h"
 #include "player/swf/Timeline.h"
@@ -85,7 +86,9 @@ public:
 
     // ---- input, in stage pixels
     void mouseMove(double x, double y);
-    void mouseButton(bool down);
+    void mouseButton(bool down, MouseButton button = MouseButton::Left);
+    // After each frame: the pointer, though still, may be over something else.
+    void refreshPointer();
     void key(bool down, int keyCode, int charCode);
     void typeText(std::u32string_view text);
     void editText(TextControl key);
@@ -169,6 +172,7 @@ public:
     std::uintptr_t soundOwner(avm1::ClipObject* clip) override;
     void setSoundControl(avm1::SoundControl* control) { soundControl_ = control; }
     bool keyIsDown(int keyCode) override;
+    bool keyIsToggled(int keyCode) override { return toggled_.count(keyCode) != 0; }
     int lastKeyCode() override { return lastKeyCode_; }
     int lastKeyAscii() override { return lastKeyAscii_; }
     double stageWidth() override;
@@ -285,6 +289,12 @@ private:
     DisplayObject* pointerTarget();
     bool isPointerTarget(DisplayObject& object);
     bool hits(DisplayObject& object, double x, double y);
+    bool pointerEnabled(DisplayObject& object);
+    // The topmost thing under the pointer a drag would land on, leaving out
+    // the dragged object; _droptarget reports the last one found.
+    DisplayObject* dropTargetIn(DisplayObject& from, const DisplayObject* skip, int depth);
+    void updateDropTarget();
+    avm1::Value dropTargetOf(const DisplayObject& object);
     void buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,
                           const char* handler, int soundTransition);
     void updatePointer(bool pressed, bool released);
@@ -312,8 +322,11 @@ private:
     bool dragLockCenter_ = false;
     double dragOffsetX_ = 0.0;
     double dragOffsetY_ = 0.0;
+    const DisplayObject* dropOwner_ = nullptr;
+    std::string dropTarget_;
     double mouseX_ = 0.0;
     double mouseY_ = 0.0;
+    bool pointerKnown_ = false;  // the pointer has been on the stage
     bool running_ = false;
     avm1::SoundControl* soundControl_ = nullptr;
     // The class registered for a character id, and the call that runs it.
@@ -321,6 +334,9 @@ private:
     void construct(avm1::ClipObject* clip, avm1::Object* constructor);
     std::map<std::string, avm1::Object*> classes_;
     std::set<int> keysDown_;
+    std::set<int> toggled_;  // keys pressed an odd number of times
+    void pressKey(int keyCode);
+    void focusHearsKey(const char* handler);
     bool mouseIsDown_ = false;
     DisplayObject* hovered_ = nullptr;  // pointer over it (button or clip with mouse handlers)
     DisplayObject* pressed_ = nullptr;  // pressed on it, button still down
@@ -333,6 +349,9 @@ private:
     int soundBufTime_ = 5;
     // The input field with the focus, if the focus is on one.
     DisplayObject* focusedInputField();
+    // The topmost input or selectable field under the pointer.
+    DisplayObject* clickableFieldIn(DisplayObject& from, int depth);
+    void clickFocus();
     void fieldEdited(DisplayObject& field);
 };
 

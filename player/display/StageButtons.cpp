@@ -142,7 +142,29 @@ bool ScriptStage::hits(DisplayObject& object, double x, double y)
         }
         return false;
     }
+    // A clip named as the hit area stands in for the object's own shapes.
+    Value area = vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), "hitArea");
+    if (avm1::Object* o = area.asObject(); o && o->kind() == avm1::ObjectKind::Clip && o != object.object)
+        return hitTestPoint(static_cast<avm1::ClipObject*>(o), x, y, true);
     return hitTestPoint(object.object, x, y, true);
+}
+
+bool ScriptStage::pointerEnabled(DisplayObject& object)
+{
+    // Only a value set to something false disables: a deleted or undefined
+    // 'enabled' leaves the object reacting.
+    if (object.object == nullptr)
+        return true;
+    Value enabled = vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), "enabled");
+    return enabled.isUndefined() || vm_->toBoolean(enabled);
+}
+
+void ScriptStage::refreshPointer()
+{
+    // What moves, appears or hides under a still pointer rolls over and out
+    // as if the pointer had moved.
+    if (pointerKnown_)
+        updatePointer(false, false);
 }
 
 DisplayObject* ScriptStage::pointerTarget()
@@ -165,6 +187,9 @@ DisplayObject* ScriptStage::pointerTarget()
 void ScriptStage::buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,
                                    const char* handler, int soundTransition)
 {
+    // A disabled object hears nothing from the pointer.
+    if (!pointerEnabled(target))
+        return;
     if (const swf::DefineButton* button = buttonOf(target)) {
         if (soundTransition >= 0 && context_.sounds)
             context_.sounds->buttonTransition(*button, soundTransition);
@@ -190,6 +215,10 @@ bool ScriptStage::tracksAsMenu(DisplayObject& object)
 void ScriptStage::updatePointer(bool pressed, bool released)
 {
     DisplayObject* over = pointerTarget();
+    // A disabled object the pointer is already over keeps it; one the
+    // pointer comes to is as if not there, until it is enabled again.
+    if (over != nullptr && over != hovered_ && !pointerEnabled(*over))
+        over = nullptr;
     if (pressed_ != nullptr) {
         // The button is held: only the pressed target reacts.
         DisplayObject& target = *pressed_;
@@ -231,6 +260,8 @@ void ScriptStage::updatePointer(bool pressed, bool released)
         if (!released)
             return;
         over = pointerTarget();
+        if (over != nullptr && over != hovered_ && !pointerEnabled(*over))
+            over = nullptr;
     }
     if (over != hovered_) {
         if (hovered_ != nullptr) {
@@ -245,12 +276,72 @@ void ScriptStage::updatePointer(bool pressed, bool released)
             buttonTransition(*over, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
         }
     }
-    if (pressed && hovered_ != nullptr) {
+    if (pressed && hovered_ != nullptr && pointerEnabled(*hovered_)) {
         pressed_ = hovered_;
         showButtonState(*pressed_, ButtonVisual::Down);
         buttonTransition(*pressed_, swf::kOverUpToOverDown, swf::kEventPress, "onPress", 2);
     }
     runQueue();
+}
+
+DisplayObject* ScriptStage::dropTargetIn(DisplayObject& from, const DisplayObject* skip, int depth)
+{
+    if (&from == skip || !from.placement.visible || depth > 64)
+        return nullptr;
+    if (from.clip && buttonOf(from) == nullptr) {
+        auto& list = from.clip->displayList();
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (DisplayObject* found = dropTargetIn(it->second, skip, depth + 1))
+                return found;
+        // Under its children, what a script drew in the clip.
+        auto drawn = from.clip->drawing().bounds();
+        if (!drawn || from.object == nullptr)
+            return nullptr;
+        double px = mouseX_, py = mouseY_;
+        globalToLocal(from.object, px, py);
+        return insideRect(*drawn, px * 20.0, py * 20.0) ? &from : nullptr;
+    }
+    if (buttonOf(from) != nullptr)
+        return hits(from, mouseX_, mouseY_) ? &from : nullptr;
+    // A shape or text: what it is dropped on is the clip holding it.
+    if (from.parent == nullptr || from.character == nullptr)
+        return nullptr;
+    DisplayObject* holder = from.parent->owner();
+    if (holder == nullptr || holder->object == nullptr)
+        return nullptr;
+    double px = mouseX_, py = mouseY_;
+    globalToLocal(holder->object, px, py);
+    swf::Matrix inv = from.placement.matrix.inverted();
+    px *= 20.0;
+    py *= 20.0;
+    if (!characterHit(from.character, context_.dictionary, inv.a * px + inv.c * py + inv.tx,
+                      inv.b * px + inv.d * py + inv.ty, 0))
+        return nullptr;
+    return holder;
+}
+
+void ScriptStage::updateDropTarget()
+{
+    if (dragged_ == nullptr)
+        return;
+    dropOwner_ = dragged_;
+    dropTarget_.clear();
+    // Higher levels lie on top of lower ones.
+    DisplayObject* found = nullptr;
+    for (auto it = levels_.rbegin(); it != levels_.rend() && found == nullptr; ++it)
+        if (it->second && it->second.get() != &root_)
+            found = dropTargetIn(*it->second, dragged_, 0);
+    if (found == nullptr)
+        found = dropTargetIn(root_, dragged_, 0);
+    if (found != nullptr && found->parent != nullptr && found->object != nullptr)
+        dropTarget_ = vm_->targetPath(found->object, true);
+}
+
+avm1::Value ScriptStage::dropTargetOf(const DisplayObject& object)
+{
+    if (&object == dragged_)
+        updateDropTarget();
+    return Value(&object == dropOwner_ ? dropTarget_ : std::string());
 }
 
 bool ScriptStage::isButton(avm1::ClipObject* clip)

@@ -215,7 +215,7 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
         return Value(quality_ == Quality::Low ? 0 : quality_ == Quality::Best ? 2 : 1);
     case ClipProperty::FocusRect: return vm.version() >= 6 ? Value(focusRect_) : Value(focusRect_ ? 1 : 0);
     case ClipProperty::SoundBufTime: return Value(soundBufTime_);
-    case ClipProperty::DropTarget: return Value(std::string(""));
+    case ClipProperty::DropTarget: return dropTargetOf(*object);
     case ClipProperty::XMouse:
     case ClipProperty::YMouse: {
         double x = mouseX_, y = mouseY_;

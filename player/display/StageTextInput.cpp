@@ -20,6 +20,48 @@ DisplayObject* ScriptStage::focusedInputField()
     return object;
 }
 
+DisplayObject* ScriptStage::clickableFieldIn(DisplayObject& from, int depth)
+{
+    if (!from.placement.visible || depth > 64)
+        return nullptr;
+    if (from.clip) {
+        if (from.character && std::holds_alternative<swf::DefineButton>(*from.character))
+            return nullptr;
+        auto& list = from.clip->displayList();
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (DisplayObject* found = clickableFieldIn(it->second, depth + 1))
+                return found;
+        return nullptr;
+    }
+    if (from.editText() == nullptr || makeObject(from) == nullptr)
+        return nullptr;
+    const TextFieldState& state = fieldState(from);
+    if (!state.input && !state.selectable)
+        return nullptr;
+    return hitTestPoint(from.object, mouseX_, mouseY_, true) ? &from : nullptr;
+}
+
+void ScriptStage::clickFocus()
+{
+    // A click puts the focus on the field clicked, or takes it from where it
+    // was when it lands anywhere else.
+    DisplayObject* field = clickableFieldIn(root_, 0);
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focusPath = vm_->callMethod(selection, "getFocus", {});
+    if (field == nullptr) {
+        if (focusPath.isNullish())
+            return;
+        Value none = Value::null();
+        vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+    } else {
+        if (focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))
+            return;
+        Value target(static_cast<avm1::Object*>(field->object));
+        vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
+    }
+    runQueue();
+}
+
 // The text changed by typing: the field shows it, its variable follows,
 // and the field and its listeners hear of it.
 void ScriptStage::fieldEdited(DisplayObject& field)

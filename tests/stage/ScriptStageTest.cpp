@@ -893,3 +893,130 @@ TEST(ScriptStage, BlendModeTakesNamesNumbersOrNothing)
         EXPECT_EQ(played->lines.back(), c.read) << c.value;
     }
 }
+
+namespace {
+
+// A sprite holding the 10 x 20 pixel box, placed at 100, 100 as "clip"
+// with the given clip actions.
+void placeBoxClip(swf::TagWriter& tags, const std::vector<swf::ClipAction>& handlers)
+{
+    tags.defineShape(box(1));
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    swf::PlaceObject p = place(1, 2, "clip");
+    p.matrix = swf::Matrix{1, 0, 0, 1, 2000, 2000};
+    if (!handlers.empty())
+        p.clipActions = swf::encodeClipActions(handlers, 8);
+    tags.placeObject(p);
+}
+
+}  // namespace
+
+// A disabled clip hears nothing from the pointer and keeps it while it is
+// over it; enabled again, or hidden, under a still pointer it rolls over
+// or out at the end of the frame. Only the main button presses.
+TEST(ScriptStage, APointerSkipsADisabledClipAndSeesChangesUnderAStillPointer)
+{
+    swf::TagWriter tags;
+    placeBoxClip(tags, {
+                           {swf::kEventRollOver, 0, assemble(traceOf("over"))},
+                           {swf::kEventRollOut, 0, assemble(traceOf("out"))},
+                           {swf::kEventPress, 0, assemble(traceOf("press") + "Push \"enabled\", false\nSetVariable\n")},
+                       });
+    tags.showFrame();
+    tags.doAction(script("Push \"clip\"\nGetVariable\nPush \"enabled\", true\nSetMember\n"));
+    tags.showFrame();
+    tags.doAction(script("Push \"clip\"\nGetVariable\nPush \"_visible\", false\nSetMember\nStop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.mouseMove(105, 110);
+    player.mouseDown(display::MouseButton::Middle);
+    player.mouseUp(display::MouseButton::Middle);
+    player.mouseDown();
+    player.mouseUp();
+    player.mouseMove(300, 300);
+    player.mouseMove(105, 110);
+    EXPECT_EQ(played->lines, (Lines{"over", "press"}));
+    ticks(*played, 1);  // enabled again
+    ticks(*played, 1);  // hidden
+    EXPECT_EQ(played->lines, (Lines{"over", "press", "over", "out"}));
+}
+
+// Each fresh press of a key switches its toggle, a repeat does not; mouse
+// buttons are keys too.
+TEST(ScriptStage, KeysToggleOnEachPressAndMouseButtonsCountAsKeys)
+{
+    swf::TagWriter tags;
+    std::string report = "Push 65, 1, \"Key\"\nGetVariable\nPush \"isToggled\"\nCallMethod\nTrace\n"
+                         "Push 4, 1, \"Key\"\nGetVariable\nPush \"isDown\"\nCallMethod\nTrace\n";
+    placeBoxClip(tags, {{swf::kEventKeyDown, 0, assemble(report)}});
+    tags.doAction(script("Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.keyDown('A', 'a');
+    player.keyUp('A', 'a');
+    player.mouseDown(display::MouseButton::Middle);
+    player.keyDown('A', 'a');
+    player.keyDown('A', 'a');  // held: a repeat
+    EXPECT_EQ(played->lines, (Lines{"true", "false", "false", "true", "false", "true"}));
+}
+
+// _droptarget names the clip under the pointer while dragging, leaving out
+// the dragged clip, in slash syntax; over nothing it is empty.
+TEST(ScriptStage, TheDropTargetIsTheClipUnderTheDraggedOne)
+{
+    swf::TagWriter tags;
+    placeBoxClip(tags, {});
+    swf::PlaceObject dragged = place(2, 2, "drag");
+    tags.placeObject(dragged);
+    tags.doAction(script("Push 0, \"drag\"\nGetVariable\nPush \"startDrag\"\nCallMethod\nPop\n"));
+    tags.showFrame();
+    std::string report = "Push \"drag\"\nGetVariable\nPush \"_droptarget\"\nGetMember\nTrace\n";
+    tags.doAction(script(report));
+    tags.showFrame();
+    tags.doAction(script(report + "Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.mouseMove(105, 110);
+    ticks(*played, 1);
+    player.mouseMove(300, 300);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"/clip", ""}));
+}
+
+// Of the buttons sharing a key press only one runs it; Tab is known to them
+// by its own code, and a button taking it keeps the focus where it is.
+TEST(ScriptStage, OnlyOneButtonRunsAKeyPressAndTabHasItsOwnCode)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    swf::DefineButton button;
+    button.id = 2;
+    swf::ButtonRecord record;
+    record.states = swf::kButtonUp | swf::kButtonHitTest;
+    record.characterId = 1;
+    record.depth = 1;
+    button.records.push_back(record);
+    button.actions.push_back({0, 'k', assemble(traceOf("key k"))});
+    button.actions.push_back({0, 18, assemble(traceOf("tab"))});
+    button.actions.push_back({0, 9, assemble(traceOf("char 9"))});
+    tags.defineButton(button);
+    tags.placeObject(place(1, 2, "one"));
+    tags.placeObject(place(2, 2, "two"));
+    tags.doAction(script("Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.keyDown('K', 'k');
+    player.keyDown(9, 0);
+    EXPECT_EQ(played->lines, (Lines{"key k", "tab"}));
+}

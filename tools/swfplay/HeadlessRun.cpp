@@ -69,11 +69,11 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
             case Type::MouseMove: player.mouseMove(event.x, event.y); break;
             case Type::MouseDown:
                 player.mouseMove(event.x, event.y);
-                player.mouseDown();
+                player.mouseDown(event.button);
                 break;
             case Type::MouseUp:
                 player.mouseMove(event.x, event.y);
-                player.mouseUp();
+                player.mouseUp(event.button);
                 break;
             case Type::KeyDown: player.keyDown(event.keyCode, event.charCode); break;
             case Type::KeyUp: player.keyUp(event.keyCode, event.charCode); break;

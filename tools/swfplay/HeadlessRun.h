@@ -28,6 +28,7 @@ struct InputEvent {
     double y = 0.0;
     int keyCode = 0;
     int charCode = 0;
+    player::display::MouseButton button = player::display::MouseButton::Left;
     std::string text;  // typed or clipboard text (UTF-8)
     player::display::TextControl control = player::display::TextControl::MoveRight;
 };

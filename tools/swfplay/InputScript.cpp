@@ -222,6 +222,14 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
             event.x = pos->items[0].number;
             event.y = pos->items[1].number;
         }
+        if (const Json* btn = item.member("btn"); btn && btn->kind == Json::Kind::String) {
+            using player::display::MouseButton;
+            static const std::map<std::string, MouseButton> kButtons = {
+                {"Left", MouseButton::Left}, {"Right", MouseButton::Right}, {"Middle", MouseButton::Middle}};
+            auto named = kButtons.find(btn->text);
+            if (named != kButtons.end())
+                event.button = named->second;
+        }
         if (const Json* typed = item.member("codepoint"); typed && typed->kind == Json::Kind::String)
             event.text = typed->text;
         if (const Json* text = item.member("text"); text && text->kind == Json::Kind::String)
