@@ -157,8 +157,10 @@ void MovieClip::runFrame(int index, FrameMode mode)
         if (const auto* placeTag = std::get_if<swf::PlaceObject>(&tag)) {
             place(*placeTag, {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(i)}, scripts);
         } else if (const auto* removeTag = std::get_if<swf::RemoveObject>(&tag)) {
+            // Whatever sits at the depth goes, even a clip a script swapped
+            // there; only clips scripts made are out of the timeline's reach.
             auto it = list_.find(removeTag->depth);
-            if (it != list_.end() && !it->second.scriptCreated)
+            if (it != list_.end() && !it->second.madeByScript)
                 erase(it);
         } else if (const auto* background = std::get_if<swf::SetBackgroundColor>(&tag)) {
             if (nesting_ == 0)

@@ -31,8 +31,11 @@ public:
         // A ray to the right of the point: each crossing counts +1 going down,
         // -1 going up, for the fill on the edge's right, the other way for the
         // fill on its left.
-        bool down = y0 <= y_ && y_ < y1;
-        bool up = y1 <= y_ && y_ < y0;
+        // Half-open the other way from the usual: a point on a shape's top
+        // edge is outside, one on its bottom edge too (as the x test below
+        // leaves out the right edge).
+        bool down = y0 < y_ && y_ <= y1;
+        bool up = y1 < y_ && y_ <= y0;
         if (!down && !up)
             return;
         double at = x0 + (y_ - y0) * (x1 - x0) / (y1 - y0);

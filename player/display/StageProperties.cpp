@@ -442,13 +442,23 @@ bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeF
         DisplayObject* object = objectOf(clip);
         if (object == nullptr)
             return false;
-        swf::Matrix m = toWorld(*object).inverted();
+        // The point is in the coordinates of the level's root, as placed
+        // before any transform a script gave that root.
+        swf::Matrix m = toStage(*object).inverted();
         double wx = x * kTwips, wy = y * kTwips;
         return coversPoint(*object, context_.dictionary, m.a * wx + m.c * wy + m.tx, m.b * wx + m.d * wy + m.ty);
     }
     double b[4];
     if (!bounds(clip, nullptr, b) || b[0] == 6710886.35)
         return false;
+    // The bounds are in the window's space: the point, given in the root's,
+    // goes there through the root's own transform.
+    if (DisplayObject* object = objectOf(clip)) {
+        swf::Matrix root = toWorld(*object) * toStage(*object).inverted();
+        double px = x * kTwips, py = y * kTwips;
+        x = (root.a * px + root.c * py + root.tx) / kTwips;
+        y = (root.b * px + root.d * py + root.ty) / kTwips;
+    }
     return x >= b[0] && x <= b[1] && y >= b[2] && y <= b[3];
 }
 
