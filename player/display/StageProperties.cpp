@@ -19,6 +19,8 @@ using avm1::Value;
 namespace {
 
 constexpr double kTwips = 20.0;
+// What an empty clip measures, in twips, on every side.
+constexpr double kEmptyBoundsTwips = 134217727.0;
 
 struct Box {
     double xMin = std::numeric_limits<double>::infinity();
@@ -400,11 +402,17 @@ bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])
     swf::Matrix m = space ? toStage(*object) : toWorld(*object);
     if (DisplayObject* target = objectOf(space))
         m = toStage(*target).inverted() * m;
+    if (space != nullptr && swfVersionOf(space) >= 8)
+        laterBoundsSeen_ = true;
     Box box;
     box.add(localBox(*object, context_.dictionary), m);
     if (box.empty()) {
-        // The old player answered 6710886.35 for clips with nothing in them.
-        out[0] = out[1] = out[2] = out[3] = 6710886.35;
+        // Clips with nothing in them answer the largest twips value. Taken
+        // into another space once movies of version 8 play, it goes through
+        // single precision on the way and comes out one twip larger.
+        bool rounded = space != clip && (laterBoundsSeen_ || vm_->version() >= 8);
+        out[0] = out[1] = out[2] = out[3] =
+            rounded ? static_cast<double>(static_cast<float>(kEmptyBoundsTwips)) / kTwips : kEmptyBoundsTwips / kTwips;
         return true;
     }
     out[0] = box.xMin / kTwips;
@@ -449,7 +457,7 @@ bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeF
         return coversPoint(*object, context_.dictionary, m.a * wx + m.c * wy + m.tx, m.b * wx + m.d * wy + m.ty);
     }
     double b[4];
-    if (!bounds(clip, nullptr, b) || b[0] == 6710886.35)
+    if (!bounds(clip, nullptr, b) || b[0] >= kEmptyBoundsTwips / kTwips)
         return false;
     // The bounds are in the window's space: the point, given in the root's,
     // goes there through the root's own transform.
