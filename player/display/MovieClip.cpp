@@ -146,13 +146,21 @@ void MovieClip::runFrame(int index, FrameMode mode)
     const auto& frame = timeline_.frames[static_cast<std::size_t>(index)];
     const bool scripts = mode == FrameMode::Scripts;
     current_ = index + 1;
+    // Init scripts of a frame come before its placements wherever their
+    // tags sit, so the classes they register are there for the clips placed.
+    if (context_.stage)
+        for (const auto& tag : frame.tags)
+            if (const auto* init = std::get_if<swf::DoInitAction>(&tag))
+                context_.stage->queueInitActions(*this, *init);
     for (std::size_t i = 0; i < frame.tags.size(); ++i) {
         const auto& tag = frame.tags[i];
         if (const auto* placeTag = std::get_if<swf::PlaceObject>(&tag)) {
             place(*placeTag, {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(i)}, scripts);
         } else if (const auto* removeTag = std::get_if<swf::RemoveObject>(&tag)) {
+            // Whatever sits at the depth goes, even a clip a script swapped
+            // there; only clips scripts made are out of the timeline's reach.
             auto it = list_.find(removeTag->depth);
-            if (it != list_.end() && !it->second.scriptCreated)
+            if (it != list_.end() && !it->second.madeByScript)
                 erase(it);
         } else if (const auto* background = std::get_if<swf::SetBackgroundColor>(&tag)) {
             if (nesting_ == 0)
@@ -160,10 +168,6 @@ void MovieClip::runFrame(int index, FrameMode mode)
         } else if (const auto* action = std::get_if<swf::DoAction>(&tag)) {
             if (scripts && context_.stage)
                 context_.stage->queueActions(*this, action->actions);
-        } else if (const auto* init = std::get_if<swf::DoInitAction>(&tag)) {
-            // Init scripts run once per sprite even when their frame is skipped.
-            if (context_.stage)
-                context_.stage->queueInitActions(*this, *init);
         } else if (scripts && context_.sounds) {
             if (const auto* start = std::get_if<swf::StartSound>(&tag))
                 context_.sounds->startSound(*start, this);

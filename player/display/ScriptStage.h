@@ -347,6 +347,10 @@ private:
     Quality quality_ = Quality::High;
     bool focusRect_ = true;
     int soundBufTime_ = 5;
+    // A movie of version 8 on asked for bounds in its space: from then on,
+    // bounds of empty clips taken into another space come out rounded as
+    // the newer player rounds them, for every movie of the player.
+    bool laterBoundsSeen_ = false;
     // The input field with the focus, if the focus is on one.
     DisplayObject* focusedInputField();
     // The topmost input or selectable field under the pointer.

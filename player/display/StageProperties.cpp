@@ -8,6 +8,7 @@
 #include "player/avm1/NumberText.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
+#include "player/display/ShapeHitTest.h"
 
 namespace player::display {
 
@@ -18,6 +19,8 @@ using avm1::Value;
 namespace {
 
 constexpr double kTwips = 20.0;
+// What an empty clip measures, in twips, on every side.
+constexpr double kEmptyBoundsTwips = 134217727.0;
 
 struct Box {
     double xMin = std::numeric_limits<double>::infinity();
@@ -94,6 +97,32 @@ Box localBox(const DisplayObject& object, const Dictionary& dictionary, int dept
     return box;
 }
 
+// Whether the object's outline covers a point of its own space (twips).
+// Text and buttons count by their boxes.
+bool coversPoint(const DisplayObject& object, const Dictionary& dictionary, double x, double y, int depth = 0)
+{
+    if (depth > 64)
+        return false;
+    if (object.clip) {
+        if (!object.clip->drawing().empty() && shapeContains(object.clip->drawing().shape(), x, y, false))
+            return true;
+        for (const auto& [key, child] : object.clip->displayList()) {
+            // Masks and hidden parts are not hit; the object asked about
+            // answers even when hidden itself.
+            if (child.placement.clipDepth != 0 || !child.placement.visible)
+                continue;
+            swf::Matrix m = child.placement.matrix.inverted();
+            if (coversPoint(child, dictionary, m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty, depth + 1))
+                return true;
+        }
+        return false;
+    }
+    if (const auto* shape = std::get_if<swf::DefineShape>(object.character))
+        return shapeContains(shape->shape, x, y, shape->usesFillWindingRule);
+    Box box = localBox(object, dictionary, depth);
+    return !box.empty() && x >= box.xMin && x <= box.xMax && y >= box.yMin && y <= box.yMax;
+}
+
 // From the object's space to the stage (twips).
 swf::Matrix toStage(const DisplayObject& object)
 {
@@ -105,6 +134,16 @@ swf::Matrix toStage(const DisplayObject& object)
         m = owner->placement.matrix * m;
     }
     return m;
+}
+
+// From the object's space to the window: the stage transform and the
+// transform a script gave the level's root.
+swf::Matrix toWorld(const DisplayObject& object)
+{
+    const DisplayObject* root = &object;
+    while (root->parent && root->parent->owner())
+        root = root->parent->owner();
+    return root->parent == nullptr ? root->placement.matrix * toStage(object) : toStage(object);
 }
 
 void ensureTransform(DisplayObject& object)
@@ -375,14 +414,21 @@ bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])
     DisplayObject* object = objectOf(clip);
     if (object == nullptr)
         return false;
-    swf::Matrix m = toStage(*object);
+    // Without a space, the window's: hit tests compare there.
+    swf::Matrix m = space ? toStage(*object) : toWorld(*object);
     if (DisplayObject* target = objectOf(space))
         m = toStage(*target).inverted() * m;
+    if (space != nullptr && swfVersionOf(space) >= 8)
+        laterBoundsSeen_ = true;
     Box box;
     box.add(localBox(*object, context_.dictionary), m);
     if (box.empty()) {
-        // The old player answered 6710886.35 for clips with nothing in them.
-        out[0] = out[1] = out[2] = out[3] = 6710886.35;
+        // Clips with nothing in them answer the largest twips value. Taken
+        // into another space once movies of version 8 play, it goes through
+        // single precision on the way and comes out one twip larger.
+        bool rounded = space != clip && (laterBoundsSeen_ || vm_->version() >= 8);
+        out[0] = out[1] = out[2] = out[3] =
+            rounded ? static_cast<double>(static_cast<float>(kEmptyBoundsTwips)) / kTwips : kEmptyBoundsTwips / kTwips;
         return true;
     }
     out[0] = box.xMin / kTwips;
@@ -416,11 +462,27 @@ void ScriptStage::globalToLocal(ClipObject* clip, double& x, double& y)
 
 bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeFlag)
 {
-    // Shapes are tested by their bounds; the outline test is not done here.
-    (void)shapeFlag;
+    if (shapeFlag) {
+        DisplayObject* object = objectOf(clip);
+        if (object == nullptr)
+            return false;
+        // The point is in the coordinates of the level's root, as placed
+        // before any transform a script gave that root.
+        swf::Matrix m = toStage(*object).inverted();
+        double wx = x * kTwips, wy = y * kTwips;
+        return coversPoint(*object, context_.dictionary, m.a * wx + m.c * wy + m.tx, m.b * wx + m.d * wy + m.ty);
+    }
     double b[4];
-    if (!bounds(clip, nullptr, b) || b[0] == 6710886.35)
+    if (!bounds(clip, nullptr, b) || b[0] >= kEmptyBoundsTwips / kTwips)
         return false;
+    // The bounds are in the window's space: the point, given in the root's,
+    // goes there through the root's own transform.
+    if (DisplayObject* object = objectOf(clip)) {
+        swf::Matrix root = toWorld(*object) * toStage(*object).inverted();
+        double px = x * kTwips, py = y * kTwips;
+        x = (root.a * px + root.c * py + root.tx) / kTwips;
+        y = (root.b * px + root.d * py + root.ty) / kTwips;
+    }
     return x >= b[0] && x <= b[1] && y >= b[2] && y <= b[3];
 }
 

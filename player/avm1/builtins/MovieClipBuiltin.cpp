@@ -203,7 +203,9 @@ Value hitTest(Vm& vm, const Value& self, std::span<const Value> args)
         return Value(vm.host().hitTestPoint(clip, x, y, vm.toBoolean(arg(args, 2))));
     }
     ClipObject* other = clipOf(args[0]);
-    if (!other && args[0].isString()) other = vm.resolveTarget(clip, args[0].asString());
+    // An empty path names no clip here, not the clip itself.
+    if (!other && args[0].isString() && !args[0].asString().empty())
+        other = vm.resolveTarget(clip, args[0].asString());
     if (!other) return Value(false);
     double a[4], b[4];
     if (!vm.host().bounds(clip, nullptr, a) || !vm.host().bounds(other, nullptr, b)) return Value(false);
