@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/ArraySort.h"
 #include "player/avm1/builtins/Builtins.h"
 #include "player/avm1/builtins/CaseTable.h"
 
@@ -232,11 +233,10 @@ Value sortWith(Vm& vm, const Value& self, int flags, Compare cmp)
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     bool duplicate = false;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+    oldPlayerQuickSort(order, [&](std::size_t l, std::size_t r) {
         int c = cmp(items[l], items[r]);
         if (c == 0) duplicate = true;
-        if (flags & SortFlag::Descending) c = -c;
-        return c < 0;
+        return (flags & SortFlag::Descending) ? -c : c;
     });
     if ((flags & SortFlag::UniqueSort) && duplicate) return Value(0.0);
     if (flags & SortFlag::ReturnIndexedArray) {
