@@ -10,14 +10,16 @@ bool startLoad(Vm& vm, const Value& target, const Value& url)
     Object* o = target.asObject();
     if (!o || url.isUndefined()) return false;
     vm.setMember(target, "loaded", Value(false));
-    o->put("_bytesLoaded", Value(0), PropFlag::DontEnum);
-    o->put("_bytesTotal", Value(), PropFlag::DontEnum);
+    // The counts are the player's own: a script cannot delete them, and
+    // they show the size only once the data is handed over.
+    constexpr std::uint32_t kCountFlags = PropFlag::DontEnum | PropFlag::DontDelete;
+    o->put("_bytesLoaded", Value(0), kCountFlags);
+    o->put("_bytesTotal", Value(), kCountFlags);
     std::string text;
     if (vm.host().loadText(vm.toString(url), text)) {
         auto size = static_cast<double>(text.size());
-        o->put("_bytesLoaded", Value(size), PropFlag::DontEnum);
-        o->put("_bytesTotal", Value(size), PropFlag::DontEnum);
-        vm.defer(target, "onData", {Value(text)});
+        vm.defer(target, "onData", {Value(text)},
+                 {{"_bytesLoaded", Value(size), kCountFlags}, {"_bytesTotal", Value(size), kCountFlags}});
     } else {
         vm.defer(target, "onData", {Value()});
     }
