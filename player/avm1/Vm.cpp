@@ -197,7 +197,7 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
     for (auto& d : deferred_) {
         values.push_back(d.object);
         for (auto& a : d.args) values.push_back(a);
-        for (auto& p : d.first) values.push_back(p.value);
+        for (auto& preset : d.first) values.push_back(preset.value);
     }
     values.insert(values.end(), sharedStack_.begin(), sharedStack_.end());
     heap_.collect(roots, values);
