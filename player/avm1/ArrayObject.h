@@ -27,8 +27,8 @@ public:
 std::int64_t arrayIndex(std::string_view name);
 
 // The index a store under this name counts as for the length: any run of
-// decimal digits, optionally negative, taken modulo 2^32 as a signed number
-// ("4294967295" is -1); nothing for other names.
+// decimal digits without a leading zero, optionally negative, taken modulo
+// 2^32 as a signed number ("4294967295" is -1); nothing for other names.
 std::optional<std::int32_t> arrayLengthIndex(std::string_view name);
 
 }  // namespace player::avm1

@@ -66,7 +66,8 @@ std::optional<std::int32_t> arrayLengthIndex(std::string_view name)
 {
     bool negative = !name.empty() && name[0] == '-';
     if (negative) name.remove_prefix(1);
-    if (name.empty()) return std::nullopt;
+    // A leading zero makes a plain name ("04"), as it does for the elements.
+    if (name.empty() || (name.size() > 1 && name[0] == '0')) return std::nullopt;
     std::uint32_t n = 0;
     for (char c : name) {
         if (c < '0' || c > '9') return std::nullopt;

@@ -741,7 +741,7 @@ TEST_F(Builtins, ArrayLengthIsSigned)
         std::optional<std::int32_t> index;
     } cases[] = {
         {"0", 0}, {"17", 17}, {"-5", -5}, {"4294967296", 0}, {"302231454903659441160191", 2147483647},
-        {"", std::nullopt}, {"-", std::nullopt}, {"1e3", std::nullopt}, {"x1", std::nullopt},
+        {"", std::nullopt}, {"-", std::nullopt}, {"1e3", std::nullopt}, {"x1", std::nullopt}, {"04", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(arrayLengthIndex(c.name), c.index) << c.name;
 }
