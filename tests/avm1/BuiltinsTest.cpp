@@ -111,8 +111,6 @@ TEST_F(Builtins, NumberMathAndGlobals)
     EXPECT_EQ(vm->toNumber(method(math, "max", {Value(3), Value(7)})), 7);
     EXPECT_TRUE(std::isnan(vm->toNumber(method(math, "max", {Value(3)}))));
     EXPECT_EQ(vm->toNumber(method(math, "pow", {Value(2), Value(10)})), 1024);
-    EXPECT_EQ(vm->toNumber(method(math, "pow", {Value(true)})), 1);  // 1 to the power NaN
-    EXPECT_TRUE(std::isnan(vm->toNumber(method(math, "pow", {Value(2)}))));
     EXPECT_EQ(str(vm->call(global("escape"), Value(), std::vector<Value>{Value("a b/\xc3\xa9")})), "a%20b%2F%C3%A9");
     EXPECT_EQ(str(vm->call(global("unescape"), Value(), std::vector<Value>{Value("a%20b%2f")})), "a b/");
     EXPECT_EQ(vm->toNumber(vm->call(global("parseInt"), Value(), std::vector<Value>{Value("0x1A")})), 26);

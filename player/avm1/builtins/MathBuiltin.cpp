@@ -55,10 +55,9 @@ Value atan2(Vm& vm, const Value&, std::span<const Value> args)
 
 Value pow(Vm& vm, const Value&, std::span<const Value> args)
 {
-    // A missing exponent is NaN, and so is the power, except that 1 to
-    // any power stays 1 (Math.pow(true) is 1).
+    // A missing exponent is NaN, and so is the power (even of 1).
     Operands o = operands(vm, args);
-    if (std::isnan(o.a) || (std::isnan(o.b) && o.a != 1.0)) return Value(kNaN);
+    if (std::isnan(o.a) || std::isnan(o.b)) return Value(kNaN);
     // The player works in extended precision and drops the extra bits
     // toward zero: 2^0.5 prints 1.41421356237309, not ...310.
     long double wide = std::pow(static_cast<long double>(o.a), static_cast<long double>(o.b));
