@@ -592,7 +592,9 @@ Interpreter::Flow Interpreter::opEndDrag(const Instruction&)
 Interpreter::Flow Interpreter::opTrace(const Instruction&)
 {
     Value v = pop();
-    std::string line = v.isUndefined() ? "undefined" : utf8::printable(vm_.toString(v));
+    std::string line = v.isUndefined()       ? "undefined"
+                       : vm_.version() <= 5 ? utf8::fromAnsi(vm_.toString(v))
+                                            : utf8::printable(vm_.toString(v));
     // A carriage return ends a line of output just as a line feed does.
     for (char& c : line)
         if (c == '\r') c = '\n';

@@ -1,9 +1,11 @@
 #include "player/avm1/NumberText.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace player::avm1::text {
@@ -52,6 +54,31 @@ double parseDecimal(std::string_view s)
     return std::strtod(copy.c_str(), nullptr);
 }
 
+// The 15 significant digits of a positive finite value, correctly rounded,
+// into digits; answers the decimal exponent of the first one.
+int significantDigits(double magnitude, std::string& digits)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    const char* e = std::strchr(buf, 'e');
+    digits.clear();
+    for (const char* c = buf; c != e; ++c)
+        if (*c != '.') digits += *c;
+    return std::atoi(e + 1);
+}
+
+// 10^-k as the nearest double (0 once it underflows), read from text so the
+// constant does not depend on the accuracy of pow().
+double negativePowerOfTen(int k)
+{
+    static const auto table = [] {
+        std::array<double, 330> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::strtod(("1e-" + std::to_string(i)).c_str(), nullptr);
+        return t;
+    }();
+    return k >= 0 && static_cast<std::size_t>(k) < table.size() ? table[static_cast<std::size_t>(k)] : 0.0;
+}
+
 }  // namespace
 
 std::string numberToString(double value)
@@ -59,20 +86,26 @@ std::string numberToString(double value)
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0.0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string s(buf);
-    bool negative = s[0] == '-';
-    std::size_t start = negative ? 1 : 0;
-    std::size_t ePos = s.find('e');
+    const bool negative = value < 0;
+    const double magnitude = std::fabs(value);
     std::string digits;
-    for (std::size_t i = start; i < ePos; ++i)
-        if (s[i] != '.') digits += s[i];
+    int exponent = significantDigits(magnitude, digits);
+    const bool exponentForm = exponent < -5 || exponent >= 15;
+    if (exponentForm) {
+        // The exponent form came from a mantissa scaled into [1, 10) with a
+        // power of ten of its own (always the negative power: multiplied for
+        // large numbers, divided by for small ones), and that scaling
+        // rounds, so the 15th digit can differ from the exact decimal.
+        const double power = negativePowerOfTen(exponent < 0 ? -exponent : exponent);
+        if (power > 0) {
+            double mantissa = exponent > 0 ? magnitude * power : magnitude / power;
+            if (std::isfinite(mantissa) && mantissa > 0) exponent += significantDigits(mantissa, digits);
+        }
+    }
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    int exponent = std::atoi(s.c_str() + ePos + 1);
 
     std::string out = negative ? "-" : "";
-    if (exponent < -5 || exponent >= 15) {
+    if (exponentForm) {
         out += digits[0];
         if (digits.size() > 1) out += "." + digits.substr(1);
         out += exponent < 0 ? "e-" : "e+";

@@ -113,6 +113,27 @@ std::string printable(std::string_view s)
     return out;
 }
 
+std::string fromAnsi(std::string_view s)
+{
+    // The code page differs from Latin-1 only in 0x80-0x9F; its five unused
+    // bytes there stay the control characters of that range.
+    static constexpr std::uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out += ch;
+        else
+            append(out, b < 0xA0 ? kHigh[b - 0x80] : b);
+    }
+    return out;
+}
+
 void append(std::string& out, std::uint32_t c)
 {
     if (c < 0x80) {

@@ -22,6 +22,9 @@ std::string encode(std::uint32_t code);
 // Text order by character: halves of a pair written apart count as the
 // character they make, so it sorts above the basic plane.
 bool less(std::string_view a, std::string_view b);
+// Text of a version 5 or older movie, which holds bytes in the Western
+// Windows code page, as UTF-8.
+std::string fromAnsi(std::string_view s);
 // Adds one code point's bytes to out.
 void append(std::string& out, std::uint32_t code);
 

@@ -62,6 +62,20 @@ std::int64_t arrayIndex(std::string_view name)
     return n <= 0xFFFFFFFE ? n : -1;
 }
 
+std::optional<std::int32_t> arrayLengthIndex(std::string_view name)
+{
+    bool negative = !name.empty() && name[0] == '-';
+    if (negative) name.remove_prefix(1);
+    // A leading zero makes a plain name ("04"), as it does for the elements.
+    if (name.empty() || (name.size() > 1 && name[0] == '0')) return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<std::int32_t>(negative ? 0u - n : n);
+}
+
 Vm::Vm(Host& host, int swfVersion, VmLimits limits)
     : host_(host), version_(swfVersion), limits_(limits), heap_(swfVersion, swfVersion >= 7)
 {
@@ -184,6 +198,7 @@ void Vm::collectGarbage(std::span<Object* const> hostRoots)
     for (auto& d : deferred_) {
         values.push_back(d.object);
         for (auto& a : d.args) values.push_back(a);
+        for (auto& preset : d.first) values.push_back(preset.value);
     }
     values.insert(values.end(), sharedStack_.begin(), sharedStack_.end());
     heap_.collect(roots, values);
@@ -233,7 +248,11 @@ void Vm::runTimers()
     // Calls deferred while these run wait for the next round.
     std::vector<Deferred> ready;
     ready.swap(deferred_);
-    for (const Deferred& d : ready) guarded([&] { callMethod(d.object, d.method, d.args); });
+    for (const Deferred& d : ready) {
+        if (Object* o = d.object.asObject())
+            for (const PresetProperty& p : d.first) o->put(p.name, p.value, p.flags);
+        guarded([&] { callMethod(d.object, d.method, d.args); });
+    }
     double now = host_.timerMs();
     std::vector<int> due;
     for (auto& [id, iv] : intervals_)
@@ -257,10 +276,11 @@ void Vm::runTimers()
     }
 }
 
-void Vm::defer(const Value& object, std::string method, std::vector<Value> args)
+void Vm::defer(const Value& object, std::string method, std::vector<Value> args, std::vector<PresetProperty> first)
 {
     // A script that keeps starting loads from its own onLoad would grow this forever.
-    if (deferred_.size() < 4096) deferred_.push_back(Deferred{object, std::move(method), std::move(args)});
+    if (deferred_.size() < 4096)
+        deferred_.push_back(Deferred{object, std::move(method), std::move(args), std::move(first)});
 }
 
 void Vm::broadcast(std::string_view object, std::string_view message, std::span<const Value> args)
@@ -572,7 +592,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         if (name == "length") {
             Property* own = o->findOwn(name);
             if (own && own->accessor) return readProperty(own, self);
-            return Value(static_cast<double>(static_cast<ArrayObject*>(o)->length));
+            return Value(static_cast<double>(static_cast<ArrayObject*>(o)->signedLength()));
         }
         break;
     case ObjectKind::Super: {
@@ -726,9 +746,10 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     if (o->kind() == ObjectKind::Clip && host_.setHostMember(static_cast<ClipObject*>(o), name, stored)) return;
     o->put(name, stored);
     if (array) {
-        std::int64_t idx = arrayIndex(name);
-        if (idx >= 0 && static_cast<std::uint64_t>(idx) >= array->length)
-            array->length = static_cast<std::uint32_t>(idx + 1);
+        // Past the end in signed terms: the length follows, wrapping to a
+        // negative one (which drops the elements below the old length).
+        auto idx = arrayLengthIndex(name);
+        if (idx && *idx >= array->signedLength()) arraySetLength(array, static_cast<std::uint32_t>(*idx) + 1u);
     }
 }
 
@@ -740,12 +761,14 @@ bool Vm::deleteMember(Object* o, std::string_view name)
 
 void Vm::arraySetLength(ArrayObject* array, std::uint32_t length)
 {
-    if (length < array->length) {
+    const auto newLength = static_cast<std::int32_t>(length);
+    const std::int32_t oldLength = array->signedLength();
+    if (newLength < oldLength) {
         // Only walk the elements that exist; a huge length may be mostly holes.
         std::vector<std::string> drop;
         for (Property* p : array->allOwn()) {
             std::int64_t idx = arrayIndex(p->name);
-            if (idx >= length) drop.push_back(p->name);
+            if (idx >= 0 && idx >= newLength && idx < oldLength) drop.push_back(p->name);
         }
         for (auto& n : drop) array->remove(n);
     }

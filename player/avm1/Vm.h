@@ -182,7 +182,15 @@ public:
 
     // Calls object[method](args) at the next runTimers(): the way built-ins
     // report the end of a load (onLoad, onLoadError) a frame later.
-    void defer(const Value& object, std::string method, std::vector<Value> args);
+    // A load's progress shows on its object only when the data arrives:
+    // `first` is stored on the object (with the flags given) right before the call.
+    struct PresetProperty {
+        std::string name;
+        Value value;
+        std::uint32_t flags = 0;
+    };
+    void defer(const Value& object, std::string method, std::vector<Value> args,
+               std::vector<PresetProperty> first = {});
     // Calls broadcastMessage(message, args) on a global broadcaster such as
     // Key, Mouse or Stage; the player uses it to deliver its events.
     void broadcast(std::string_view object, std::string_view message, std::span<const Value> args = {});
@@ -238,6 +246,7 @@ private:
         Value object;
         std::string method;
         std::vector<Value> args;
+        std::vector<PresetProperty> first;
     };
     std::vector<Deferred> deferred_;
     int nextInterval_ = 1;

@@ -207,9 +207,10 @@ private:
             break;
         }
         case TagCode::ExportAssets:
+            // A name exported twice stands for the later character.
             if (topLevel_)
                 for (auto& [id, name] : parse::exportAssets(body))
-                    movie_.exports.try_emplace(std::move(name), id);
+                    movie_.exports.insert_or_assign(std::move(name), id);
             break;
         case TagCode::ImportAssets:
         case TagCode::ImportAssets2:

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "Avm1TestSupport.h"
+#include "player/avm1/builtins/ArraySort.h"
+#include "player/avm1/Utf8.h"
 #include "player/avm1/builtins/Builtins.h"
 
 using namespace avm1test;
@@ -678,4 +683,97 @@ TEST_F(Builtins, SplittingAnEmptyTextGivesOneEmptyPiece)
     for (double limit : {0.0, -1.0, 1.0})
         EXPECT_EQ(str(vm->getMember(method(Value(""), "split", {Value("x"), Value(limit)}), "length")), "1") << limit;
     EXPECT_EQ(str(vm->getMember(method(Value("aa"), "split", {Value(""), Value(0)}), "length")), "0");
+}
+
+TEST(ArraySort, ComparesInTheOldPlayersOrder)
+{
+    // The pivot goes first; a swap is followed by a second look at both
+    // swapped elements; a range of two takes one comparison.
+    std::vector<int> items{3, 1, 4, 5, 2};
+    std::string calls;
+    oldPlayerQuickSort(items, [&](int a, int b) {
+        calls += std::to_string(a) + std::to_string(b) + " ";
+        return (a > b) - (a < b);
+    });
+    EXPECT_EQ(items, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(calls, "31 34 32 32 35 34 35 32 21 54 ");
+}
+
+TEST(ArraySort, SortsAndAlwaysEnds)
+{
+    for (int n : {0, 1, 2, 3, 7, 64, 1000}) {
+        std::vector<int> items;
+        for (int i = 0; i < n; ++i) items.push_back((i * 7919) % 31);
+        auto expected = items;
+        std::sort(expected.begin(), expected.end());
+        oldPlayerQuickSort(items, [](int a, int b) { return (a > b) - (a < b); });
+        EXPECT_EQ(items, expected) << n;
+
+        // A compare function that answers "less" and "greater" by turns would
+        // keep the scans swapping the same two elements for ever.
+        std::vector<int> contradicted = expected;
+        int turn = 0;
+        oldPlayerQuickSort(contradicted, [&](int, int) { return (turn++ % 2) ? 1 : -1; });
+        std::sort(contradicted.begin(), contradicted.end());
+        EXPECT_EQ(contradicted, expected) << n;  // still the same elements
+    }
+}
+
+TEST_F(Builtins, ArrayLengthIsSigned)
+{
+    Value a = array({});
+    auto length = [&] { return vm->toNumber(vm->getMember(a, "length")); };
+    vm->setMember(a, "3", Value("x"));
+    vm->setMember(a, "-5", Value("x"));
+    vm->setMember(a, "2147483648", Value("x"));  // -2147483648: below the length
+    EXPECT_EQ(length(), 4);
+    vm->setMember(a, "2147483647", Value("x"));  // the length wraps and drops 3
+    EXPECT_EQ(length(), -2147483648.0);
+    EXPECT_TRUE(vm->getMember(a, "3").isUndefined());
+    EXPECT_EQ(str(vm->getMember(a, "2147483647")), "x");
+    vm->setMember(a, "4294967295", Value("x"));  // -1
+    EXPECT_EQ(length(), 0);
+    EXPECT_EQ(str(method(a, "join")), "");  // a negative length walks nothing
+    struct Case {
+        const char* name;
+        std::optional<std::int32_t> index;
+    } cases[] = {
+        {"0", 0}, {"17", 17}, {"-5", -5}, {"4294967296", 0}, {"302231454903659441160191", 2147483647},
+        {"", std::nullopt}, {"-", std::nullopt}, {"1e3", std::nullopt}, {"x1", std::nullopt}, {"04", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(arrayLengthIndex(c.name), c.index) << c.name;
+}
+
+TEST_F(Builtins, ReverseAndUnshiftStoreFreshElements)
+{
+    auto keys = [&](const Value& v) {
+        std::string out;
+        for (const std::string& k : vm->enumerate(v.asObject())) out += k + ",";
+        return out;
+    };
+    // Every element written is new: it loses its flags and enumerates as
+    // the newest; the middle one stays; holes become undefined elements.
+    Value a = array({Value(1), Value(2), Value(3), Value(4), Value(5)});
+    a.asObject()->findOwn("0")->flags |= PropFlag::DontEnum;
+    method(a, "reverse");
+    EXPECT_EQ(str(a), "5,4,3,2,1");
+    EXPECT_EQ(keys(a), "3,1,4,0,2,");
+
+    Value b = array({Value(1), Value(2), Value(3)});
+    b.asObject()->findOwn("0")->flags |= PropFlag::DontDelete | PropFlag::ReadOnly;
+    EXPECT_EQ(vm->toNumber(method(b, "unshift", {Value(42), Value(43), Value(44)})), 6);
+    EXPECT_EQ(str(b), "1,43,44,1,2,3");  // the protected element keeps its place and value
+    EXPECT_EQ(keys(b), "2,1,3,4,5,0,");
+
+    Value c = vm->construct(global("Array"), std::vector<Value>{Value(3)});
+    vm->setMember(c, "2", Value(7));
+    method(c, "reverse");
+    EXPECT_EQ(keys(c), "2,0,");
+}
+
+TEST(OldMovieText, ReadsTheWesternCodePage)
+{
+    EXPECT_EQ(utf8::fromAnsi("test\xC5test"), "test\xC3\x85test");                 // Å
+    EXPECT_EQ(utf8::fromAnsi("\x80\x81\x9F\xFF"), "\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xBF");  // € (unused) Ÿ ÿ
+    EXPECT_EQ(utf8::fromAnsi("plain"), "plain");
 }

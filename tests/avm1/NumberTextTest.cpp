@@ -28,6 +28,15 @@ TEST(NumberText, NumberToStringUsesFifteenDigitsAndExponentForms)
         {3.45e-5, "0.0000345"}, {3.45e-6, "3.45e-6"},
         {1.2345678901234567e-6, "1.23456789012346e-6"},
         {4.94065645841247e-324, "4.94065645841247e-324"},
+        // The exponent form rounds a scaled mantissa, not the exact value:
+        // these sit just below or above a half in the 16th digit.
+        {1.234567891234565e-308, "1.23456789123457e-308"},
+        {1.234567891234565e+308, "1.23456789123456e+308"},
+        {-1.234567891234565e-6, "-1.23456789123457e-6"},
+        {-1.244567891234565e-6, "-1.24456789123457e-6"},
+        // Plain decimals keep the exact rounding.
+        {-0.001244567891234565, "-0.00124456789123456"},
+        {0.001234567891234565, "0.00123456789123457"},
         {std::nan(""), "NaN"},
         {inf, "Infinity"},
         {-inf, "-Infinity"},

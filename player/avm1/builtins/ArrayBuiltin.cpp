@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/ArraySort.h"
 #include "player/avm1/builtins/Builtins.h"
 #include "player/avm1/builtins/CaseTable.h"
 
@@ -22,7 +23,7 @@ constexpr int Numeric = 16;
 std::uint32_t lengthOf(Vm& vm, const Value& self)
 {
     Object* o = self.asObject();
-    if (o && o->kind() == ObjectKind::Array) return static_cast<ArrayObject*>(o)->length;
+    if (o && o->kind() == ObjectKind::Array) return static_cast<ArrayObject*>(o)->walkLength();
     double n = vm.toNumber(vm.getMember(self, "length"));
     return n > 0 && std::isfinite(n) ? static_cast<std::uint32_t>(std::min(n, 4294967295.0)) : 0;
 }
@@ -47,13 +48,27 @@ void setLength(Vm& vm, const Value& self, std::uint32_t n)
         vm.setMember(self, "length", Value(static_cast<double>(n)));
 }
 
+// The most elements a method walks one by one: a script can claim a length
+// of billions with a single store.
+constexpr std::uint32_t kMaxWalk = 1u << 24;
+
 std::vector<Value> elements(Vm& vm, const Value& self)
 {
-    std::uint32_t n = std::min<std::uint32_t>(lengthOf(vm, self), 1u << 24);
+    std::uint32_t n = std::min(lengthOf(vm, self), kMaxWalk);
     std::vector<Value> out;
     out.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) out.push_back(element(vm, self, i));
     return out;
+}
+
+// Stores value as a new element: the old one is deleted first (if it
+// lets itself be), so the element loses its flags and counts as the most
+// recently added for for..in, as the old player's methods left them.
+void replaceElement(Vm& vm, const Value& self, std::uint32_t i, const Value& value)
+{
+    std::string name = std::to_string(i);
+    if (Object* o = self.asObject()) vm.deleteMember(o, name);
+    vm.setMember(self, name, value);
 }
 
 // Replaces the contents of self with items.
@@ -139,19 +154,30 @@ Value shift(Vm& vm, const Value& self, std::span<const Value>)
     return first;
 }
 
+// Moves the elements up from the top one down, then stores the new ones in
+// front; every store makes a fresh element (see replaceElement).
 Value unshift(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    auto items = elements(vm, self);
-    items.insert(items.begin(), args.begin(), args.end());
-    assign(vm, self, items);
-    return Value(static_cast<double>(items.size()));
+    std::uint32_t n = std::min(lengthOf(vm, self), kMaxWalk);
+    auto k = static_cast<std::uint32_t>(std::min<std::size_t>(args.size(), kMaxWalk));
+    for (std::uint32_t i = n; i-- > 0;) replaceElement(vm, self, i + k, element(vm, self, i));
+    for (std::uint32_t i = 0; i < k; ++i) replaceElement(vm, self, i, args[i]);
+    setLength(vm, self, n + k);
+    return Value(static_cast<double>(n + k));
 }
 
+// Swaps the pairs from the outside in; the middle element is not touched
+// and holes come back as undefined elements.
 Value reverse(Vm& vm, const Value& self, std::span<const Value>)
 {
-    auto items = elements(vm, self);
-    std::reverse(items.begin(), items.end());
-    assign(vm, self, items);
+    std::uint32_t n = std::min(lengthOf(vm, self), kMaxWalk);
+    for (std::uint32_t lo = 0; lo < n / 2; ++lo) {
+        std::uint32_t hi = n - 1 - lo;
+        Value low = element(vm, self, lo);
+        Value high = element(vm, self, hi);
+        replaceElement(vm, self, lo, high);
+        replaceElement(vm, self, hi, low);
+    }
     return self;
 }
 
@@ -232,11 +258,10 @@ Value sortWith(Vm& vm, const Value& self, int flags, Compare cmp)
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     bool duplicate = false;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+    oldPlayerQuickSort(order, [&](std::size_t l, std::size_t r) {
         int c = cmp(items[l], items[r]);
         if (c == 0) duplicate = true;
-        if (flags & SortFlag::Descending) c = -c;
-        return c < 0;
+        return (flags & SortFlag::Descending) ? -c : c;
     });
     if ((flags & SortFlag::UniqueSort) && duplicate) return Value(0.0);
     if (flags & SortFlag::ReturnIndexedArray) {

@@ -7,6 +7,10 @@ namespace player::avm1 {
 
 namespace {
 
+// The counts are the player's own: a script cannot delete them, and they
+// show the size only once the data is handed over.
+constexpr std::uint32_t kCountFlags = PropFlag::DontEnum | PropFlag::DontDelete;
+
 // A text file may start with a UTF-8 byte order mark: it counts in the
 // bytes loaded but is not part of the text.
 std::string withoutByteOrderMark(std::string text)
@@ -27,8 +31,8 @@ Value deliverLoad(Vm& vm, const Value& self, std::span<const Value> args)
         return Value();
     }
     auto size = static_cast<double>(text.size());
-    o->put("_bytesLoaded", Value(size), PropFlag::DontEnum);
-    o->put("_bytesTotal", Value(size), PropFlag::DontEnum);
+    o->put("_bytesLoaded", Value(size), kCountFlags);
+    o->put("_bytesTotal", Value(size), kCountFlags);
     Value data[] = {Value(withoutByteOrderMark(std::move(text)))};
     vm.callMethod(self, "onData", data);
     return Value();
@@ -43,8 +47,8 @@ bool startLoad(Vm& vm, const Value& target, const Value& url)
     Object* o = target.asObject();
     if (!o || url.isUndefined()) return false;
     vm.setMember(target, "loaded", Value(false));
-    o->put("_bytesLoaded", Value(0), PropFlag::DontEnum);
-    o->put("_bytesTotal", Value(), PropFlag::DontEnum);
+    o->put("_bytesLoaded", Value(0), kCountFlags);
+    o->put("_bytesTotal", Value(), kCountFlags);
     vm.defer(Value(static_cast<Object*>(vm.newNative(deliverLoad))), "call", {target, Value(vm.toString(url))});
     return true;
 }
