@@ -251,9 +251,9 @@ Value asSetNativeAccessor(Vm& vm, const Value&, std::span<const Value> args)
         double at = index;
         index += 2;
         if (slot.name.empty()) return;
-        FunctionObject* getter = nativeAt(vm, b->group, at);
-        if (!getter) return;
-        Property& p = b->target->putAccessor(slot.name, getter, nativeAt(vm, b->group, at + 1), slot.flags);
+        // A number without a native still makes the property, read as undefined.
+        Property& p = b->target->putAccessor(slot.name, nativeAt(vm, b->group, at), nativeAt(vm, b->group, at + 1),
+                                             slot.flags);
         p.flags = slot.flags;
     });
     return Value();
