@@ -1150,6 +1150,7 @@ void Interpreter::defineFunction(const Instruction& ins, bool function2)
     Object* proto = vm_.newObject();
     proto->put("constructor", Value(static_cast<Object*>(fn)), PropFlag::DontEnum);
     fn->put("prototype", Value(proto), PropFlag::DontEnum | PropFlag::DontDelete);
+    vm_.linkToFunctionClass(fn);
     next_ = end;
     if (h.name.empty())
         push(Value(static_cast<Object*>(fn)));
@@ -1473,7 +1474,8 @@ Interpreter::Flow Interpreter::opExtends(const Instruction&)
     Object* sub = subclass.asObject();
     if (!sub || !superclass.isObject()) return Flow::Continue;
     Object* proto = vm_.heap().make<Object>(vm_.getMember(superclass, "prototype").asObject());
-    proto->put("__constructor__", superclass, PropFlag::DontEnum);
+    // Version 5 has no super() to find the base class through.
+    if (vm_.version() >= 6) proto->put("__constructor__", superclass, PropFlag::DontEnum);
     sub->put("prototype", Value(proto));
     return Flow::Continue;
 }

@@ -35,6 +35,7 @@ struct Frame {
     std::vector<Value> registers;
     FunctionObject* callee = nullptr;
     Object* home = nullptr;  // prototype the running method was found on
+    bool constructed = false;  // the function was called by `new`
     ScopeChain baseScope;    // the chain before any SetTarget
     Value returnValue;
 };

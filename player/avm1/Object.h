@@ -39,6 +39,9 @@ public:
 
     Heap& heap() const { return *heap_; }
     ObjectKind kind() const { return kind_; }
+    // A native constructor run on a plain object (through super()) makes it
+    // one of its own kind.
+    void setKind(ObjectKind kind) { kind_ = kind; }
     Object* proto() const { return proto_; }
     void setProto(Object* proto) { proto_ = proto; }
 

@@ -835,11 +835,16 @@ Value Vm::construct(const Value& constructor, std::span<const Value> args)
     auto* fn = static_cast<FunctionObject*>(c);
     Value protoValue = getMember(constructor, "prototype");
     Object* instance = heap_.make<Object>(protoValue.asObject());
-    instance->put("__constructor__", constructor, PropFlag::DontEnum);
-    instance->put("constructor", constructor, PropFlag::DontEnum);
+    // A prototype that is no object still reads back as __proto__.
+    if (!protoValue.isObject()) instance->protoValue = protoValue;
+    // Instances name their class as `__constructor__` (from version 6)
+    // and as `constructor`, the latter only when the class gave them a
+    // prototype (version 5 always).
+    if (version_ >= 6) instance->put("__constructor__", constructor, PropFlag::DontEnum);
+    if (version_ < 6 || protoValue.isObject()) instance->put("constructor", constructor, PropFlag::DontEnum);
     DepthGuard guard(callDepth_, limits_.maxCallDepth);
     if (fn->script()) {
-        callScript(fn, Value(instance), args, protoValue.asObject());
+        callScript(fn, Value(instance), args, protoValue.asObject(), true);
         return Value(instance);
     }
     bool wasConstructing = constructing_;
@@ -860,6 +865,11 @@ Value Vm::construct(const Value& constructor, std::span<const Value> args)
         return Value();
     }
     return r.isObject() ? r : Value(instance);
+}
+
+bool Vm::scriptConstructed() const
+{
+    return !frames_.empty() && frames_.back()->constructed;
 }
 
 bool Vm::instanceOf(Object* object, Object* constructor)
@@ -884,11 +894,13 @@ bool Vm::instanceOf(Object* object, Object* constructor)
     return false;
 }
 
-Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home)
+Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home,
+                       bool constructed)
 {
     const ScriptFunction& sf = *fn->script();
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
     Frame frame;
+    frame.constructed = constructed;
     frame.code = sf.code;
     frame.constants = sf.constants;
     frame.scope = std::make_shared<const Scope>(Scope{activation, sf.scope});
@@ -962,7 +974,8 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     } else {
         frame.registers.resize(4);
         activation->put("arguments", Value(makeArguments()));
-        activation->put("super", makeSuper());
+        // To version 5, super is an ordinary name.
+        if (version_ >= 6) activation->put("super", makeSuper());
         for (std::size_t i = 0; i < sf.params.size(); ++i)
             activation->put(sf.params[i].name, i < args.size() ? args[i] : Value());
     }
@@ -1152,7 +1165,16 @@ FunctionObject* Vm::newClass(NativeFn fn, NativeFn constructor, Object* prototyp
     FunctionObject* f = newNative(fn, constructor);
     f->put("prototype", Value(prototype), PropFlag::Hidden);
     prototype->put("constructor", Value(static_cast<Object*>(f)), PropFlag::DontEnum);
+    linkToFunctionClass(f);
     return f;
+}
+
+void Vm::linkToFunctionClass(Object* fn)
+{
+    // Function.prototype names the Function class; Object is made before
+    // it, and Function's own link comes once it exists.
+    Property* p = protos.function ? protos.function->findOwn("constructor") : nullptr;
+    if (p && !p->accessor) fn->put("constructor", p->value, PropFlag::DontEnum);
 }
 
 }  // namespace player::avm1

@@ -132,6 +132,8 @@ public:
     // Logs a thrown value that no script caught.
     void reportUncaught(const Value& thrown);
     bool constructing() const { return constructing_; }
+    // True when the innermost running script function was called by `new`.
+    bool scriptConstructed() const;
     // A native constructor that rejects its arguments calls this: the `new`
     // expression then gives undefined instead of the half-made instance.
     void refuseConstruction() { constructionRefused_ = true; }
@@ -143,6 +145,8 @@ public:
     FunctionObject* newNative(NativeFn fn, NativeFn constructor = nullptr);
     // A native constructor with its prototype wired up.
     FunctionObject* newClass(NativeFn fn, NativeFn constructor, Object* prototype);
+    // A function with a prototype names Function as its own constructor.
+    void linkToFunctionClass(Object* fn);
     void arraySetLength(ArrayObject* array, std::uint32_t length);
     void arrayPush(ArrayObject* array, const Value& v);
 
@@ -217,7 +221,8 @@ private:
     // Runs work as an outermost script: fresh budget, errors reported to the host.
     template <class Work>
     bool guarded(Work&& work);
-    Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home);
+    Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home,
+                     bool constructed = false);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     Value readProperty(Property* p, const Value& self);
     Value callAccessor(Object* accessor, const Value& self, std::span<const Value> args);

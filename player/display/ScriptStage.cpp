@@ -133,6 +133,11 @@ void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
         // Run as a class constructor: super() inside finds the base class
         // above the class's prototype.
         Value prototype = vm_->getMember(Value(constructor), "prototype");
+        // The clip names its class as an instance made by `new` would, and
+        // also as its own `constructor` whatever the version.
+        if (vm_->version() >= 6)
+            clip->put("__constructor__", Value(constructor), avm1::PropFlag::DontEnum);
+        clip->put("constructor", Value(constructor), avm1::PropFlag::DontEnum);
         vm_->call(Value(constructor), Value(static_cast<avm1::Object*>(clip)), {}, prototype.asObject());
     } catch (const avm1::ScriptThrow& t) {
         vm_->reportUncaught(t.value);

@@ -70,6 +70,14 @@ double timeOf(const Value& self)
     return o && o->kind() == ObjectKind::Date && o->primitive.isNumber() ? o->primitive.asNumber() : kNaN;
 }
 
+// Readers called on anything but a date (an object merely inheriting
+// from one) answer undefined.
+bool isDate(const Value& self)
+{
+    Object* o = self.asObject();
+    return o && o->kind() == ObjectKind::Date;
+}
+
 void setTimeOf(const Value& self, double t)
 {
     if (Object* o = self.asObject(); o && o->kind() == ObjectKind::Date) o->primitive = Value(t);
@@ -128,14 +136,19 @@ Value dateCall(Vm& vm, const Value& self, std::span<const Value> args)
         if (f[Year] >= 0 && f[Year] <= 99) f[Year] += 1900;
         t = fromFields(vm, f, false);
     }
-    Object* date = vm.heap().make<Object>(o->proto(), ObjectKind::Date);
-    date->primitive = Value(t);
-    return Value(date);
+    // A plain object becomes the date itself; one a native constructor
+    // already made (an array, a wrapped primitive) stays what it is.
+    if (o->kind() == ObjectKind::Plain && o->primitive.isUndefined()) {
+        o->setKind(ObjectKind::Date);
+        o->primitive = Value(t);
+    }
+    return self;
 }
 
 template <Field F, bool Utc>
 Value getField(Vm& vm, const Value& self, std::span<const Value>)
 {
+    if (!isDate(self)) return Value();
     double t = timeOf(self);
     if (std::isnan(t)) return Value(kNaN);
     return Value(fieldsOf(vm, t, Utc)[F]);
@@ -144,6 +157,7 @@ Value getField(Vm& vm, const Value& self, std::span<const Value>)
 template <bool Utc>
 Value getDay(Vm& vm, const Value& self, std::span<const Value>)
 {
+    if (!isDate(self)) return Value();
     double t = timeOf(self);
     if (std::isnan(t)) return Value(kNaN);
     double local = Utc ? t : t + offsetMs(vm);
@@ -154,7 +168,7 @@ Value getDay(Vm& vm, const Value& self, std::span<const Value>)
 Value getYear(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Value y = getField<Year, false>(vm, self, args);
-    return Value(y.asNumber() - 1900);
+    return y.isNumber() ? Value(y.asNumber() - 1900) : y;
 }
 
 template <Field F, bool Utc>

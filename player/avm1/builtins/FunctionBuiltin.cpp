@@ -7,6 +7,11 @@ namespace {
 
 Value functionCall(Vm& vm, const Value&, std::span<const Value> args)
 {
+    // Version 5 movies cannot make instances of Function.
+    if (vm.constructing() && vm.version() < 6) {
+        vm.refuseConstruction();
+        return Value();
+    }
     // Function() alone makes an object with no prototype at all.
     if (args.empty() && !vm.constructing()) return Value(vm.heap().make<Object>(nullptr));
     return arg(args, 0);
@@ -40,7 +45,9 @@ void installFunction(Vm& vm)
     FunctionObject* ctor = vm.newClass(functionCall, nullptr, proto);
     defineProperties(vm, proto, {{"call", call}, {"apply", apply}});
     vm.global()->put("Function", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
-    // Object was made before Function.prototype had its methods; both are functions.
+    // Object and Function were made before Function.prototype named its class.
+    vm.linkToFunctionClass(ctor);
+    if (Object* object = vm.getMember(Value(vm.global()), "Object").asObject()) vm.linkToFunctionClass(object);
 }
 
 }  // namespace player::avm1

@@ -207,7 +207,7 @@ void installGlobals(Vm& vm)
             {"Infinity", nullptr, Value(std::numeric_limits<double>::infinity())},
         });
     for (const char* n : {"setTimeout", "clearTimeout"})
-        if (Property* p = g->findOwn(n)) p->flags |= PropFlag::Version8;
+        if (Property* p = g->findOwn(n)) p->flags |= PropFlag::Version6;
 }
 
 }  // namespace player::avm1

@@ -130,7 +130,9 @@ void installObject(Vm& vm)
     for (const char* n : {"hasOwnProperty", "isPropertyEnumerable", "isPrototypeOf", "addProperty", "watch",
              "unwatch"})
         if (Property* p = proto->findOwn(n)) p->flags |= PropFlag::Version6;
-    defineProperties(vm, ctor, {{"registerClass", registerClass}});
+    defineProperties(vm, ctor, {{"registerClass", registerClass, Value(), PropFlag::DontEnum | PropFlag::ReadOnly}});
+    // The root prototype cannot be replaced.
+    if (Property* p = ctor->findOwn("prototype")) p->flags |= PropFlag::ReadOnly;
     vm.global()->put("Object", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
 
