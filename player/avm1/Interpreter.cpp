@@ -199,10 +199,14 @@ Value Interpreter::getVariable(const std::string& name)
                 if (Property* p = s->object->findOwn(name)) return p->value;
         return Value();
     }
-    if (name == "this") return f_.thisValue;
+    // A function that keeps `this` in a register (or never gets one) has no
+    // `this` variable: the name is then looked up like any other.
+    const bool thisHidden = f_.callee && f_.callee->script() && f_.callee->script()->function2 &&
+                            (f_.callee->script()->flags & (FnFlag::PreloadThis | FnFlag::SuppressThis));
+    if (name == "this" && !thisHidden) return f_.thisValue;
     // Written in another case, the name is no keyword: it is looked up as a
     // variable, and a clip answers it with itself as a path would.
-    if (!caseSensitive && lower == "this") {
+    if (caseSensitive ? thisHidden && name == "this" : lower == "this") {
         for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
             Object* o = vm_.scopeObject(s->object);
             if (!o) continue;
@@ -858,7 +862,7 @@ Interpreter::Flow Interpreter::opStrictEquals(const Instruction&)
 {
     Value b = pop();
     Value a = pop();
-    push(Value(Vm::strictEquals(a, b)));
+    push(Value(vm_.scriptStrictEquals(a, b)));
     return Flow::Continue;
 }
 
