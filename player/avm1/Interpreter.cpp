@@ -1384,7 +1384,8 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
 
 Value Interpreter::callSuperConstructor(SuperObject* super, std::span<const Value> args)
 {
-    Value ctor = super->base() ? vm_.getMember(Value(super->base()), "__constructor__") : Value();
+    Object* base = super->base();
+    Value ctor = base && base->kind() != ObjectKind::Clip ? vm_.getMember(Value(base), "__constructor__") : Value();
     return vm_.call(ctor, Value(super->thisObject()), args, super->base() ? super->base()->proto() : nullptr);
 }
 
@@ -1405,7 +1406,8 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     }
     if (o && o->kind() == ObjectKind::Super) {
         auto* s = static_cast<SuperObject*>(o);
-        Object* start = s->base() ? s->base()->proto() : nullptr;
+        // A clip as the home ends the chain: super never reaches into a clip.
+        Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         Object* holder = nullptr;
         Property* p = start ? start->find(name, &holder) : nullptr;
         Value fn;
@@ -1415,6 +1417,8 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     }
     Object* home = nullptr;
     if (o) o->find(name, &home);
+    // A method of the object itself has the object's prototype as its home.
+    if (home && home == o) home = o->proto();
     Value fn = vm_.getMember(object, name);
     push(vm_.call(fn, object, args, home));
     return Flow::Continue;

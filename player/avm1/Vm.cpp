@@ -599,7 +599,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         break;
     case ObjectKind::Super: {
         auto* s = static_cast<SuperObject*>(o);
-        Object* start = s->base() ? s->base()->proto() : nullptr;
+        Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         if (!start) return Value();
         Object* holder = nullptr;
         if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()), holder);
@@ -824,7 +824,9 @@ Value Vm::call(const Value& function, const Value& self, std::span<const Value> 
 Value Vm::callMethod(const Value& object, std::string_view name, std::span<const Value> args)
 {
     Object* home = nullptr;
-    if (Object* o = object.asObject()) o->find(name, &home);
+    Object* o = object.asObject();
+    if (o) o->find(name, &home);
+    if (home && home == o) home = o->proto();
     return call(getMember(object, name), object, args, home);
 }
 
@@ -1083,6 +1085,8 @@ Object* Vm::resolvePath(ClipObject* base, std::string_view path)
     }
     // Names part at '/', ':' and '.', with ".." naming the parent; an empty
     // name ("a//b") names nothing, while one separator at the end is harmless.
+    // After a slash, a dot no longer parts names: "a/b.c" names the child "b.c".
+    bool slashSeen = false;
     while (i < path.size()) {
         if (!cur) return nullptr;
         std::string_view seg;
@@ -1090,12 +1094,15 @@ Object* Vm::resolvePath(ClipObject* base, std::string_view path)
             seg = "..";
             i += 2;
         } else {
-            std::size_t j = std::min(path.find_first_of("/:.", i), path.size());
+            std::size_t j = std::min(path.find_first_of(slashSeen ? "/:" : "/:.", i), path.size());
             seg = path.substr(i, j - i);
             i = j;
         }
         if (seg.empty()) return nullptr;
-        if (i < path.size()) ++i;
+        if (i < path.size()) {
+            if (path[i] == '/') slashSeen = true;
+            ++i;
+        }
         cur = pathStep(cur, seg);
     }
     return cur;
@@ -1125,6 +1132,16 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
     if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed &&
         cur->kind() == ObjectKind::Clip)
         if (ClipObject* child = host_.child(static_cast<ClipObject*>(cur), seg)) o = child;
+    // A variable naming a removed clip leads to the clip now at its path, or
+    // nowhere. Finding that clip walks a path again, which may meet the same
+    // variable: past a few turns the clip counts as gone.
+    if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed) {
+        static thread_local int reviving = 0;
+        if (reviving >= 4) return nullptr;
+        ++reviving;
+        o = liveClip(static_cast<ClipObject*>(o));
+        --reviving;
+    }
     return o;
 }
 
