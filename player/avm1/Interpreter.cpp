@@ -199,10 +199,14 @@ Value Interpreter::getVariable(const std::string& name)
                 if (Property* p = s->object->findOwn(name)) return p->value;
         return Value();
     }
-    if (name == "this") return f_.thisValue;
+    // A function that keeps `this` in a register (or never gets one) has no
+    // `this` variable: the name is then looked up like any other.
+    const bool thisHidden = f_.callee && f_.callee->script() && f_.callee->script()->function2 &&
+                            (f_.callee->script()->flags & (FnFlag::PreloadThis | FnFlag::SuppressThis));
+    if (name == "this" && !thisHidden) return f_.thisValue;
     // Written in another case, the name is no keyword: it is looked up as a
     // variable, and a clip answers it with itself as a path would.
-    if (!caseSensitive && lower == "this") {
+    if (caseSensitive ? thisHidden && name == "this" : lower == "this") {
         for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
             Object* o = vm_.scopeObject(s->object);
             if (!o) continue;
@@ -860,7 +864,7 @@ Interpreter::Flow Interpreter::opStrictEquals(const Instruction&)
 {
     Value b = pop();
     Value a = pop();
-    push(Value(Vm::strictEquals(a, b)));
+    push(Value(vm_.scriptStrictEquals(a, b)));
     return Flow::Continue;
 }
 
@@ -1384,7 +1388,8 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
 
 Value Interpreter::callSuperConstructor(SuperObject* super, std::span<const Value> args)
 {
-    Value ctor = super->base() ? vm_.getMember(Value(super->base()), "__constructor__") : Value();
+    Object* base = super->base();
+    Value ctor = base && base->kind() != ObjectKind::Clip ? vm_.getMember(Value(base), "__constructor__") : Value();
     return vm_.call(ctor, Value(super->thisObject()), args, super->base() ? super->base()->proto() : nullptr);
 }
 
@@ -1405,7 +1410,8 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     }
     if (o && o->kind() == ObjectKind::Super) {
         auto* s = static_cast<SuperObject*>(o);
-        Object* start = s->base() ? s->base()->proto() : nullptr;
+        // A clip as the home ends the chain: super never reaches into a clip.
+        Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         Object* holder = nullptr;
         Property* p = start ? start->find(name, &holder) : nullptr;
         Value fn;
@@ -1415,6 +1421,8 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     }
     Object* home = nullptr;
     if (o) o->find(name, &home);
+    // A method of the object itself has the object's prototype as its home.
+    if (home && home == o) home = o->proto();
     Value fn = vm_.getMember(object, name);
     push(vm_.call(fn, object, args, home));
     return Flow::Continue;

@@ -488,8 +488,23 @@ bool Vm::strictEquals(const Value& a, const Value& b)
     return false;
 }
 
+bool Vm::scriptStrictEquals(const Value& a, const Value& b)
+{
+    // Clip references are paths: two clips of the same name under the same
+    // parent are one clip to a comparison.
+    if (Object *oa = a.asObject(), *ob = b.asObject();
+        oa && ob && oa != ob && oa->kind() == ObjectKind::Clip && ob->kind() == ObjectKind::Clip) {
+        std::string pa = targetPath(static_cast<ClipObject*>(oa));
+        return !pa.empty() && pa == targetPath(static_cast<ClipObject*>(ob));
+    }
+    return strictEquals(a, b);
+}
+
 bool Vm::looseEquals(const Value& a, const Value& b)
 {
+    if (Object *oa = a.asObject(), *ob = b.asObject(); oa && ob && oa->kind() == ObjectKind::Clip &&
+                                                      ob->kind() == ObjectKind::Clip)
+        return scriptStrictEquals(a, b);
     if (version_ < 6 && a.isObject() && b.isObject() && a.asObject() != b.asObject()) {
         // Version 5 compared two objects by their values (two Number
         // objects holding 1 are equal).
@@ -560,14 +575,14 @@ Value Vm::add(const Value& a, const Value& b)
 
 // ---------------------------------------------------------------- members
 
-Value Vm::readProperty(Property* p, const Value& self)
+Value Vm::readProperty(Property* p, const Value& self, Object* holder)
 {
     if (!p->accessor) return p->value;
     if (!p->getter) return Value();
-    return callAccessor(p->getter, self, {});
+    return callAccessor(p->getter, self, {}, holder);
 }
 
-Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args)
+Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder)
 {
     // The old player let one getter or setter nest 65 deep; the access
     // beyond that is dropped (a read gives undefined) and the script goes on.
@@ -580,11 +595,18 @@ Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Valu
         FunctionObject* fn;
         ~Leave() { --fn->accessorDepth; }
     } leave{fn};
-    return call(Value(accessor), self, args);
+    return call(Value(accessor), self, args, holder);
 }
 
 Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
 {
+    if (name == "__proto__" && o->kind() == ObjectKind::Super) {
+        // super stands for the prototype above the method's home: its
+        // __proto__ is the one above that.
+        auto* s = static_cast<SuperObject*>(o);
+        Object* above = s->base() && s->base()->proto() ? s->base()->proto()->proto() : nullptr;
+        return above ? Value(above) : Value();
+    }
     if (name == "__proto__") return o->proto() ? Value(o->proto()) : o->protoValue;
     switch (o->kind()) {
     case ObjectKind::Array:
@@ -597,10 +619,10 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         break;
     case ObjectKind::Super: {
         auto* s = static_cast<SuperObject*>(o);
-        Object* start = s->base() ? s->base()->proto() : nullptr;
+        Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         if (!start) return Value();
         Object* holder = nullptr;
-        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()));
+        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()), holder);
         return Value();
     }
     case ObjectKind::Clip: {
@@ -633,7 +655,8 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
     }
     default: break;
     }
-    if (Property* p = o->find(name)) return readProperty(p, self);
+    Object* holder = nullptr;
+    if (Property* p = o->find(name, &holder)) return readProperty(p, self, holder);
     // A prototype chain that never ends (a.__proto__ = a) stops the script
     // that searched it, as it did in the old player.
     if (!frames_.empty() && !protoChainEnds(o)) throw ScriptError("a prototype chain loops without end");
@@ -719,7 +742,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     // sees the new value before the setter does.
     const bool inheritedAccessor = found && found->accessor && !own;
     if (found && found->accessor && !(inheritedAccessor && o->watchers)) {
-        if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
+        if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1), own ? o : holder);
         return;
     }
     if (o->watchers) {
@@ -824,7 +847,9 @@ Value Vm::call(const Value& function, const Value& self, std::span<const Value> 
 Value Vm::callMethod(const Value& object, std::string_view name, std::span<const Value> args)
 {
     Object* home = nullptr;
-    if (Object* o = object.asObject()) o->find(name, &home);
+    Object* o = object.asObject();
+    if (o) o->find(name, &home);
+    if (home && home == o) home = o->proto();
     return call(getMember(object, name), object, args, home);
 }
 
@@ -915,8 +940,16 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     Object* selfObject = self.asObject();
     if (version_ < 6 && selfObject && selfObject->kind() == ObjectKind::Clip)
         target = static_cast<ClipObject*>(selfObject);
-    if (target && target->removed)
-        if (ClipObject* now = liveClip(target)) target = now;
+    // A function whose clip is gone for good acts on the clip it is called
+    // on, or else on the root of the level its clip was on.
+    if (target && target->removed) {
+        if (ClipObject* now = liveClip(target))
+            target = now;
+        else if (selfObject && selfObject->kind() == ObjectKind::Clip && liveClip(static_cast<ClipObject*>(selfObject)))
+            target = liveClip(static_cast<ClipObject*>(selfObject));
+        else
+            target = static_cast<ClipObject*>(scopeObject(target));
+    }
     if (version_ < 6 && target)
         frame.scope = std::make_shared<const Scope>(
             Scope{activation, std::make_shared<const Scope>(Scope{target, std::make_shared<const Scope>(Scope{global_, nullptr})})});
@@ -950,11 +983,13 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         auto preload = [&](std::uint16_t flag, const Value& v) {
             if ((sf.flags & flag) && r < frame.registers.size()) frame.registers[r++] = v;
         };
-        if (sf.flags & FnFlag::PreloadThis) preload(FnFlag::PreloadThis, frame.thisValue);
+        // Suppressing this or super wins over preloading it, but the register
+        // is still taken (left undefined); arguments are preloaded either way.
+        if (sf.flags & FnFlag::PreloadThis)
+            preload(FnFlag::PreloadThis, (sf.flags & FnFlag::SuppressThis) ? Value() : frame.thisValue);
         if (sf.flags & FnFlag::PreloadArguments) preload(FnFlag::PreloadArguments, Value(makeArguments()));
-        // Suppressing super wins over preloading it: the register stays free.
-        if ((sf.flags & FnFlag::PreloadSuper) && !(sf.flags & FnFlag::SuppressSuper))
-            preload(FnFlag::PreloadSuper, makeSuper());
+        if (sf.flags & FnFlag::PreloadSuper)
+            preload(FnFlag::PreloadSuper, (sf.flags & FnFlag::SuppressSuper) ? Value() : makeSuper());
         if (sf.flags & FnFlag::PreloadRoot) preload(FnFlag::PreloadRoot, Value(static_cast<Object*>(rootOf(target))));
         // A clip without a parent takes no register: what follows moves up.
         if (ClipObject* parent = target ? host_.parent(target) : nullptr)
@@ -1086,6 +1121,8 @@ Object* Vm::resolvePath(ClipObject* base, std::string_view path)
     }
     // Names part at '/', ':' and '.', with ".." naming the parent; an empty
     // name ("a//b") names nothing, while one separator at the end is harmless.
+    // After a slash, a dot no longer parts names: "a/b.c" names the child "b.c".
+    bool slashSeen = false;
     while (i < path.size()) {
         if (!cur) return nullptr;
         std::string_view seg;
@@ -1093,12 +1130,15 @@ Object* Vm::resolvePath(ClipObject* base, std::string_view path)
             seg = "..";
             i += 2;
         } else {
-            std::size_t j = std::min(path.find_first_of("/:.", i), path.size());
+            std::size_t j = std::min(path.find_first_of(slashSeen ? "/:" : "/:.", i), path.size());
             seg = path.substr(i, j - i);
             i = j;
         }
         if (seg.empty()) return nullptr;
-        if (i < path.size()) ++i;
+        if (i < path.size()) {
+            if (path[i] == '/') slashSeen = true;
+            ++i;
+        }
         cur = pathStep(cur, seg);
     }
     return cur;
@@ -1128,6 +1168,16 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
     if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed &&
         cur->kind() == ObjectKind::Clip)
         if (ClipObject* child = host_.child(static_cast<ClipObject*>(cur), seg)) o = child;
+    // A variable naming a removed clip leads to the clip now at its path, or
+    // nowhere. Finding that clip walks a path again, which may meet the same
+    // variable: past a few turns the clip counts as gone.
+    if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed) {
+        static thread_local int reviving = 0;
+        if (reviving >= 4) return nullptr;
+        ++reviving;
+        o = liveClip(static_cast<ClipObject*>(o));
+        --reviving;
+    }
     return o;
 }
 

@@ -112,6 +112,8 @@ public:
     // Comparisons of Equals2, StrictEquals and Less2 (undefined: NaN involved).
     bool looseEquals(const Value& a, const Value& b);
     static bool strictEquals(const Value& a, const Value& b);
+    // StrictEquals as scripts see it: clips compare by their paths.
+    bool scriptStrictEquals(const Value& a, const Value& b);
     Value lessThan(const Value& a, const Value& b);
     Value add(const Value& a, const Value& b);
 
@@ -224,8 +226,9 @@ private:
     Value callScript(FunctionObject* fn, const Value& self, std::span<const Value> args, Object* home,
                      bool constructed = false);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
-    Value readProperty(Property* p, const Value& self);
-    Value callAccessor(Object* accessor, const Value& self, std::span<const Value> args);
+    // holder: the object the property was found on (super starts above it).
+    Value readProperty(Property* p, const Value& self, Object* holder = nullptr);
+    Value callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder = nullptr);
     Object* pathStep(Object* from, std::string_view name);
     static bool protoChainEnds(Object* o);
 

@@ -68,6 +68,25 @@ private:
         movie_.characters.try_emplace(id, std::make_shared<const Character>(std::move(character)));
     }
 
+    // The main timeline plays as it loads: a frame can only show what the
+    // file defined before it. A placement of a later character shows
+    // nothing (a move keeps the object it finds). A sprite's frames run
+    // once the whole sprite is known, so they are left as they are.
+    bool placeable(PlaceObject& place) const
+    {
+        if (!topLevel_ || !place.characterId)
+            return true;
+        std::uint16_t id = *place.characterId;
+        if (movie_.characters.count(id) != 0)
+            return true;
+        for (const auto& imported : movie_.imports)
+            for (const auto& name : imported.names)
+                if (name.first == id)
+                    return true;
+        place.characterId.reset();
+        return place.move;
+    }
+
     void handle(Tag& tag)
     {
         auto code = static_cast<TagCode>(tag.code);
@@ -79,9 +98,13 @@ private:
             break;
         case TagCode::PlaceObject:
         case TagCode::PlaceObject2:
-        case TagCode::PlaceObject3:
-            pending_.tags.emplace_back(parse::placeObject(code, body));
+        case TagCode::PlaceObject3: {
+            PlaceObject place = parse::placeObject(code, body);
+            if (!placeable(place))
+                break;
+            pending_.tags.emplace_back(std::move(place));
             break;
+        }
         case TagCode::RemoveObject:
         case TagCode::RemoveObject2:
             pending_.tags.emplace_back(parse::removeObject(code, body));

@@ -221,6 +221,37 @@ Trace
     EXPECT_EQ(runScript(7, src), "object\nundefined\n");
 }
 
+TEST(Semantics, SuppressedThisStillTakesItsRegisterAndHidesTheName)
+{
+    // Flags 0xf: `this` preloaded and suppressed leaves r1 empty, arguments
+    // (preloaded and suppressed) still land in r2. With `this` in a register
+    // the name `this` is looked up like a variable and finds the clip.
+    const char* src = R"(
+Push "o", "toString", "O", 1
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "f"
+DefineFunction2 - 3 0xf {
+  Push r1
+  Trace
+  Push r2
+  Trace
+  Push "this"
+  GetVariable
+  Trace
+}
+SetMember
+Push "x", 1, "o"
+GetVariable
+Push "f"
+CallMethod
+Pop
+)";
+    EXPECT_EQ(runScript(7, src), "undefined\nx\n_level0\n");
+}
+
 TEST(Semantics, WaitForFrameSkipsOnlyBeyondTheLastLoadableFrame)
 {
     // Whole numbers name frames (1-based, wrapping as 32 bits); other

@@ -89,6 +89,41 @@ TEST(SwfMovie, EveryContainerReadsBackTheSameMovie)
     }
 }
 
+// The main timeline plays as the file loads: a frame cannot show a
+// character defined after it, while a sprite's frames may.
+TEST(SwfMovie, MainTimelinePlacesOnlyCharactersAlreadyDefined)
+{
+    TagWriter tags;
+    tags.placeObject(place(1, 1));  // shape 1 is not defined yet: dropped
+    PlaceObject move = place(2, 1);
+    move.move = true;               // a move keeps its other changes
+    tags.placeObject(move);
+    TagWriter inner;
+    inner.placeObject(place(1, 3));  // sprite frames see the whole file
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.showFrame();
+    tags.defineShape(square(1));
+    tags.defineShape(square(3));
+    tags.placeObject(place(3, 1));
+    tags.showFrame();
+    MovieWriterHeader header;
+    header.version = 8;
+    header.stage = {0, 4000, 0, 3000};
+    Movie movie = parseMovie(writeMovie(header, tags));
+    ASSERT_EQ(movie.timeline.frames.size(), 2u);
+    ASSERT_EQ(movie.timeline.frames[0].tags.size(), 1u);
+    const auto& kept = std::get<PlaceObject>(movie.timeline.frames[0].tags[0]);
+    EXPECT_EQ(kept.depth, 2);
+    EXPECT_FALSE(kept.characterId.has_value());
+    EXPECT_TRUE(kept.matrix.has_value());
+    ASSERT_EQ(movie.timeline.frames[1].tags.size(), 1u);
+    EXPECT_EQ(std::get<PlaceObject>(movie.timeline.frames[1].tags[0]).characterId, 1);
+    const auto& sprite = std::get<DefineSprite>(*movie.character(2));
+    ASSERT_EQ(sprite.timeline.frames.size(), 1u);
+    EXPECT_EQ(std::get<PlaceObject>(sprite.timeline.frames[0].tags[0]).characterId, 3);
+}
+
 TEST(SwfMovie, RefusesWhatItCannotPlay)
 {
     struct Case {
