@@ -22,11 +22,21 @@ swf::DoAction script(const std::string& source) { return swf::DoAction{assemble(
 
 std::string traceOf(const std::string& text) { return "Push \"" + text + "\"\nTrace\n"; }
 
+// A filled 10 x 20 pixel box: the pointer finds clips by their outlines.
 swf::DefineShape box(std::uint16_t id)
 {
     swf::DefineShape shape;
     shape.id = id;
     shape.bounds = {0, 200, 0, 400};
+    swf::FillStyle fill;
+    fill.color = {0, 0, 0, 255};
+    shape.shape.styles.fills = {fill};
+    swf::StyleChange start;
+    start.fill1 = 1;
+    start.moveX = 0;
+    start.moveY = 0;
+    shape.shape.records = {start, swf::StraightEdge{200, 0}, swf::StraightEdge{0, 400}, swf::StraightEdge{-200, 0},
+                           swf::StraightEdge{0, -400}};
     return shape;
 }
 
