@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "player/display/DeviceFontMetrics.h"
 #include "player/swf/CharacterTypes.h"
 
 namespace player::display {
@@ -11,6 +12,8 @@ namespace player::display {
 namespace {
 
 constexpr double kTwips = 20.0;
+// Where a system advance's fraction starts to round up to the next pixel.
+constexpr double kHintBias = 0.42;
 
 bool isBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
@@ -23,13 +26,15 @@ struct Metrics {
 
 class Measurer {
 public:
-    explicit Measurer(const FieldLayout::FontFor& fontFor) : fontFor_(fontFor) {}
+    Measurer(const FieldLayout::FontFor& fontFor, FieldLayout::Glyphs glyphs) : fontFor_(fontFor), glyphs_(glyphs) {}
 
     Metrics of(const TextFormatSpec& format, char32_t c)
     {
         const double size = std::max(0.0, format.size.value_or(12.0)) * kTwips;
         const double spacing = format.letterSpacing.value_or(0.0) * kTwips;
         const swf::DefineFont* font = format.font ? fontFor_(format) : nullptr;
+        if (glyphs_ == FieldLayout::Glyphs::System)
+            return ofSystem(font, size, spacing, c);
         Metrics m;
         if (font == nullptr) {
             // No outlines to measure: the usual proportions of a face.
@@ -53,6 +58,35 @@ public:
     }
 
 private:
+    // System text is hinted: every advance lands on a whole pixel. A movie's
+    // own outlines of the face, where it has them, say the proportions.
+    Metrics ofSystem(const swf::DefineFont* font, double size, double spacing, char32_t c)
+    {
+        const double fontEm = font == nullptr ? 0.0 : (font->version == 3 ? 1024.0 * kTwips : 1024.0);
+        const double scale = size / DeviceFontMetrics::kEm;
+        Metrics m;
+        if (c != 0) {
+            std::optional<double> units;
+            if (font != nullptr) {
+                auto& index = indexOf(*font);
+                auto it = index.find(c);
+                if (it != index.end() && it->second < font->advances.size())
+                    units = font->advances[it->second] * DeviceFontMetrics::kEm / fontEm;
+            }
+            if (!units)
+                units = DeviceFontMetrics::advance(c);
+            // Hinting pulls an advance to the nearer pixel, and one just past the
+            // half down as well.
+            const double pixels = units ? std::floor(*units * scale / kTwips + kHintBias) : std::floor(size * 0.5 / kTwips);
+            m.advance = pixels * kTwips;
+        }
+        m.advance += spacing;
+        const bool own = font != nullptr && font->hasLayout;
+        m.ascent = std::floor(own ? font->ascent * size / fontEm : DeviceFontMetrics::kAscent * scale);
+        m.descent = std::floor(own ? font->descent * size / fontEm : DeviceFontMetrics::kDescent * scale);
+        return m;
+    }
+
     const std::unordered_map<char32_t, std::size_t>& indexOf(const swf::DefineFont& font)
     {
         auto& index = indexes_[&font];
@@ -63,21 +97,38 @@ private:
     }
 
     const FieldLayout::FontFor& fontFor_;
+    FieldLayout::Glyphs glyphs_;
     std::unordered_map<const swf::DefineFont*, std::unordered_map<char32_t, std::size_t>> indexes_;
 };
 
+// A tab runs to the next of its paragraph's stops; past the last stop, or
+// with none set, it takes no room.
+double tabAdvance(const TextFormatSpec& paragraph, double x)
+{
+    if (!paragraph.tabStops)
+        return 0.0;
+    for (double stop : *paragraph.tabStops)
+        if (stop * kTwips > x)
+            return stop * kTwips - x;
+    return 0.0;
+}
+
 }  // namespace
 
-std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double width, const FontFor& fontFor)
+std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double width, const FontFor& fontFor,
+                                           Glyphs glyphs)
 {
     const std::u32string& text = field.text;
-    Measurer measurer(fontFor);
+    Measurer measurer(fontFor, glyphs);
     std::vector<Metrics> metrics(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
         metrics[i] = measurer.of(field.formatAt(i), isBreak(text[i]) ? 0 : text[i]);
     const bool wrap = field.wordWrap && field.multiline;
 
     std::vector<FieldLine> lines;
+    auto advanceAt = [&](std::size_t i, const TextFormatSpec& paragraph, double x) {
+        return text[i] == U'\t' ? tabAdvance(paragraph, x) : metrics[i].advance;
+    };
     auto addLine = [&](std::size_t begin, std::size_t end, const TextFormatSpec& paragraph) {
         FieldLine line;
         line.begin = begin;
@@ -91,7 +142,7 @@ std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double w
             if (isBreak(text[i]))
                 continue;
             if (i < visible)
-                line.width += metrics[i].advance;
+                line.width += advanceAt(i, paragraph, line.width);
             line.ascent = std::max(line.ascent, metrics[i].ascent);
             line.descent = std::max(line.descent, metrics[i].descent);
         }
@@ -127,10 +178,10 @@ std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double w
             while (to < end) {
                 if (text[to] == U' ') {
                     lastSpace = to + 1;
-                } else if (to > from && used + metrics[to].advance > limit) {
+                } else if (to > from && used + advanceAt(to, paragraph, used) > limit) {
                     break;
                 }
-                used += metrics[to].advance;
+                used += advanceAt(to, paragraph, used);
                 ++to;
             }
             if (to < end && lastSpace > from)

@@ -33,8 +33,13 @@ public:
     // The embedded font a run's format draws with, or null.
     using FontFor = std::function<const swf::DefineFont*(const TextFormatSpec&)>;
 
+    // Whose advances: the embedded outlines, cut to twips, or the system
+    // face's, on whole pixels.
+    enum class Glyphs { Embedded, System };
+
     // `width`: the field's width in twips.
-    static std::vector<FieldLine> layout(const TextFieldState& field, double width, const FontFor& fontFor);
+    static std::vector<FieldLine> layout(const TextFieldState& field, double width, const FontFor& fontFor,
+                                         Glyphs glyphs = Glyphs::Embedded);
     // The widest line and the height of all, in twips.
     static double textWidth(const std::vector<FieldLine>& lines);
     static double textHeight(const std::vector<FieldLine>& lines);

@@ -707,7 +707,9 @@ Value ScriptStage::textExtent(const Value& format, const std::string& text, std:
     field.setText(newlinesAsBreaks(TextFieldState::decode(text)));
     // A wrapping width is the field's, gutters included.
     const double fieldWidth = width ? std::clamp(*width, 0.0, 1e7) * kTwips : 0.0;
-    auto lines = FieldLayout::layout(field, fieldWidth, [this](const TextFormatSpec& f) { return embeddedFont(f); });
+    // The format says no embedFonts: this measures the system face.
+    auto lines = FieldLayout::layout(field, fieldWidth, [this](const TextFormatSpec& f) { return embeddedFont(f); },
+                                     FieldLayout::Glyphs::System);
     auto pixels = [](double twips) { return std::round(twips / kTwips); };
     double height = 0;
     for (const FieldLine& line : lines)
