@@ -101,8 +101,8 @@ private:
     std::unordered_map<const swf::DefineFont*, std::unordered_map<char32_t, std::size_t>> indexes_;
 };
 
-// A tab runs to the next of its paragraph's stops; past the last stop, or
-// with none set, it takes no room.
+// A tab runs to the next of its paragraph's stops; past the last one it
+// takes no room.
 double tabAdvance(const TextFormatSpec& paragraph, double x)
 {
     if (!paragraph.tabStops)

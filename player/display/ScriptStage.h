@@ -17,6 +17,7 @@
 #include "player/avm1/Vm.h"
 #include "player/display/DisplayObject.h"
 #include "player/display/FieldEditor.h"
+#include "player/display/FieldLayout.h"
 #include "player/display/MouseButton.h"
 #include "player/display/PlayerContext.h"
 #include "player/display/RenderQuality.h"
@@ -266,6 +267,8 @@ private:
     const swf::DefineFont* embeddedFont(const TextFormatSpec& format);
     // How many pixels the text can scroll sideways.
     int maxHScroll(DisplayObject& object);
+    // The lines of a field's text and the height they show in, in twips.
+    std::vector<FieldLine> fieldLines(DisplayObject& object, double& room);
     static std::u32string newlinesAsBreaks(std::u32string text);
     TextFormatSpec formatFromScript(const avm1::Value& value);
     avm1::Value formatToScript(const TextFormatSpec& spec);

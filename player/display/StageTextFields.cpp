@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "player/display/FieldLayout.h"
+#include "player/display/FieldScroll.h"
 #include "player/display/HtmlText.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
@@ -258,6 +259,20 @@ void ScriptStage::measureField(DisplayObject& object, double& width, double& hei
     height = std::round(height) * kTwips;
 }
 
+std::vector<FieldLine> ScriptStage::fieldLines(DisplayObject& object, double& room)
+{
+    TextFieldState& f = fieldState(object);
+    const swf::DefineEditText* edit = object.editText();
+    room = 0;
+    if (edit == nullptr)
+        return {};
+    room = std::max(0.0, static_cast<double>(edit->bounds.yMax - edit->bounds.yMin) - 2 * FieldLayout::kGutter);
+    const bool embedded = f.embedFonts && embeddedFont(f.formatAt(0)) != nullptr;
+    return FieldLayout::layout(f, edit->bounds.xMax - edit->bounds.xMin,
+                               [this](const TextFormatSpec& format) { return embeddedFont(format); },
+                               embedded ? FieldLayout::Glyphs::Embedded : FieldLayout::Glyphs::System);
+}
+
 int ScriptStage::maxHScroll(DisplayObject& object)
 {
     const swf::DefineEditText* edit = object.editText();
@@ -432,14 +447,19 @@ bool ScriptStage::textFieldProperty(ClipObject* clip, std::string_view name, Val
         out = Value(f.sharpness);
     else if (name == "thickness")
         out = Value(f.thickness);
-    else if (name == "scroll")
-        out = Value(f.scroll);
+    else if (name == "scroll" || name == "maxscroll" || name == "bottomScroll") {
+        double room = 0;
+        auto lines = fieldLines(*object, room);
+        const int most = FieldScroll::maxScroll(lines, room);
+        const int scroll = std::clamp(f.scroll, 1, most);
+        out = Value(name == "scroll"       ? scroll
+                    : name == "maxscroll" ? most
+                                          : FieldScroll::bottomScroll(lines, room, scroll));
+    }
     else if (name == "hscroll")
         out = Value(f.hscroll);
     else if (name == "maxhscroll")
         out = Value(maxHScroll(*object));
-    else if (name == "maxscroll" || name == "bottomScroll")
-        out = Value(std::max(1, f.scroll));
     else if (name == "textWidth" || name == "textHeight") {
         double w = 0, h = 0;
         measureField(*object, w, h);
@@ -549,9 +569,9 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
             static_cast<std::int64_t>(std::isfinite(n) ? std::fmod(std::trunc(n), 4294967296.0) : 0.0)));
         f.hscroll = std::clamp(whole, 0, maxHScroll(*object));
     } else if (name == "scroll") {
-        double n = vm_->toNumber(value);
-        if (std::isfinite(n))
-            f.scroll = 1;
+        double room = 0;
+        auto lines = fieldLines(*object, room);
+        f.scroll = FieldScroll::fromScript(vm_->toNumber(value), FieldScroll::maxScroll(lines, room));
     } else if (name == "tabIndex") {
         double n = vm_->toNumber(value);
         if (value.isUndefined())
