@@ -126,6 +126,7 @@ std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double w
     const bool wrap = field.wordWrap && field.multiline;
 
     std::vector<FieldLine> lines;
+    std::size_t paragraphStart = 0;
     auto advanceAt = [&](std::size_t i, const TextFormatSpec& paragraph, double x) {
         return text[i] == U'\t' ? tabAdvance(paragraph, x) : metrics[i].advance;
     };
@@ -151,18 +152,26 @@ std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double w
             Metrics m = measurer.of(field.formatAt(begin), 0);
             line.ascent = m.ascent;
             line.descent = m.descent;
+        } else if (paragraph.bullet.value_or(false) && begin == paragraphStart) {
+            // The bullet is set in the field's own format, however small the
+            // text beside it.
+            Metrics m = measurer.of(field.newFormat, 0);
+            line.ascent = std::max(line.ascent, m.ascent);
+            line.descent = std::max(line.descent, m.descent);
         }
         lines.push_back(line);
     };
 
     std::size_t start = 0;
     while (true) {
+        paragraphStart = start;
         std::size_t end = start;
         while (end < text.size() && !(field.multiline && isBreak(text[end])))
             ++end;
         const TextFormatSpec& paragraph = field.formatAt(start);
         const double sides = (paragraph.leftMargin.value_or(0.0) + paragraph.rightMargin.value_or(0.0) +
-                              paragraph.blockIndent.value_or(0.0)) * kTwips;
+                              paragraph.blockIndent.value_or(0.0)) * kTwips +
+                             (paragraph.bullet.value_or(false) ? kBulletIndent : 0.0);
         const double room = width - 2 * kGutter - sides;
         std::size_t from = start;
         bool first = true;
@@ -196,6 +205,9 @@ std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double w
         if (end >= text.size())
             break;
         start = end + 1;
+        // A list's closing break leaves no bullet on an empty line below.
+        if (start == text.size() && paragraph.bullet.value_or(false))
+            break;
     }
     return lines;
 }

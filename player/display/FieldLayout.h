@@ -46,6 +46,9 @@ public:
 
     // The padding between a field's bounds and its text, in twips.
     static constexpr double kGutter = 40.0;
+    // A bulleted paragraph's text starts this far in, the bullet in front;
+    // what a script measures of its lines leaves the room out.
+    static constexpr double kBulletIndent = 720.0;
 };
 
 }  // namespace player::display
