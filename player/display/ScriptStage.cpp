@@ -864,8 +864,33 @@ void ScriptStage::duplicateClip(ClipObject* clip, const std::string& newName, in
         return;
     if (depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return;
-    spawn(*object->parent->owner(), depth + kScriptDepthOffset, object->character, object->placement.characterId,
-          newName, object);
+    const bool field = object->editText() != nullptr;
+    DisplayObject* copy = spawn(*object->parent->owner(), depth + kScriptDepthOffset, object->character,
+                                object->placement.characterId, newName, object);
+    if (copy != nullptr && field)
+        shareFieldCharacter(*copy);
+}
+
+void ScriptStage::shareFieldCharacter(DisplayObject& copy)
+{
+    // A field's box changes only in its own copy of the character; its
+    // duplicate starts from the character as defined, and a field a script
+    // made has a definition with no box at all.
+    const swf::Character* defined =
+        copy.placement.characterId != 0 ? context_.dictionary.find(copy.placement.characterId) : nullptr;
+    if (defined != nullptr && std::holds_alternative<swf::DefineEditText>(*defined)) {
+        copy.ownCharacter.reset();
+        copy.character = defined;
+        return;
+    }
+    const auto* edit = copy.editText();
+    if (edit == nullptr)
+        return;
+    swf::DefineEditText blank;
+    blank.fontHeight = edit->fontHeight;
+    blank.initialText = "";
+    copy.ownCharacter = std::make_shared<swf::Character>(std::move(blank));
+    copy.character = copy.ownCharacter.get();
 }
 
 void ScriptStage::removeClip(ClipObject* clip)

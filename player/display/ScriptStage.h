@@ -267,6 +267,7 @@ private:
     const swf::DefineFont* embeddedFont(const TextFormatSpec& format);
     // How many pixels the text can scroll sideways.
     int maxHScroll(DisplayObject& object);
+    void shareFieldCharacter(DisplayObject& copy);
     // The lines of a field's text and the height they show in, in twips.
     std::vector<FieldLine> fieldLines(DisplayObject& object, double& room);
     static std::u32string newlinesAsBreaks(std::u32string text);

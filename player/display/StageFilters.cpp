@@ -1,4 +1,4 @@
-// The filters scripts read from and give to movie clips.
+// The filters scripts read from and give to movie clips and text fields.
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 
@@ -7,7 +7,7 @@ namespace player::display {
 bool ScriptStage::filters(avm1::ClipObject* clip, std::vector<swf::Filter>& out)
 {
     DisplayObject* object = objectOf(clip);
-    if (object == nullptr || !object->clip)
+    if (object == nullptr || (!object->clip && object->editText() == nullptr))
         return false;
     out = object->placement.filters;
     return true;
@@ -16,7 +16,7 @@ bool ScriptStage::filters(avm1::ClipObject* clip, std::vector<swf::Filter>& out)
 void ScriptStage::setFilters(avm1::ClipObject* clip, std::vector<swf::Filter> filters)
 {
     DisplayObject* object = objectOf(clip);
-    if (object != nullptr && object->clip)
+    if (object != nullptr && (object->clip || object->editText() != nullptr))
         object->placement.filters = std::move(filters);
 }
 

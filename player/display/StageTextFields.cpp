@@ -235,9 +235,9 @@ void ScriptStage::measureField(DisplayObject& object, double& width, double& hei
     if (f.text.empty())
         return;
     const swf::DefineEditText* edit = object.editText();
-    if (f.embedFonts && edit != nullptr && embeddedFont(f.formatAt(0)) != nullptr) {
-        auto lines = FieldLayout::layout(f, edit->bounds.xMax - edit->bounds.xMin,
-                                         [this](const TextFormatSpec& format) { return embeddedFont(format); });
+    if (edit != nullptr) {
+        double room = 0;
+        auto lines = fieldLines(object, room);
         width = FieldLayout::textWidth(lines);
         height = FieldLayout::textHeight(lines);
         return;
@@ -276,7 +276,8 @@ std::vector<FieldLine> ScriptStage::fieldLines(DisplayObject& object, double& ro
 int ScriptStage::maxHScroll(DisplayObject& object)
 {
     const swf::DefineEditText* edit = object.editText();
-    if (edit == nullptr)
+    // Wrapped text never runs past the box.
+    if (edit == nullptr || fieldState(object).wordWrap)
         return 0;
     double w = 0, h = 0;
     measureField(object, w, h);

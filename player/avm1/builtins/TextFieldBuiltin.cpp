@@ -33,9 +33,22 @@ ClipObject* fieldOf(const Value& self)
     return clip->removed ? nullptr : clip;
 }
 
-template <std::size_t I>
-Value getSetting(Vm& vm, const Value& self, std::span<const Value>)
+// A field keeps its filters the way a movie clip does: the clip's own
+// accessor serves both.
+Object* clipFiltersAccessor(Vm& vm, bool setter)
 {
+    const Property* p = vm.protos.movieClip ? vm.protos.movieClip->findOwn("filters") : nullptr;
+    if (p == nullptr || !p->accessor)
+        return nullptr;
+    return setter ? p->setter : p->getter;
+}
+
+template <std::size_t I>
+Value getSetting(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    if (std::string_view(kProperties[I]) == "filters")
+        if (Object* getter = clipFiltersAccessor(vm, false); getter && fieldOf(self))
+            return vm.call(Value(getter), self, args);
     Value out;
     if (ClipObject* field = fieldOf(self))
         vm.host().textFieldProperty(field, kProperties[I], out);
@@ -45,6 +58,9 @@ Value getSetting(Vm& vm, const Value& self, std::span<const Value>)
 template <std::size_t I>
 Value setSetting(Vm& vm, const Value& self, std::span<const Value> args)
 {
+    if (std::string_view(kProperties[I]) == "filters")
+        if (Object* setter = clipFiltersAccessor(vm, true); setter && fieldOf(self))
+            return vm.call(Value(setter), self, args);
     if (ClipObject* field = fieldOf(self))
         vm.host().setTextFieldProperty(field, kProperties[I], arg(args, 0));
     return Value();
