@@ -875,7 +875,10 @@ void ScriptStage::shareFieldCharacter(DisplayObject& copy)
 {
     // A field's box changes only in its own copy of the character; its
     // duplicate starts from the character as defined, and a field a script
-    // made has a definition with no box at all.
+    // made has a definition with no box at all. What the field shows and
+    // how (filters, visibility) stays behind with the original too.
+    copy.placement.filters.clear();
+    copy.placement.visible = true;
     const swf::Character* defined =
         copy.placement.characterId != 0 ? context_.dictionary.find(copy.placement.characterId) : nullptr;
     if (defined != nullptr && std::holds_alternative<swf::DefineEditText>(*defined)) {
