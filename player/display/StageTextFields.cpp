@@ -556,9 +556,8 @@ void ScriptStage::setTextFieldProperty(ClipObject* clip, std::string_view name, 
         if (a == "none" || a == "pixel" || a == "subpixel")
             f.gridFitType = a;
     } else if (name == "sharpness" || name == "thickness") {
+        // Scripts read back whatever number they gave, infinities and NaN too.
         double n = vm_->toNumber(value);
-        if (!std::isfinite(n))
-            return;
         if (name == "sharpness")
             f.sharpness = n;
         else

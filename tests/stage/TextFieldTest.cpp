@@ -2,12 +2,14 @@
 // TextField, TextFormat and Selection objects as movies built in code use them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Assembler.h"
 #include "player/display/FieldEditor.h"
 #include "player/display/FieldLayout.h"
+#include "player/display/FieldScroll.h"
 #include "player/display/HtmlText.h"
 #include "player/display/Player.h"
 #include "player/display/TextFieldState.h"
@@ -639,6 +641,118 @@ TEST(FieldLayout, MeasuresInWholeTwipsAndWrapsInsideTheMargins)
         EXPECT_EQ(lines.size(), c.lines);
         EXPECT_EQ(display::FieldLayout::textWidth(lines), c.textWidth);
         EXPECT_EQ(display::FieldLayout::textHeight(lines), c.textHeight);
+    }
+}
+
+TEST(FieldLayout, TabsRunToTheStopsAndBulletsTakeRoomAndHeight)
+{
+    const swf::DefineFont font = threeGlyphFont();
+    auto fontFor = [&](const TextFormatSpec&) { return &font; };
+    auto field = [](const char* text, bool bullet) {
+        TextFieldState f;
+        f.multiline = f.wordWrap = true;
+        f.newFormat.font = "F";
+        f.newFormat.size = 10;
+        f.newFormat.bullet = bullet;
+        f.newFormat.tabStops = std::vector<double>{10, 20};
+        f.setText(u32(text));
+        return f;
+    };
+    // "a" is 58 twips: to the stop at 200, on to 400, then past the last
+    // stop a tab takes nothing.
+    auto tabs = display::FieldLayout::layout(field("a\ta\ta\ta", false), 2000, fontFor);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].width, 400 + 58 + 58);
+
+    struct Case {
+        const char* text;
+        bool bullet;
+        double width;  // of the field, twips
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        // 1000 - 80 of gutters leaves room for both words, less the bullet's
+        // 720 for one.
+        {"aa aa", false, 1000, 1},
+        {"aa aa", true, 1000, 2},
+        // A list's closing break opens no empty line; a paragraph's does.
+        {"aa\r", false, 2000, 2},
+        {"aa\r", true, 2000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.bullet ? " bullet" : ""));
+        EXPECT_EQ(display::FieldLayout::layout(field(c.text, c.bullet), c.width, fontFor).size(), c.lines);
+    }
+
+    // Small text beside a bullet: the line is as tall as the bullet at the
+    // field's own size (156 + 39), not the 78 + 19 of the 5-pixel text.
+    TextFieldState small = field("aa", true);
+    TextFormatSpec five;
+    five.size = 5;
+    small.applyFormat(0, 2, five);
+    auto lines = display::FieldLayout::layout(small, 2000, fontFor);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].ascent + lines[0].descent, 195);
+}
+
+TEST(FieldLayout, SystemTextAdvancesLandOnWholePixels)
+{
+    const swf::DefineFont font = threeGlyphFont();
+    struct Case {
+        const char* text;
+        double size;
+        bool movieFace;    // the movie has outlines of the face
+        double textWidth;  // twips
+    };
+    const Case cases[] = {
+        // The movie's "a" is 2.93 pixels at 10: 3, where outlines keep 58 twips.
+        {"aaa", 10, true, 3 * 60},
+        // Without outlines the default face's table: a digit is half an em.
+        {"12", 12, false, 2 * 120},
+        // "t" is 5.56 pixels at 20: just past the half still rounds down,
+        // "a" at 13 (5.77) up.
+        {"t", 20, false, 100},
+        {"a", 13, false, 120},
+        // Characters the movie's face lacks come from the table: "," is 3.
+        {"a,", 12, true, 60 + 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextFieldState field;
+        field.newFormat.font = "F";
+        field.newFormat.size = c.size;
+        field.setText(u32(c.text));
+        auto fontFor = [&](const TextFormatSpec&) { return c.movieFace ? &font : nullptr; };
+        auto lines = display::FieldLayout::layout(field, 4000, fontFor, display::FieldLayout::Glyphs::System);
+        EXPECT_EQ(display::FieldLayout::textWidth(lines), c.textWidth);
+    }
+}
+
+TEST(FieldScroll, ShowsTheLinesThatFitAndWrapsScriptNumbers)
+{
+    using display::FieldScroll;
+    std::vector<display::FieldLine> lines(10);
+    for (auto& line : lines) {
+        line.ascent = 160;
+        line.descent = 40;
+    }
+    // Room for three whole lines of 200 twips.
+    EXPECT_EQ(FieldScroll::maxScroll(lines, 650), 8);
+    EXPECT_EQ(FieldScroll::bottomScroll(lines, 650, 2), 4);
+    // A line taller than the box still shows on its own.
+    EXPECT_EQ(FieldScroll::maxScroll(lines, 100), 10);
+    EXPECT_EQ(FieldScroll::bottomScroll(lines, 100, 3), 3);
+    EXPECT_EQ(FieldScroll::maxScroll({}, 100), 1);
+
+    const std::pair<double, int> requests[] = {
+        {1.5, 1}, {4, 4}, {100, 5}, {-10, 1}, {std::nan(""), 1}, {2147483647, 5},
+        // Counted from 0 inside: the most negative 32-bit number, less one,
+        // wraps to the top of the range and so to the bottom of the text.
+        {767100486418432.0, 5}, {767100486418433.0, 1},
+    };
+    for (auto [requested, scroll] : requests) {
+        SCOPED_TRACE(requested);
+        EXPECT_EQ(FieldScroll::fromScript(requested, 5), scroll);
     }
 }
 
