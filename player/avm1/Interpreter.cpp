@@ -1262,7 +1262,19 @@ Interpreter::Flow Interpreter::opGetMember(const Instruction&)
 {
     std::string name = vm_.toString(pop());
     Value o = pop();
-    push(vm_.getMember(o, name));
+    Value v = vm_.getMember(o, name);
+    // A script's read of a name its object lacks goes to the object's
+    // __resolve method; the engine's own lookups (valueOf, constructors)
+    // never do.
+    Object* obj = o.asObject();
+    if (v.isUndefined() && obj && name != "__resolve" && !vm_.hasMember(obj, name)) {
+        Value resolver = vm_.getMember(o, "__resolve");
+        if (resolver.asObject() && resolver.asObject()->kind() == ObjectKind::Function) {
+            Value args[] = {Value(name)};
+            v = vm_.call(resolver, o, args);
+        }
+    }
+    push(v);
     return Flow::Continue;
 }
 
