@@ -1428,13 +1428,16 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
         Property* p = start ? start->find(name, &holder) : nullptr;
         Value fn;
         if (p) fn = p->accessor ? (p->getter ? vm_.call(Value(p->getter), Value(s->thisObject()), {}) : Value()) : p->value;
-        push(vm_.call(fn, Value(s->thisObject()), args, holder));
+        // Version 6 moves super up one prototype per call, wherever the
+        // method was found; later versions restart above the method's holder.
+        push(vm_.call(fn, Value(s->thisObject()), args, vm_.version() == 6 ? start : holder));
         return Flow::Continue;
     }
     Object* home = nullptr;
     if (o) o->find(name, &home);
-    // A method of the object itself has the object's prototype as its home.
-    if (home && home == o) home = o->proto();
+    // A method of the object itself has the object's prototype as its home;
+    // version 6 takes the object's prototype whichever one held the method.
+    if (home && (home == o || vm_.version() == 6)) home = o->proto();
     Value fn = vm_.getMember(object, name);
     push(vm_.call(fn, object, args, home));
     return Flow::Continue;
