@@ -113,18 +113,18 @@ avm1::Object* ScriptStage::classFor(std::uint16_t characterId)
 {
     if (classes_.empty())
         return nullptr;
-    for (const auto& entry : context_.dictionary.movie().exports) {
-        if (entry.second != characterId)
-            continue;
-        const std::string& name = entry.first;
+    avm1::Object* found = nullptr;
+    context_.dictionary.forEachExport([&](const std::string& name, std::uint16_t id) {
+        if (found != nullptr || id != characterId)
+            return;
         auto it = classes_.find(name);
         if (it == classes_.end() && vm_->version() < 7)
             it = std::find_if(classes_.begin(), classes_.end(),
                               [&](const auto& c) { return lowered(c.first) == lowered(name); });
         if (it != classes_.end())
-            return it->second;
-    }
-    return nullptr;
+            found = it->second;
+    });
+    return found;
 }
 
 void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
@@ -906,7 +906,16 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
     DisplayObject* parentObject = objectOf(parentClip);
     if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
-    const auto& exports = context_.dictionary.movie().exports;
+    // The names are those of the movie the parent belongs to: the nearest
+    // movie loaded into it or a clip above, else the main movie.
+    const swf::Timeline* library = nullptr;
+    for (const DisplayObject* at = parentObject; at != nullptr; at = at->parent ? at->parent->owner() : nullptr) {
+        if (!at->loadedUrl.empty() && at->clip) {
+            library = &at->clip->timeline();
+            break;
+        }
+    }
+    const auto& exports = context_.dictionary.exportsOf(library);
     auto it = exports.find(exportName);
     if (it == exports.end()) {
         std::string want = lowered(exportName);
