@@ -1402,6 +1402,24 @@ Value Interpreter::callSuperConstructor(SuperObject* super, std::span<const Valu
 {
     Object* base = super->base();
     Value ctor = base && base->kind() != ObjectKind::Clip ? vm_.getMember(Value(base), "__constructor__") : Value();
+    // A native base class builds the object it is given as it would one
+    // made by `new`: a plain object becomes a date, a filter... A clip
+    // stays a clip, its native base only adding to it.
+    auto* native = ctor.asObject() && ctor.asObject()->kind() == ObjectKind::Function
+                       ? static_cast<FunctionObject*>(ctor.asObject())
+                       : nullptr;
+    if (native && !native->script() && super->thisObject() && super->thisObject()->kind() != ObjectKind::Clip) {
+        struct Restore {
+            Vm& vm;
+            bool was;
+            ~Restore() { vm.constructing_ = was; }
+        } restore{vm_, vm_.constructing_};
+        vm_.constructing_ = true;
+        NativeFn fn = native->constructor() ? native->constructor() : native->native();
+        Value r = fn(vm_, Value(super->thisObject()), args);
+        vm_.constructionRefused_ = false;
+        return r;
+    }
     return vm_.call(ctor, Value(super->thisObject()), args, super->base() ? super->base()->proto() : nullptr);
 }
 
