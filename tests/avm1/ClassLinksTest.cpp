@@ -336,3 +336,29 @@ Trace
 )";
     EXPECT_EQ(runScript(7, src), "1000\n");
 }
+
+// Object(primitive) wraps the value with its global class as it is now: a
+// String.prototype replaced by a number leaves the wrapper no valueOf.
+TEST(ClassLinks, ObjectWrapsWithTheCurrentClass)
+{
+    const char* src = R"(
+Push "String"
+GetVariable
+Push "prototype", 8
+SetMember
+Push "s", "hello", 1, "Object"
+NewObject
+SetVariable
+Push "s"
+GetVariable
+Push "__proto__"
+GetMember
+Trace
+Push "s"
+GetVariable
+Push undefined
+Equals2
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "8\ntrue\n");
+}
