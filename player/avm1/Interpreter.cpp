@@ -1262,7 +1262,19 @@ Interpreter::Flow Interpreter::opGetMember(const Instruction&)
 {
     std::string name = vm_.toString(pop());
     Value o = pop();
-    push(vm_.getMember(o, name));
+    Value v = vm_.getMember(o, name);
+    // A script's read of a name its object lacks goes to the object's
+    // __resolve method; the engine's own lookups (valueOf, constructors)
+    // never do.
+    Object* obj = o.asObject();
+    if (v.isUndefined() && obj && name != "__resolve" && !vm_.hasMember(obj, name)) {
+        Value resolver = vm_.getMember(o, "__resolve");
+        if (resolver.asObject() && resolver.asObject()->kind() == ObjectKind::Function) {
+            Value args[] = {Value(name)};
+            v = vm_.call(resolver, o, args);
+        }
+    }
+    push(v);
     return Flow::Continue;
 }
 
@@ -1390,6 +1402,24 @@ Value Interpreter::callSuperConstructor(SuperObject* super, std::span<const Valu
 {
     Object* base = super->base();
     Value ctor = base && base->kind() != ObjectKind::Clip ? vm_.getMember(Value(base), "__constructor__") : Value();
+    // A native base class builds the object it is given as it would one
+    // made by `new`: a plain object becomes a date, a filter... A clip
+    // stays a clip, its native base only adding to it.
+    auto* native = ctor.asObject() && ctor.asObject()->kind() == ObjectKind::Function
+                       ? static_cast<FunctionObject*>(ctor.asObject())
+                       : nullptr;
+    if (native && !native->script() && super->thisObject() && super->thisObject()->kind() != ObjectKind::Clip) {
+        struct Restore {
+            Vm& vm;
+            bool was;
+            ~Restore() { vm.constructing_ = was; }
+        } restore{vm_, vm_.constructing_};
+        vm_.constructing_ = true;
+        NativeFn fn = native->constructor() ? native->constructor() : native->native();
+        Value r = fn(vm_, Value(super->thisObject()), args);
+        vm_.constructionRefused_ = false;
+        return r;
+    }
     return vm_.call(ctor, Value(super->thisObject()), args, super->base() ? super->base()->proto() : nullptr);
 }
 
@@ -1416,13 +1446,16 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
         Property* p = start ? start->find(name, &holder) : nullptr;
         Value fn;
         if (p) fn = p->accessor ? (p->getter ? vm_.call(Value(p->getter), Value(s->thisObject()), {}) : Value()) : p->value;
-        push(vm_.call(fn, Value(s->thisObject()), args, holder));
+        // Version 6 moves super up one prototype per call, wherever the
+        // method was found; later versions restart above the method's holder.
+        push(vm_.call(fn, Value(s->thisObject()), args, vm_.version() == 6 ? start : holder));
         return Flow::Continue;
     }
     Object* home = nullptr;
     if (o) o->find(name, &home);
-    // A method of the object itself has the object's prototype as its home.
-    if (home && home == o) home = o->proto();
+    // A method of the object itself has the object's prototype as its home;
+    // version 6 takes the object's prototype whichever one held the method.
+    if (home && (home == o || vm_.version() == 6)) home = o->proto();
     Value fn = vm_.getMember(object, name);
     push(vm_.call(fn, object, args, home));
     return Flow::Continue;

@@ -52,7 +52,17 @@ const swf::Timeline* Dictionary::adopt(const std::string& key, const std::shared
         added_[ids[id]] = std::make_shared<const swf::Character>(swf::withMappedIds(*character, ids[id], map));
     auto timeline = std::make_shared<const swf::Timeline>(swf::withMappedIds(loaded->timeline, map));
     adopted_[key] = timeline;
+    auto& names = exports_[timeline.get()];
+    for (const auto& [name, id] : loaded->exports)
+        if (std::uint16_t fresh = map(id); fresh != 0)
+            names.emplace(name, fresh);
     return timeline.get();
+}
+
+const std::map<std::string, std::uint16_t>& Dictionary::exportsOf(const swf::Timeline* timeline) const
+{
+    auto it = exports_.find(timeline);
+    return it == exports_.end() ? movie_->exports : it->second;
 }
 
 }  // namespace player::display

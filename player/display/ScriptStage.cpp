@@ -101,30 +101,47 @@ ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVer
     }
 }
 
-void ScriptStage::registerClass(const std::string& exportName, avm1::Object* constructor)
+namespace {
+
+int versionGroup(int version)
 {
-    if (constructor == nullptr)
-        classes_.erase(exportName);
-    else
-        classes_[exportName] = constructor;
+    return version < 7 ? 6 : 7;
 }
 
-avm1::Object* ScriptStage::classFor(std::uint16_t characterId)
+}  // namespace
+
+void ScriptStage::registerClass(const std::string& exportName, avm1::Object* constructor)
+{
+    // The registry is that of the movie whose script registers.
+    avm1::ClipObject* caller = vm_->currentTarget();
+    int version = caller ? swfVersionOf(caller) : vm_->version();
+    auto key = std::make_pair(versionGroup(version < 0 ? vm_->version() : version), exportName);
+    if (constructor == nullptr)
+        classes_.erase(key);
+    else
+        classes_[key] = constructor;
+}
+
+avm1::Object* ScriptStage::classFor(std::uint16_t characterId, int version)
 {
     if (classes_.empty())
         return nullptr;
-    for (const auto& entry : context_.dictionary.movie().exports) {
-        if (entry.second != characterId)
-            continue;
-        const std::string& name = entry.first;
-        auto it = classes_.find(name);
-        if (it == classes_.end() && vm_->version() < 7)
-            it = std::find_if(classes_.begin(), classes_.end(),
-                              [&](const auto& c) { return lowered(c.first) == lowered(name); });
+    if (version < 0)
+        version = vm_->version();
+    const int group = versionGroup(version);
+    avm1::Object* found = nullptr;
+    context_.dictionary.forEachExport([&](const std::string& name, std::uint16_t id) {
+        if (found != nullptr || id != characterId)
+            return;
+        auto it = classes_.find(std::make_pair(group, name));
+        if (it == classes_.end() && version < 7)
+            it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) {
+                return c.first.first == group && lowered(c.first.second) == lowered(name);
+            });
         if (it != classes_.end())
-            return it->second;
-    }
-    return nullptr;
+            found = it->second;
+    });
+    return found;
 }
 
 void ScriptStage::construct(ClipObject* clip, avm1::Object* constructor)
@@ -307,7 +324,7 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
     if (object.clip == nullptr)
         return;
     queueEvent(object, swf::kEventInitialize, nullptr, kInitialize);
-    if (avm1::Object* constructor = classFor(object.placement.characterId)) {
+    if (avm1::Object* constructor = classFor(object.placement.characterId, swfVersionOf(object.object))) {
         // Methods of the class are there from the start; the constructor
         // runs with the clip events of construction.
         vm_->setMember(Value(static_cast<avm1::Object*>(object.object)), "__proto__",
@@ -934,7 +951,16 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
     DisplayObject* parentObject = objectOf(parentClip);
     if (parentObject == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
         return nullptr;
-    const auto& exports = context_.dictionary.movie().exports;
+    // The names are those of the movie the parent belongs to: the nearest
+    // movie loaded into it or a clip above, else the main movie.
+    const swf::Timeline* library = nullptr;
+    for (const DisplayObject* at = parentObject; at != nullptr; at = at->parent ? at->parent->owner() : nullptr) {
+        if (!at->loadedUrl.empty() && at->clip) {
+            library = &at->clip->timeline();
+            break;
+        }
+    }
+    const auto& exports = context_.dictionary.exportsOf(library);
     auto it = exports.find(exportName);
     if (it == exports.end()) {
         std::string want = lowered(exportName);
@@ -943,7 +969,9 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
     if (it == exports.end())
         return nullptr;
     const swf::Character* character = context_.dictionary.find(it->second);
-    if (character == nullptr || !std::holds_alternative<swf::DefineSprite>(*character))
+    // Buttons can be attached too, but only sprites take a registered class.
+    const bool sprite = character != nullptr && std::holds_alternative<swf::DefineSprite>(*character);
+    if (!sprite && (character == nullptr || !std::holds_alternative<swf::DefineButton>(*character)))
         return nullptr;
     DisplayObject* object = spawn(*parentObject, depth + kScriptDepthOffset, character, it->second, childName, nullptr);
     if (object == nullptr || object->object == nullptr)
@@ -956,7 +984,7 @@ ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& 
         for (auto name = names.rbegin(); name != names.rend(); ++name)
             vm_->setMember(Value(static_cast<avm1::Object*>(made)), *name, vm_->getMember(Value(init), *name));
     }
-    if (avm1::Object* constructor = classFor(it->second))
+    if (avm1::Object* constructor = sprite ? classFor(it->second, swfVersionOf(made)) : nullptr)
         construct(made, constructor);
     return made;
 }
@@ -1211,7 +1239,7 @@ std::vector<avm1::Object*> ScriptStage::liveObjects()
             if (entry.constructor != nullptr)
                 out.push_back(entry.constructor);
         }
-    for (const auto& [name, constructor] : classes_)
+    for (const auto& [key, constructor] : classes_)
         out.push_back(constructor);
     for (auto& [number, level] : levels_)
         walk(*level, [&](DisplayObject& object) {

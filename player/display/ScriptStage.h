@@ -333,10 +333,13 @@ private:
     bool pointerKnown_ = false;  // the pointer has been on the stage
     bool running_ = false;
     avm1::SoundControl* soundControl_ = nullptr;
-    // The class registered for a character id, and the call that runs it.
-    avm1::Object* classFor(std::uint16_t characterId);
+    // The class registered for a character id by movies of the version
+    // group of `version`, and the call that runs it.
+    avm1::Object* classFor(std::uint16_t characterId, int version);
     void construct(avm1::ClipObject* clip, avm1::Object* constructor);
-    std::map<std::string, avm1::Object*> classes_;
+    // Movies up to version 6 and those after keep separate registries, as
+    // they keep separate globals: (group, linkage name) -> class.
+    std::map<std::pair<int, std::string>, avm1::Object*> classes_;
     std::set<int> keysDown_;
     std::set<int> toggled_;  // keys pressed an odd number of times
     void pressKey(int keyCode);

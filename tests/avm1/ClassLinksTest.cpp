@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Avm1TestSupport.h"
+#include "player/avm1/Heap.h"
+#include "player/avm1/Vm.h"
 
+using avm1test::FakeHost;
 using avm1test::runScript;
+using player::avm1::Object;
+using player::avm1::Value;
+using player::avm1::Vm;
 
 namespace {
 
@@ -147,4 +154,211 @@ TypeOf
 Trace
 )";
     EXPECT_EQ(runScript(7, src), "123456\nundefined\n");
+}
+
+// for..in gives the names a prototype lends before the object's own ones,
+// the furthest prototype first, each object's newest name first; a name the
+// object shadows is listed once, where the object has it.
+TEST(ClassLinks, ForInListsInheritedNamesFirst)
+{
+    FakeHost host;
+    Vm& vm = host.start(7);
+    Object* grand = vm.newObject();
+    grand->put("g", Value(1));
+    Object* parent = vm.heap().make<Object>(grand);
+    parent->put("p1", Value(1));
+    parent->put("shared", Value(2));
+    parent->put("p2", Value(3));
+    Object* o = vm.heap().make<Object>(parent);
+    o->put("shared", Value(4));
+    o->put("own", Value(5));
+    EXPECT_EQ(vm.enumerate(o), (std::vector<std::string>{"g", "p2", "p1", "own", "shared"}));
+}
+
+// A script reading a member its object lacks gets what __resolve answers;
+// a member that exists (even undefined) and the engine's own valueOf
+// lookups never reach it.
+TEST(ClassLinks, MissingMembersGoToResolve)
+{
+    const char* src = R"(
+Push "o", 0, "Object"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "__resolve"
+DefineFunction - name {
+  Push "got ", "name"
+  GetVariable
+  Add2
+  Return
+}
+SetMember
+Push "o"
+GetVariable
+Push "there", undefined
+SetMember
+Push "o"
+GetVariable
+Push "missing"
+GetMember
+Trace
+Push "o"
+GetVariable
+Push "there"
+GetMember
+Trace
+Push "o"
+GetVariable
+Push "__proto__", null
+SetMember
+Push "o"
+GetVariable
+Push 1
+Add2
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "got missing\nundefined\nNaN\n");
+}
+
+// C.prototype = new B, B.prototype = new A; only A and B define whoami, and
+// B's calls super.whoami(). Version 6 finds super from the object's own
+// prototype and steps one level up per super call, so B's method runs
+// twice; later versions start above the prototype that held the method.
+TEST(ClassLinks, SuperFollowsTheVersionsRule)
+{
+    const char* src = R"(
+Push "A"
+DefineFunction - {
+}
+SetVariable
+Push "A"
+GetVariable
+Push "prototype"
+GetMember
+Push "whoami"
+DefineFunction - {
+  Push "A"
+  Return
+}
+SetMember
+Push "B"
+DefineFunction - {
+}
+SetVariable
+Push "B"
+GetVariable
+Push "prototype", 0, "A"
+NewObject
+SetMember
+Push "B"
+GetVariable
+Push "prototype"
+GetMember
+Push "whoami"
+DefineFunction - {
+  Push 0, "super"
+  GetVariable
+  Push "whoami"
+  CallMethod
+  Push ".B"
+  Add2
+  Return
+}
+SetMember
+Push "C"
+DefineFunction - {
+}
+SetVariable
+Push "C"
+GetVariable
+Push "prototype", 0, "B"
+NewObject
+SetMember
+Push 0, "C"
+NewObject
+Push "whoami"
+CallMethod
+Trace
+)";
+    const VersionCase cases[] = {{6, src, "A.B.B\n"}, {7, src, "A.B\n"}, {8, src, "A.B\n"}};
+    for (const VersionCase& c : cases) EXPECT_EQ(runScript(c.version, c.script), c.expected) << c.version;
+}
+
+// super() reaching a native class builds the object in place: a plain
+// object whose prototype names Date as its base becomes a date.
+TEST(ClassLinks, SuperMakesAPlainObjectADate)
+{
+    const char* src = R"(
+Push "p", 0, "Object"
+NewObject
+SetVariable
+Push "p"
+GetVariable
+Push "__constructor__", "Date"
+GetVariable
+SetMember
+Push "p"
+GetVariable
+Push "init"
+DefineFunction - {
+  Push 1000, 1, "super"
+  GetVariable
+  Push undefined
+  CallMethod
+  Pop
+}
+SetMember
+Push "o", 0, "Object"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "__proto__", "p"
+GetVariable
+SetMember
+Push 0, "o"
+GetVariable
+Push "init"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push 1, "Date"
+GetVariable
+Push "prototype"
+GetMember
+Push "getTime"
+GetMember
+Push "call"
+CallMethod
+Trace
+)";
+    EXPECT_EQ(runScript(7, src), "1000\n");
+}
+
+// Object(primitive) wraps the value with its global class as it is now: a
+// String.prototype replaced by a number leaves the wrapper no valueOf.
+TEST(ClassLinks, ObjectWrapsWithTheCurrentClass)
+{
+    const char* src = R"(
+Push "String"
+GetVariable
+Push "prototype", 8
+SetMember
+Push "s", "hello", 1, "Object"
+NewObject
+SetVariable
+Push "s"
+GetVariable
+Push "__proto__"
+GetMember
+Trace
+Push "s"
+GetVariable
+Push undefined
+Equals2
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "8\ntrue\n");
 }

@@ -144,3 +144,15 @@ TEST(ScriptFilterTest, PlacementFiltersConvertBothWays)
 }
 
 }  // namespace
+
+// Running a filter's constructor again on a filter (a subclass calling
+// super() twice) reads the arguments but keeps the first values.
+TEST_F(FilterTest, ConstructingAFilterAgainKeepsItsValues)
+{
+    Value f = make("BlurFilter", {Value(10), Value(20)});
+    Value ctor = vm->getMember(vm->getMember(vm->getMember(Value(vm->global()), "flash"), "filters"), "BlurFilter");
+    Value again[] = {Value(30), Value(40)};
+    vm->call(ctor, f, again);
+    EXPECT_EQ(text(f, "blurX"), "10");
+    EXPECT_EQ(text(f, "blurY"), "20");
+}

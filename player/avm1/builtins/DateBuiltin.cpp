@@ -138,7 +138,7 @@ Value dateCall(Vm& vm, const Value& self, std::span<const Value> args)
     }
     // A plain object becomes the date itself; one a native constructor
     // already made (an array, a wrapped primitive) stays what it is.
-    if (o->kind() == ObjectKind::Plain && o->primitive.isUndefined()) {
+    if (o->kind() == ObjectKind::Plain && o->primitive.isUndefined() && !o->nativeState) {
         o->setKind(ObjectKind::Date);
         o->primitive = Value(t);
     }

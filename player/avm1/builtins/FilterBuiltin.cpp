@@ -429,10 +429,17 @@ Value construct(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Object* o = self.asObject();
     if (!o) return Value();
+    // An object that is already a filter keeps what it is: the arguments
+    // are still read (their valueOf runs) into a filter that is dropped.
+    Value target = self;
+    if (dynamic_cast<ScriptFilter*>(o->nativeState.get())) {
+        o = vm.newObject();
+        target = Value(o);
+    }
     o->nativeState = std::make_unique<ScriptFilter>(K);
     std::size_t i = 0;
     for (const FilterProperty* p : classOf(K).arguments) {
-        if (i < args.size() && !args[i].isUndefined()) p->set(vm, self, args.subspan(i, 1));
+        if (i < args.size() && !args[i].isUndefined()) p->set(vm, target, args.subspan(i, 1));
         ++i;
     }
     return Value();

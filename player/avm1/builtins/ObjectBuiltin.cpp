@@ -7,9 +7,26 @@ namespace player::avm1 {
 
 namespace {
 
+// The global class that wraps a primitive of v's type, if v is one.
+const char* wrapperClass(const Value& v)
+{
+    switch (v.type()) {
+    case ValueType::Boolean: return "Boolean";
+    case ValueType::Number: return "Number";
+    case ValueType::String: return "String";
+    default: return nullptr;
+    }
+}
+
 Value objectCall(Vm& vm, const Value& self, std::span<const Value> args)
 {
     Value v = arg(args, 0);
+    // A primitive is wrapped by whatever its global class is now, so a
+    // script's replacement prototype (or class) is what the wrapper gets.
+    if (const char* name = wrapperClass(v)) {
+        Value made = vm.construct(vm.getMember(Value(vm.global()), name), std::span<const Value>(&v, 1));
+        if (made.isObject()) return made;
+    }
     if (Object* o = vm.toObject(v)) return Value(o);
     if (vm.constructing()) return self;
     return Value(vm.newObject());
