@@ -123,11 +123,11 @@ void Player::rewind()
 
 bool Player::isPlaying() const { return root().isPlaying(); }
 
-void Player::mouseMove(double x, double y)
+void Player::mouseMove(double x, double y, bool evenIfStill)
 {
     // The stage's top left corner need not be the movie's origin.
     const swf::Rect& stage = movie().header.stage;
-    stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0);
+    stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0, evenIfStill);
 }
 
 void Player::mouseDown(MouseButton button) { stage_->mouseButton(true, button); }

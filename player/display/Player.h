@@ -77,7 +77,9 @@ public:
     void stop();
     void rewind();
     bool isPlaying() const;
-    void mouseMove(double x, double y);
+    // A pointer event at the spot the pointer already is still tells the
+    // scripts it moved (evenIfStill); a mere update before a press does not.
+    void mouseMove(double x, double y, bool evenIfStill = false);
     void mouseDown(MouseButton button = MouseButton::Left);
     void mouseUp(MouseButton button = MouseButton::Left);
     void keyDown(int keyCode, int charCode);

@@ -413,11 +413,20 @@ void ScriptStage::endFrame()
 
 // ------------------------------------------------------------------ input
 
-void ScriptStage::mouseMove(double x, double y)
+void ScriptStage::mouseMove(double x, double y, bool evenIfStill)
 {
+    // Any pointer event takes the keys from a focused clip or button.
+    if (DisplayObject* focused = focusedObject(); focused != nullptr && focused->clip)
+        quietFocus_ = focused->serial;
     // A press or release reports where it happened; that is no movement.
-    if (pointerKnown_ && x == mouseX_ && y == mouseY_)
+    // A move to where the pointer is tells the scripts, but nothing rolls.
+    if (pointerKnown_ && x == mouseX_ && y == mouseY_) {
+        if (evenIfStill) {
+            vm_->broadcast("Mouse", "onMouseMove");
+            dispatchToClips(swf::kEventMouseMove, "onMouseMove");
+        }
         return;
+    }
     mouseX_ = x;
     mouseY_ = y;
     pointerKnown_ = true;
@@ -513,15 +522,12 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
         });
         runQueue();
         // Enter or Space not taken by a button's key press clicks what has
-        // the focus, if it acts as a button.
+        // the focus, if it acts as a button and shows its focus rectangle.
         constexpr int kEnterKey = 13, kSpaceKey = 32;
         if (!taken && (keyCode == kEnterKey || keyCode == kSpaceKey)) {
-            Value selection = vm_->getMember(Value(vm_->global()), "Selection");
-            Value focusPath = vm_->callMethod(selection, "getFocus", {});
-            DisplayObject* focused = focusPath.isString() && level(0) != nullptr
-                                         ? objectOf(vm_->resolveTarget(level(0), focusPath.asString()))
-                                         : nullptr;
-            if (focused != nullptr && focused->object != nullptr && isPointerTarget(*focused)) {
+            DisplayObject* focused = keyFocus();
+            if (focused != nullptr && focused->object != nullptr && focused->focusRect.value_or(focusRect_) &&
+                isPointerTarget(*focused)) {
                 buttonTransition(*focused, swf::kOverUpToOverDown, swf::kEventPress, "onPress", 2);
                 buttonTransition(*focused, swf::kOverDownToOverUp, swf::kEventRelease, "onRelease", 3);
                 runQueue();
@@ -544,15 +550,26 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
     }
 }
 
+DisplayObject* ScriptStage::focusedObject()
+{
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focusPath = vm_->callMethod(selection, "getFocus", {});
+    if (!focusPath.isString() || level(0) == nullptr)
+        return nullptr;
+    return objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+}
+
+DisplayObject* ScriptStage::keyFocus()
+{
+    DisplayObject* focused = focusedObject();
+    return focused != nullptr && focused->serial != quietFocus_ ? focused : nullptr;
+}
+
 void ScriptStage::focusHearsKey(const char* handler)
 {
     // The button or clip holding the focus hears the key through its own
     // handler; a text field does not.
-    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
-    Value focusPath = vm_->callMethod(selection, "getFocus", {});
-    if (!focusPath.isString() || level(0) == nullptr)
-        return;
-    DisplayObject* focused = objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+    DisplayObject* focused = keyFocus();
     if (focused == nullptr || focused->object == nullptr || !focused->clip)
         return;
     push(kNormal, {focused->object, {}, nullptr, handler, false, nullptr});

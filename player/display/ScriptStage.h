@@ -85,7 +85,7 @@ public:
     void endFrame();
 
     // ---- input, in stage pixels
-    void mouseMove(double x, double y);
+    void mouseMove(double x, double y, bool evenIfStill = false);
     void mouseButton(bool down, MouseButton button = MouseButton::Left);
     // After each frame: the pointer, though still, may be over something else.
     void refreshPointer();
@@ -279,6 +279,16 @@ private:
     // The Tab key is moving the focus: clips it may stop at take it even
     // when a script could not give it to them.
     bool tabbing_ = false;
+    // The keyboard highlight moves to what Tab gave the focus to: what the
+    // pointer or the keyboard had highlighted rolls out, the new one over.
+    void moveKeyHighlight(avm1::ClipObject* next);
+    // The object with the focus, if any.
+    DisplayObject* focusedObject();
+    // The pointer moved while this object (by serial) had the focus: it no
+    // longer hears keys until the focus moves on.
+    std::uint64_t quietFocus_ = 0;
+    // The focused object hears keys: it has not been silenced by the pointer.
+    DisplayObject* keyFocus();
     bool tabbable(DisplayObject& object);
     std::optional<std::int32_t> tabIndexOf(avm1::ClipObject* clip);
     void collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out);

@@ -89,10 +89,32 @@ void ScriptStage::keyHighlight(ClipObject* clip, bool over)
     DisplayObject* object = objectOf(clip);
     if (object == nullptr || !isPointerTarget(*object))
         return;
+    if (!over && object == hovered_)
+        hovered_ = nullptr;
     if (over)
         buttonTransition(*object, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
     else
         buttonTransition(*object, swf::kOverUpToIdle, swf::kEventRollOut, "onRollOut", 0);
+    runQueue();
+}
+
+void ScriptStage::moveKeyHighlight(ClipObject* next)
+{
+    // Pointer and keyboard share one highlight: the Tab key takes it from
+    // whatever had it, even from the object it lands on again.
+    if (pressed_ != nullptr)
+        return;
+    if (hovered_ != nullptr) {
+        DisplayObject& old = *hovered_;
+        hovered_ = nullptr;
+        showButtonState(old, ButtonVisual::Up);
+        buttonTransition(old, swf::kOverUpToIdle, swf::kEventRollOut, "onRollOut", 0);
+    }
+    if (DisplayObject* object = objectOf(next); object != nullptr && isPointerTarget(*object)) {
+        hovered_ = object;
+        showButtonState(*object, ButtonVisual::Over);
+        buttonTransition(*object, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
+    }
     runQueue();
 }
 
@@ -192,12 +214,13 @@ bool ScriptStage::tabFocus(bool backwards)
     }
     if (next == nullptr)
         return false;
+    // What Tab reaches hears keys again, even after the pointer moved.
+    quietFocus_ = 0;
     if (next != current) {
         // The keyboard highlight moves as the pointer would: what acts as a
         // button rolls out and the next one rolls over before the focus
         // itself changes hands.
-        keyHighlight(current, false);
-        keyHighlight(next, true);
+        moveKeyHighlight(next);
         Value target(static_cast<avm1::Object*>(next));
         struct Tabbing {
             bool& flag;

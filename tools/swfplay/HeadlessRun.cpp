@@ -66,7 +66,7 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
             if (event.type == Type::Wait)
                 break;
             switch (event.type) {
-            case Type::MouseMove: player.mouseMove(event.x, event.y); break;
+            case Type::MouseMove: player.mouseMove(event.x, event.y, true); break;
             case Type::MouseDown:
                 player.mouseMove(event.x, event.y);
                 player.mouseDown(event.button);
