@@ -287,6 +287,8 @@ private:
     // The pointer moved while this object (by serial) had the focus: it no
     // longer hears keys until the focus moves on.
     std::uint64_t quietFocus_ = 0;
+    // The highlight is the keyboard's: it stays until the pointer moves.
+    bool hoverByKeys_ = false;
     // The focused object hears keys: it has not been silenced by the pointer.
     DisplayObject* keyFocus();
     bool tabbable(DisplayObject& object);

@@ -163,7 +163,7 @@ void ScriptStage::refreshPointer()
 {
     // What moves, appears or hides under a still pointer rolls over and out
     // as if the pointer had moved.
-    if (pointerKnown_)
+    if (pointerKnown_ && !hoverByKeys_)
         updatePointer(false, false);
 }
 
@@ -214,6 +214,7 @@ bool ScriptStage::tracksAsMenu(DisplayObject& object)
 
 void ScriptStage::updatePointer(bool pressed, bool released)
 {
+    hoverByKeys_ = false;
     DisplayObject* over = pointerTarget();
     // A disabled object the pointer is already over keeps it; one the
     // pointer comes to is as if not there, until it is enabled again.

@@ -112,6 +112,7 @@ void ScriptStage::moveKeyHighlight(ClipObject* next)
     }
     if (DisplayObject* object = objectOf(next); object != nullptr && isPointerTarget(*object)) {
         hovered_ = object;
+        hoverByKeys_ = true;
         showButtonState(*object, ButtonVisual::Over);
         buttonTransition(*object, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
     }
