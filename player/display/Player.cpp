@@ -134,7 +134,10 @@ void Player::mouseDown(MouseButton button) { stage_->mouseButton(true, button); 
 
 void Player::mouseUp(MouseButton button) { stage_->mouseButton(false, button); }
 
-void Player::keyDown(int keyCode, int charCode) { stage_->key(true, keyCode, charCode); }
+void Player::keyDown(int keyCode, int charCode, bool textFollows)
+{
+    stage_->key(true, keyCode, charCode, textFollows);
+}
 
 void Player::keyUp(int keyCode, int charCode) { stage_->key(false, keyCode, charCode); }
 

@@ -411,7 +411,7 @@ void ScriptStage::dropFocus(ClipObject* clip)
     Value focus = vm_->callMethod(selection, "getFocus", {});
     if (focus.isString() && focus.asString() == vm_->targetPath(clip)) {
         Value none = Value::null();
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+        setFocusFromStage(none);
     }
 }
 
@@ -476,7 +476,7 @@ bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeF
 {
     if (shapeFlag) {
         DisplayObject* object = objectOf(clip);
-        if (object == nullptr)
+        if (object == nullptr || masksByScript(*object))
             return false;
         // The point is in the coordinates of the level's root, as placed
         // before any transform a script gave that root.

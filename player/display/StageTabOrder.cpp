@@ -119,6 +119,12 @@ void ScriptStage::moveKeyHighlight(ClipObject* next)
     runQueue();
 }
 
+void ScriptStage::setFocusFromStage(const Value& target)
+{
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
+}
+
 void ScriptStage::windowFocus(bool gained)
 {
     if (gained)
@@ -131,7 +137,7 @@ void ScriptStage::windowFocus(bool gained)
         return;
     keyHighlight(vm_->resolveTarget(level(0), focusPath.asString()), false);
     Value none = Value::null();
-    vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+    setFocusFromStage(none);
     runQueue();
 }
 
@@ -228,7 +234,7 @@ bool ScriptStage::tabFocus(bool backwards)
             explicit Tabbing(bool& f) : flag(f) { flag = true; }
             ~Tabbing() { flag = false; }
         } tabbing(tabbing_);
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
+        setFocusFromStage(target);
     }
     // A text field reached with Tab has all its text selected, even when
     // it had the focus already.

@@ -52,12 +52,12 @@ void ScriptStage::clickFocus()
         if (focusPath.isNullish())
             return;
         Value none = Value::null();
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+        setFocusFromStage(none);
     } else {
         if (focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))
             return;
         Value target(static_cast<avm1::Object*>(field->object));
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
+        setFocusFromStage(target);
     }
     runQueue();
 }
@@ -82,9 +82,26 @@ void ScriptStage::fieldEdited(DisplayObject& field)
 
 void ScriptStage::typeText(std::u32string_view text)
 {
-    DisplayObject* field = focusedInputField();
-    if (field != nullptr && FieldEditor(fieldState(*field)).type(text))
-        fieldEdited(*field);
+    // A character a button listens for is its key press and types nothing;
+    // what comes before it is typed first. Key press codes name printable
+    // characters up to 127 only; the space was heard with its key.
+    std::size_t start = 0;
+    auto typeUpTo = [&](std::size_t end) {
+        if (end > start) {
+            DisplayObject* field = focusedInputField();
+            if (field != nullptr && FieldEditor(fieldState(*field)).type(text.substr(start, end - start)))
+                fieldEdited(*field);
+        }
+        start = end;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] <= 32 || text[i] > 127)
+            continue;
+        typeUpTo(i);
+        if (buttonKeyPress(static_cast<int>(text[i])))
+            start = i + 1;
+    }
+    typeUpTo(text.size());
 }
 
 void ScriptStage::editText(TextControl key)

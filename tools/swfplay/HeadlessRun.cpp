@@ -75,7 +75,19 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
                 player.mouseMove(event.x, event.y);
                 player.mouseUp(event.button);
                 break;
-            case Type::KeyDown: player.keyDown(event.keyCode, event.charCode); break;
+            case Type::KeyDown: {
+                // Text typed before the next key or wait is what this key typed.
+                bool textFollows = false;
+                for (std::size_t i = next; i < run.input.size(); ++i) {
+                    Type t = run.input[i].type;
+                    if (t == Type::TextInput)
+                        textFollows = true;
+                    if (t == Type::TextInput || t == Type::KeyDown || t == Type::KeyUp || t == Type::Wait)
+                        break;
+                }
+                player.keyDown(event.keyCode, event.charCode, textFollows);
+                break;
+            }
             case Type::KeyUp: player.keyUp(event.keyCode, event.charCode); break;
             case Type::TextInput: player.textInput(event.text); break;
             case Type::TextControl: player.textControl(event.control); break;
