@@ -198,12 +198,13 @@ void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin, bool 
         return;
     // A button moved onto another button's character stays the instance
     // scripts know; only its place and colour follow the tag.
-    if (tag.move && existing != nullptr && existing->origin == next->origin &&
-        existing->characterId != next->characterId && it->second.character &&
+    if (tag.move && existing != nullptr && existing->characterId != next->characterId && it->second.character &&
         std::holds_alternative<swf::DefineButton>(*it->second.character)) {
         const swf::Character* replacement = context_.dictionary.find(next->characterId);
-        if (replacement && std::holds_alternative<swf::DefineButton>(*replacement))
+        if (replacement && std::holds_alternative<swf::DefineButton>(*replacement)) {
             next->characterId = existing->characterId;
+            next->origin = existing->origin;
+        }
     }
     if (existing != nullptr && existing->origin == next->origin &&
         existing->characterId == next->characterId) {

@@ -1169,3 +1169,35 @@ TEST(ScriptStage, ACentredDragSnapsToThePointerAndKeepsTheTimelineOff)
     ticks(*played, 2);
     EXPECT_EQ(played->lines, (Lines{"40", "40"}));
 }
+
+// A move that names another button's character and another name leaves
+// the button scripts know in place, under its first name, only moved.
+TEST(ScriptStage, AButtonMovedOntoAnotherButtonStaysTheSameInstance)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    for (std::uint16_t id : {std::uint16_t{2}, std::uint16_t{3}}) {
+        swf::DefineButton button;
+        button.id = id;
+        swf::ButtonRecord record;
+        record.states = swf::kButtonUp | swf::kButtonHitTest;
+        record.characterId = 1;
+        record.depth = 1;
+        button.records.push_back(record);
+        tags.defineButton(button);
+    }
+    tags.placeObject(place(1, 2, "first"));
+    tags.doAction(script("Push \"first\"\nGetVariable\nPush \"tag\", \"kept\"\nSetMember\n"));
+    tags.showFrame();
+    swf::PlaceObject move = place(1, 3, "second");
+    move.move = true;
+    move.matrix = swf::Matrix{1, 0, 0, 1, 600, 0};
+    tags.placeObject(move);
+    tags.doAction(script("Push \"second\"\nGetVariable\nTypeOf\nTrace\n"
+                         "Push \"first\"\nGetVariable\nPush \"tag\"\nGetMember\nTrace\n"
+                         "Push \"first\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\nStop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"undefined", "kept", "30"}));
+}
