@@ -8,6 +8,26 @@ namespace player::display {
 
 using avm1::Value;
 
+namespace {
+
+// Whether a shown button somewhere below listens for the key press code.
+bool buttonListens(const DisplayObject& from, int code, int depth)
+{
+    if (!from.placement.visible || depth > PlayerContext::kMaxNesting)
+        return false;
+    if (const auto* button = from.character ? std::get_if<swf::DefineButton>(from.character) : nullptr)
+        for (const auto& action : button->actions)
+            if (action.keyCode != 0 && action.keyCode == code)
+                return true;
+    if (from.clip)
+        for (const auto& [at, child] : from.clip->displayList())
+            if (buttonListens(child, code, depth + 1))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 DisplayObject* ScriptStage::focusedInputField()
 {
     Value selection = vm_->getMember(Value(vm_->global()), "Selection");
@@ -95,7 +115,7 @@ void ScriptStage::typeText(std::u32string_view text)
         start = end;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] <= 32 || text[i] > 127)
+        if (text[i] <= 32 || text[i] > 127 || !buttonListens(root_, static_cast<int>(text[i]), 0))
             continue;
         typeUpTo(i);
         if (buttonKeyPress(static_cast<int>(text[i])))
