@@ -108,6 +108,9 @@ struct DisplayObject {
     std::uint64_t maskSerial = 0;
     std::uint64_t masksSerial = 0;
     std::optional<ScrollRect> scrollRect;
+    // Its own _focusrect; unset, the stage-wide setting of the level roots
+    // decides whether a focus rectangle shows around it.
+    std::optional<bool> focusRect;
 
     const swf::DefineEditText* editText() const { return std::get_if<swf::DefineEditText>(character); }
 };

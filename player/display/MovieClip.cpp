@@ -61,9 +61,9 @@ void applyTimeline(DisplayObject& object, const Placement& next)
     } else {
         object.transformKnown = false;
     }
-    // Unnamed instances keep the name they were given.
-    if (next.name.empty())
-        object.placement.name = name;
+    // A move, even one that swaps the character, keeps the instance's
+    // name: the name only counts when the object is made.
+    object.placement.name = name;
 }
 
 }  // namespace
@@ -196,6 +196,16 @@ void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin, bool 
     auto next = nextPlacement(existing, tag, origin);
     if (!next)
         return;
+    // A button moved onto another button's character stays the instance
+    // scripts know; only its place and colour follow the tag.
+    if (tag.move && existing != nullptr && existing->characterId != next->characterId && it->second.character &&
+        std::holds_alternative<swf::DefineButton>(*it->second.character)) {
+        const swf::Character* replacement = context_.dictionary.find(next->characterId);
+        if (replacement && std::holds_alternative<swf::DefineButton>(*replacement)) {
+            next->characterId = existing->characterId;
+            next->origin = existing->origin;
+        }
+    }
     if (existing != nullptr && existing->origin == next->origin &&
         existing->characterId == next->characterId) {
         applyTimeline(it->second, *next);

@@ -123,18 +123,21 @@ void Player::rewind()
 
 bool Player::isPlaying() const { return root().isPlaying(); }
 
-void Player::mouseMove(double x, double y)
+void Player::mouseMove(double x, double y, bool evenIfStill)
 {
     // The stage's top left corner need not be the movie's origin.
     const swf::Rect& stage = movie().header.stage;
-    stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0);
+    stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0, evenIfStill);
 }
 
 void Player::mouseDown(MouseButton button) { stage_->mouseButton(true, button); }
 
 void Player::mouseUp(MouseButton button) { stage_->mouseButton(false, button); }
 
-void Player::keyDown(int keyCode, int charCode) { stage_->key(true, keyCode, charCode); }
+void Player::keyDown(int keyCode, int charCode, bool textFollows)
+{
+    stage_->key(true, keyCode, charCode, textFollows);
+}
 
 void Player::keyUp(int keyCode, int charCode) { stage_->key(false, keyCode, charCode); }
 

@@ -77,10 +77,14 @@ public:
     void stop();
     void rewind();
     bool isPlaying() const;
-    void mouseMove(double x, double y);
+    // A pointer event at the spot the pointer already is still tells the
+    // scripts it moved (evenIfStill); a mere update before a press does not.
+    void mouseMove(double x, double y, bool evenIfStill = false);
     void mouseDown(MouseButton button = MouseButton::Left);
     void mouseUp(MouseButton button = MouseButton::Left);
-    void keyDown(int keyCode, int charCode);
+    // textFollows: the key's characters arrive through textInput (as a
+    // composed or dead-key character may differ from the key's own).
+    void keyDown(int keyCode, int charCode, bool textFollows = false);
     void keyUp(int keyCode, int charCode);
     // Text typed (UTF-8) and editing keys go to the focused input field;
     // Paste inserts what setClipboard last gave.

@@ -430,22 +430,24 @@ void ScriptStage::endFrame()
 
 // ------------------------------------------------------------------ input
 
-void ScriptStage::mouseMove(double x, double y)
+void ScriptStage::mouseMove(double x, double y, bool evenIfStill)
 {
+    // Any pointer event takes the keys from a focused clip or button.
+    if (DisplayObject* focused = focusedObject(); focused != nullptr && focused->clip)
+        quietFocus_ = focused->serial;
     // A press or release reports where it happened; that is no movement.
-    if (pointerKnown_ && x == mouseX_ && y == mouseY_)
+    // A move to where the pointer is tells the scripts, but nothing rolls.
+    if (pointerKnown_ && x == mouseX_ && y == mouseY_) {
+        if (evenIfStill) {
+            vm_->broadcast("Mouse", "onMouseMove");
+            dispatchToClips(swf::kEventMouseMove, "onMouseMove");
+        }
         return;
+    }
     mouseX_ = x;
     mouseY_ = y;
     pointerKnown_ = true;
-    if (dragged_ != nullptr && dragged_->parent != nullptr && dragged_->object != nullptr) {
-        double lx = x, ly = y;
-        if (DisplayObject* owner = dragged_->parent->owner(); owner && owner->object)
-            globalToLocal(owner->object, lx, ly);
-        dragged_->placement.matrix.tx = (lx + (dragLockCenter_ ? 0.0 : dragOffsetX_)) * 20.0;
-        dragged_->placement.matrix.ty = (ly + (dragLockCenter_ ? 0.0 : dragOffsetY_)) * 20.0;
-        dragged_->matrixByScript = true;
-    }
+    followDrag();
     updatePointer(false, false);
     vm_->broadcast("Mouse", "onMouseMove");
     dispatchToClips(swf::kEventMouseMove, "onMouseMove");
@@ -500,7 +502,28 @@ void ScriptStage::pressKey(int keyCode)
         toggled_.insert(keyCode);
 }
 
-void ScriptStage::key(bool down, int keyCode, int charCode)
+bool ScriptStage::buttonKeyPress(int code)
+{
+    bool taken = false;
+    walk(root_, [&](DisplayObject& object) {
+        const auto* button = object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
+        if (taken || button == nullptr || object.parent == nullptr || object.parent->owner() == nullptr)
+            return;
+        // A hidden button, or one in a hidden clip, ignores its keys.
+        for (const DisplayObject* at = &object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
+            if (!at->placement.visible)
+                return;
+        for (const auto& action : button->actions)
+            if (action.keyCode != 0 && action.keyCode == code) {
+                push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
+                taken = true;
+            }
+    });
+    runQueue();
+    return taken;
+}
+
+void ScriptStage::key(bool down, int keyCode, int charCode, bool textFollows)
 {
     if (down) {
         pressKey(keyCode);
@@ -511,34 +534,18 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
         focusHearsKey("onKeyDown");
         vm_->broadcast("Key", "onKeyDown");
         // The first button listening for this key press runs its actions;
-        // the others sharing the key do not.
-        int code = buttonKeyCode(keyCode, charCode);
-        bool taken = false;
-        walk(root_, [&](DisplayObject& object) {
-            const auto* button = object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
-            if (taken || button == nullptr || object.parent == nullptr || object.parent->owner() == nullptr)
-                return;
-            // A hidden button, or one in a hidden clip, ignores its keys.
-            for (const DisplayObject* at = &object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
-                if (!at->placement.visible)
-                    return;
-            for (const auto& action : button->actions)
-                if (action.keyCode != 0 && action.keyCode == code) {
-                    push(kNormal, {makeObject(*object.parent->owner()), action.actions, nullptr, nullptr, false, nullptr});
-                    taken = true;
-                }
-        });
-        runQueue();
+        // the others sharing the key do not. Characters that come as typed
+        // text are heard there instead, but for the space: it decides here
+        // whether Space clicks the focused object.
+        int code = buttonKeyCode(keyCode, textFollows && charCode != ' ' ? 0 : charCode);
+        bool taken = code != 0 && buttonKeyPress(code);
         // Enter or Space not taken by a button's key press clicks what has
-        // the focus, if it acts as a button.
+        // the focus, if it acts as a button and shows its focus rectangle.
         constexpr int kEnterKey = 13, kSpaceKey = 32;
         if (!taken && (keyCode == kEnterKey || keyCode == kSpaceKey)) {
-            Value selection = vm_->getMember(Value(vm_->global()), "Selection");
-            Value focusPath = vm_->callMethod(selection, "getFocus", {});
-            DisplayObject* focused = focusPath.isString() && level(0) != nullptr
-                                         ? objectOf(vm_->resolveTarget(level(0), focusPath.asString()))
-                                         : nullptr;
-            if (focused != nullptr && focused->object != nullptr && isPointerTarget(*focused)) {
+            DisplayObject* focused = keyFocus();
+            if (focused != nullptr && focused->object != nullptr && focused->focusRect.value_or(focusRect_) &&
+                isPointerTarget(*focused)) {
                 buttonTransition(*focused, swf::kOverUpToOverDown, swf::kEventPress, "onPress", 2);
                 buttonTransition(*focused, swf::kOverDownToOverUp, swf::kEventRelease, "onRelease", 3);
                 runQueue();
@@ -561,15 +568,26 @@ void ScriptStage::key(bool down, int keyCode, int charCode)
     }
 }
 
+DisplayObject* ScriptStage::focusedObject()
+{
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focusPath = vm_->callMethod(selection, "getFocus", {});
+    if (!focusPath.isString() || level(0) == nullptr)
+        return nullptr;
+    return objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+}
+
+DisplayObject* ScriptStage::keyFocus()
+{
+    DisplayObject* focused = focusedObject();
+    return focused != nullptr && focused->serial != quietFocus_ ? focused : nullptr;
+}
+
 void ScriptStage::focusHearsKey(const char* handler)
 {
     // The button or clip holding the focus hears the key through its own
     // handler; a text field does not.
-    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
-    Value focusPath = vm_->callMethod(selection, "getFocus", {});
-    if (!focusPath.isString() || level(0) == nullptr)
-        return;
-    DisplayObject* focused = objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+    DisplayObject* focused = keyFocus();
     if (focused == nullptr || focused->object == nullptr || !focused->clip)
         return;
     push(kNormal, {focused->object, {}, nullptr, handler, false, nullptr});
@@ -923,26 +941,6 @@ void ScriptStage::removeClip(ClipObject* clip)
         object->depth >= kRemovableEnd)
         return;
     object->parent->removeAt(object->depth);
-}
-
-void ScriptStage::startDrag(ClipObject* clip, bool lockCenter)
-{
-    DisplayObject* object = objectOf(clip);
-    if (object == nullptr || object->parent == nullptr)
-        return;
-    dragged_ = object;
-    dragLockCenter_ = lockCenter;
-    double lx = mouseX_, ly = mouseY_;
-    if (DisplayObject* owner = object->parent->owner(); owner && owner->object)
-        globalToLocal(owner->object, lx, ly);
-    dragOffsetX_ = object->placement.matrix.tx / 20.0 - lx;
-    dragOffsetY_ = object->placement.matrix.ty / 20.0 - ly;
-}
-
-void ScriptStage::stopDrag()
-{
-    updateDropTarget();
-    dragged_ = nullptr;
 }
 
 ClipObject* ScriptStage::attachMovie(ClipObject* parentClip, const std::string& exportName,

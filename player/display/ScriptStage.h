@@ -86,11 +86,12 @@ public:
     void endFrame();
 
     // ---- input, in stage pixels
-    void mouseMove(double x, double y);
+    void mouseMove(double x, double y, bool evenIfStill = false);
     void mouseButton(bool down, MouseButton button = MouseButton::Left);
     // After each frame: the pointer, though still, may be over something else.
     void refreshPointer();
-    void key(bool down, int keyCode, int charCode);
+    // textFollows: buttons hear the characters typed (typeText), not the key's.
+    void key(bool down, int keyCode, int charCode, bool textFollows = false);
     void typeText(std::u32string_view text);
     void editText(TextControl key);
     void setClipboard(std::string utf8) { clipboard_ = std::move(utf8); }
@@ -149,6 +150,9 @@ public:
     bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
     bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
     void setMask(avm1::ClipObject* clip, avm1::ClipObject* mask) override;
+    // The object masks another through setMask: its shapes are no
+    // longer hit, as they only cut the other one out.
+    bool masksByScript(const DisplayObject& object);
 
     // Text fields (StageTextFields.cpp).
     bool textFieldProperty(avm1::ClipObject* field, std::string_view name, avm1::Value& out) override;
@@ -283,6 +287,20 @@ private:
     // The Tab key is moving the focus: clips it may stop at take it even
     // when a script could not give it to them.
     bool tabbing_ = false;
+    // The keyboard highlight moves to what Tab gave the focus to: what the
+    // pointer or the keyboard had highlighted rolls out, the new one over.
+    void moveKeyHighlight(avm1::ClipObject* next);
+    // The object with the focus, if any.
+    DisplayObject* focusedObject();
+    // The pointer moved while this object (by serial) had the focus: it no
+    // longer hears keys until the focus moves on.
+    std::uint64_t quietFocus_ = 0;
+    // The highlight is the keyboard's: it stays until the pointer moves.
+    bool hoverByKeys_ = false;
+    // The focused object hears keys: it has not been silenced by the pointer.
+    DisplayObject* keyFocus();
+    // Selection.setFocus on behalf of the stage (Tab, clicks, hiding).
+    void setFocusFromStage(const avm1::Value& target);
     bool tabbable(DisplayObject& object);
     std::optional<std::int32_t> tabIndexOf(avm1::ClipObject* clip);
     void collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out);
@@ -326,6 +344,8 @@ private:
     bool dragLockCenter_ = false;
     double dragOffsetX_ = 0.0;
     double dragOffsetY_ = 0.0;
+    // The dragged clip goes where the pointer is (StageDrag.cpp).
+    void followDrag();
     const DisplayObject* dropOwner_ = nullptr;
     std::string dropTarget_;
     double mouseX_ = 0.0;
@@ -343,6 +363,9 @@ private:
     std::set<int> keysDown_;
     std::set<int> toggled_;  // keys pressed an odd number of times
     void pressKey(int keyCode);
+    // The first visible button listening for this key press code runs its
+    // actions; true when one did.
+    bool buttonKeyPress(int code);
     void focusHearsKey(const char* handler);
     bool mouseIsDown_ = false;
     DisplayObject* hovered_ = nullptr;  // pointer over it (button or clip with mouse handlers)

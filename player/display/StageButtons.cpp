@@ -163,24 +163,25 @@ void ScriptStage::refreshPointer()
 {
     // What moves, appears or hides under a still pointer rolls over and out
     // as if the pointer had moved.
-    if (pointerKnown_)
+    if (pointerKnown_ && !hoverByKeys_)
         updatePointer(false, false);
 }
 
 DisplayObject* ScriptStage::pointerTarget()
 {
-    // Topmost first: the last drawn wins.
+    // Topmost first: the last drawn wins, and what a button shows (a clip
+    // holding buttons of its own) is drawn over the button itself.
     DisplayObject* found = nullptr;
-    std::function<void(DisplayObject&)> visit = [&](DisplayObject& object) {
-        if (!object.placement.visible)
+    std::function<void(DisplayObject&, int)> visit = [&](DisplayObject& object, int nesting) {
+        if (!object.placement.visible || nesting > PlayerContext::kMaxNesting)
             return;
         if (isPointerTarget(object) && hits(object, mouseX_, mouseY_))
             found = &object;
-        if (object.clip && buttonOf(object) == nullptr)
+        if (object.clip)
             for (auto& [depth, child] : object.clip->displayList())
-                visit(child);
+                visit(child, nesting + 1);
     };
-    visit(root_);
+    visit(root_, 0);
     return found;
 }
 
@@ -214,6 +215,7 @@ bool ScriptStage::tracksAsMenu(DisplayObject& object)
 
 void ScriptStage::updatePointer(bool pressed, bool released)
 {
+    hoverByKeys_ = false;
     DisplayObject* over = pointerTarget();
     // A disabled object the pointer is already over keeps it; one the
     // pointer comes to is as if not there, until it is enabled again.

@@ -39,6 +39,18 @@ void ScriptStage::setMask(ClipObject* clip, ClipObject* mask)
         by->masksSerial = object->serial;
 }
 
+bool ScriptStage::masksByScript(const DisplayObject& object)
+{
+    if (object.masksSerial == 0)
+        return false;
+    // The link holds while the masked object still names this one.
+    bool linked = false;
+    walk(root_, [&](DisplayObject& other) {
+        linked = linked || (other.serial == object.masksSerial && other.maskSerial == object.serial);
+    });
+    return linked;
+}
+
 Value ScriptStage::scrollRectOf(const DisplayObject& object)
 {
     if (!object.scrollRect)

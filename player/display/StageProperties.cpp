@@ -252,7 +252,10 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
     case ClipProperty::Quality: return Value(std::string(qualityName(quality_)));
     case ClipProperty::HighQuality:
         return Value(quality_ == Quality::Low ? 0 : quality_ == Quality::Best ? 2 : 1);
-    case ClipProperty::FocusRect: return vm.version() >= 6 ? Value(focusRect_) : Value(focusRect_ ? 1 : 0);
+    case ClipProperty::FocusRect:
+        if (object->parent != nullptr)
+            return object->focusRect ? Value(*object->focusRect) : Value::null();
+        return vm.version() >= 6 ? Value(focusRect_) : Value(focusRect_ ? 1 : 0);
     case ClipProperty::SoundBufTime: return Value(soundBufTime_);
     case ClipProperty::DropTarget: return dropTargetOf(*object);
     case ClipProperty::XMouse:
@@ -284,6 +287,15 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
             quality_ = *quality;
         return;
     case ClipProperty::FocusRect: {
+        // Below a level's root each object keeps its own, as a plain truth
+        // value that null or undefined clears.
+        if (object->parent != nullptr) {
+            if (value.isNullish())
+                object->focusRect.reset();
+            else
+                object->focusRect = vm.toBoolean(value);
+            return;
+        }
         // An object switches the rectangle off without being asked for a number.
         if (value.isObject()) {
             focusRect_ = false;
@@ -399,7 +411,7 @@ void ScriptStage::dropFocus(ClipObject* clip)
     Value focus = vm_->callMethod(selection, "getFocus", {});
     if (focus.isString() && focus.asString() == vm_->targetPath(clip)) {
         Value none = Value::null();
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+        setFocusFromStage(none);
     }
 }
 
@@ -464,7 +476,7 @@ bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeF
 {
     if (shapeFlag) {
         DisplayObject* object = objectOf(clip);
-        if (object == nullptr)
+        if (object == nullptr || masksByScript(*object))
             return false;
         // The point is in the coordinates of the level's root, as placed
         // before any transform a script gave that root.

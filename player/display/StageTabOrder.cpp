@@ -89,11 +89,40 @@ void ScriptStage::keyHighlight(ClipObject* clip, bool over)
     DisplayObject* object = objectOf(clip);
     if (object == nullptr || !isPointerTarget(*object))
         return;
+    if (!over && object == hovered_)
+        hovered_ = nullptr;
     if (over)
         buttonTransition(*object, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
     else
         buttonTransition(*object, swf::kOverUpToIdle, swf::kEventRollOut, "onRollOut", 0);
     runQueue();
+}
+
+void ScriptStage::moveKeyHighlight(ClipObject* next)
+{
+    // Pointer and keyboard share one highlight: the Tab key takes it from
+    // whatever had it, even from the object it lands on again.
+    if (pressed_ != nullptr)
+        return;
+    if (hovered_ != nullptr) {
+        DisplayObject& old = *hovered_;
+        hovered_ = nullptr;
+        showButtonState(old, ButtonVisual::Up);
+        buttonTransition(old, swf::kOverUpToIdle, swf::kEventRollOut, "onRollOut", 0);
+    }
+    if (DisplayObject* object = objectOf(next); object != nullptr && isPointerTarget(*object)) {
+        hovered_ = object;
+        hoverByKeys_ = true;
+        showButtonState(*object, ButtonVisual::Over);
+        buttonTransition(*object, swf::kIdleToOverUp, swf::kEventRollOver, "onRollOver", 1);
+    }
+    runQueue();
+}
+
+void ScriptStage::setFocusFromStage(const Value& target)
+{
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
 }
 
 void ScriptStage::windowFocus(bool gained)
@@ -108,7 +137,7 @@ void ScriptStage::windowFocus(bool gained)
         return;
     keyHighlight(vm_->resolveTarget(level(0), focusPath.asString()), false);
     Value none = Value::null();
-    vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+    setFocusFromStage(none);
     runQueue();
 }
 
@@ -192,19 +221,20 @@ bool ScriptStage::tabFocus(bool backwards)
     }
     if (next == nullptr)
         return false;
+    // What Tab reaches hears keys again, even after the pointer moved.
+    quietFocus_ = 0;
     if (next != current) {
         // The keyboard highlight moves as the pointer would: what acts as a
         // button rolls out and the next one rolls over before the focus
         // itself changes hands.
-        keyHighlight(current, false);
-        keyHighlight(next, true);
+        moveKeyHighlight(next);
         Value target(static_cast<avm1::Object*>(next));
         struct Tabbing {
             bool& flag;
             explicit Tabbing(bool& f) : flag(f) { flag = true; }
             ~Tabbing() { flag = false; }
         } tabbing(tabbing_);
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
+        setFocusFromStage(target);
     }
     // A text field reached with Tab has all its text selected, even when
     // it had the focus already.

@@ -8,6 +8,26 @@ namespace player::display {
 
 using avm1::Value;
 
+namespace {
+
+// Whether a shown button somewhere below listens for the key press code.
+bool buttonListens(const DisplayObject& from, int code, int depth)
+{
+    if (!from.placement.visible || depth > PlayerContext::kMaxNesting)
+        return false;
+    if (const auto* button = from.character ? std::get_if<swf::DefineButton>(from.character) : nullptr)
+        for (const auto& action : button->actions)
+            if (action.keyCode != 0 && action.keyCode == code)
+                return true;
+    if (from.clip)
+        for (const auto& [at, child] : from.clip->displayList())
+            if (buttonListens(child, code, depth + 1))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 DisplayObject* ScriptStage::focusedInputField()
 {
     Value selection = vm_->getMember(Value(vm_->global()), "Selection");
@@ -52,12 +72,12 @@ void ScriptStage::clickFocus()
         if (focusPath.isNullish())
             return;
         Value none = Value::null();
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&none, 1));
+        setFocusFromStage(none);
     } else {
         if (focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))
             return;
         Value target(static_cast<avm1::Object*>(field->object));
-        vm_->callMethod(selection, "setFocus", std::span<const Value>(&target, 1));
+        setFocusFromStage(target);
     }
     runQueue();
 }
@@ -82,9 +102,26 @@ void ScriptStage::fieldEdited(DisplayObject& field)
 
 void ScriptStage::typeText(std::u32string_view text)
 {
-    DisplayObject* field = focusedInputField();
-    if (field != nullptr && FieldEditor(fieldState(*field)).type(text))
-        fieldEdited(*field);
+    // A character a button listens for is its key press and types nothing;
+    // what comes before it is typed first. Key press codes name printable
+    // characters up to 127 only; the space was heard with its key.
+    std::size_t start = 0;
+    auto typeUpTo = [&](std::size_t end) {
+        if (end > start) {
+            DisplayObject* field = focusedInputField();
+            if (field != nullptr && FieldEditor(fieldState(*field)).type(text.substr(start, end - start)))
+                fieldEdited(*field);
+        }
+        start = end;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] <= 32 || text[i] > 127 || !buttonListens(root_, static_cast<int>(text[i]), 0))
+            continue;
+        typeUpTo(i);
+        if (buttonKeyPress(static_cast<int>(text[i])))
+            start = i + 1;
+    }
+    typeUpTo(text.size());
 }
 
 void ScriptStage::editText(TextControl key)

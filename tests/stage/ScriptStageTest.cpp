@@ -1030,3 +1030,174 @@ TEST(ScriptStage, OnlyOneButtonRunsAKeyPressAndTabHasItsOwnCode)
     player.keyDown(9, 0);
     EXPECT_EQ(played->lines, (Lines{"key k", "tab"}));
 }
+
+namespace {
+
+// The box as a button named "btn" at 100, 100, tracing its rolls and the
+// key press of 'r'.
+void placeBoxButton(swf::TagWriter& tags)
+{
+    tags.defineShape(box(1));
+    swf::DefineButton button;
+    button.id = 2;
+    swf::ButtonRecord record;
+    record.states = swf::kButtonUp | swf::kButtonOver | swf::kButtonDown | swf::kButtonHitTest;
+    record.characterId = 1;
+    record.depth = 1;
+    button.records.push_back(record);
+    button.actions.push_back({swf::kIdleToOverUp, 0, assemble(traceOf("over"))});
+    button.actions.push_back({swf::kOverUpToIdle, 0, assemble(traceOf("out"))});
+    button.actions.push_back({0, 'r', assemble(traceOf("key r"))});
+    tags.defineButton(button);
+    swf::PlaceObject p = place(1, 2, "btn");
+    p.matrix = swf::Matrix{1, 0, 0, 1, 2000, 2000};
+    tags.placeObject(p);
+}
+
+}  // namespace
+
+// Tab and the pointer share one highlight: what Tab highlighted stays over
+// through frames under a still pointer and rolls out when the pointer
+// really moves; a move to the same spot rolls nothing.
+TEST(ScriptStage, TheTabHighlightLastsUntilThePointerMoves)
+{
+    swf::TagWriter tags;
+    placeBoxButton(tags);
+    tags.doAction(script("Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.mouseMove(300, 300);
+    player.keyDown(9, 0);
+    ticks(*played, 2);
+    player.mouseMove(300, 300, true);
+    EXPECT_EQ(played->lines, (Lines{"over"}));
+    player.mouseMove(301, 300, true);
+    EXPECT_EQ(played->lines, (Lines{"over", "out"}));
+    EXPECT_EQ(named(player.root(), "btn")->buttonVisual, display::ButtonVisual::Up);
+}
+
+// A focused clip hears keys until the pointer moves, and again once Tab
+// reaches it; Enter clicks it only while focus rectangles show.
+TEST(ScriptStage, AFocusedClipLosesItsKeysToThePointerAndEnterNeedsTheFocusRect)
+{
+    swf::TagWriter tags;
+    placeBoxClip(tags, {});
+    tags.doAction(script("Push \"clip\"\nGetVariable\nPush \"onKeyDown\"\nDefineFunction - {\n" + traceOf("key") +
+                         "}\nSetMember\n"
+                         "Push \"clip\"\nGetVariable\nPush \"onPress\"\nDefineFunction - {\n" + traceOf("press") +
+                         "}\nSetMember\nStop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.keyDown(9, 0);  // the focus goes to the clip
+    player.keyUp(9, 0);
+    player.keyDown(13, 13);
+    EXPECT_EQ(played->lines, (Lines{"key", "press"}));
+    player.mouseMove(300, 300);
+    player.keyDown(13, 13);
+    EXPECT_EQ(played->lines, (Lines{"key", "press"}));
+    player.keyDown(9, 0);  // Tab lands on the clip again
+    player.setVariable("_focusrect", "0");
+    player.keyDown(13, 13);
+    EXPECT_EQ(played->lines, (Lines{"key", "press", "key"}));
+}
+
+// Below a level's root each object keeps its own _focusrect, a truth value
+// that null clears; the root's is the stage-wide setting.
+TEST(ScriptStage, FocusRectIsPerObjectBelowTheRoot)
+{
+    struct Case {
+        const char* value;  // pushed as is
+        const char* clip;   // the clip's after setting it
+    };
+    const Case cases[] = {
+        {"0", "false"}, {"1", "true"}, {"\"\"", "false"}, {"\"0\"", "true"}, {"null", "null"}, {"undefined", "null"},
+    };
+    for (const Case& c : cases) {
+        swf::TagWriter tags;
+        placeBoxClip(tags, {});
+        std::string read = "Push \"clip\"\nGetVariable\nPush \"_focusrect\"\nGetMember\nTrace\n";
+        tags.doAction(script(read + "Push \"clip\"\nGetVariable\nPush \"_focusrect\", " + c.value + "\nSetMember\n" +
+                             read + "Push \"_focusrect\"\nGetVariable\nTrace\nStop\n"));
+        tags.showFrame();
+        auto played = load(tags);
+        ticks(*played, 1);
+        EXPECT_EQ(played->lines, (Lines{"null", c.clip, "true"})) << c.value;
+    }
+}
+
+// Characters that arrive as typed text are what buttons hear as key
+// presses, not the key that typed them (a dead key may make another).
+TEST(ScriptStage, ButtonsHearTypedCharactersWhenTextFollowsTheKey)
+{
+    swf::TagWriter tags;
+    placeBoxButton(tags);
+    tags.doAction(script("Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    ticks(*played, 1);
+    player.keyDown('A', 'a', true);
+    player.textInput("\xc3\xa4r");  // a composed character, then r
+    EXPECT_EQ(played->lines, (Lines{"key r"}));
+    player.keyDown('R', 'r');  // no text follows: the key's own character
+    EXPECT_EQ(played->lines, (Lines{"key r", "key r"}));
+}
+
+// A centred drag puts the clip on the pointer at once, and the timeline
+// no longer moves a clip that was dragged.
+TEST(ScriptStage, ACentredDragSnapsToThePointerAndKeepsTheTimelineOff)
+{
+    swf::TagWriter tags;
+    placeBoxClip(tags, {});
+    tags.doAction(script("Push true, 1, \"clip\"\nGetVariable\nPush \"startDrag\"\nCallMethod\nPop\n"
+                         "Push \"clip\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\n"));
+    tags.showFrame();
+    swf::PlaceObject move;
+    move.depth = 1;
+    move.move = true;
+    move.matrix = swf::Matrix{1, 0, 0, 1, 6000, 6000};
+    tags.placeObject(move);
+    tags.doAction(script("EndDrag\nPush \"clip\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\nStop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    auto& player = *played->player;
+    player.mouseMove(40, 50);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"40", "40"}));
+}
+
+// A move that names another button's character and another name leaves
+// the button scripts know in place, under its first name, only moved.
+TEST(ScriptStage, AButtonMovedOntoAnotherButtonStaysTheSameInstance)
+{
+    swf::TagWriter tags;
+    tags.defineShape(box(1));
+    for (std::uint16_t id : {std::uint16_t{2}, std::uint16_t{3}}) {
+        swf::DefineButton button;
+        button.id = id;
+        swf::ButtonRecord record;
+        record.states = swf::kButtonUp | swf::kButtonHitTest;
+        record.characterId = 1;
+        record.depth = 1;
+        button.records.push_back(record);
+        tags.defineButton(button);
+    }
+    tags.placeObject(place(1, 2, "first"));
+    tags.doAction(script("Push \"first\"\nGetVariable\nPush \"tag\", \"kept\"\nSetMember\n"));
+    tags.showFrame();
+    swf::PlaceObject move = place(1, 3, "second");
+    move.move = true;
+    move.matrix = swf::Matrix{1, 0, 0, 1, 600, 0};
+    tags.placeObject(move);
+    tags.doAction(script("Push \"second\"\nGetVariable\nTypeOf\nTrace\n"
+                         "Push \"first\"\nGetVariable\nPush \"tag\"\nGetMember\nTrace\n"
+                         "Push \"first\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\nStop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"undefined", "kept", "30"}));
+}

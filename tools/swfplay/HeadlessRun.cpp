@@ -66,7 +66,7 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
             if (event.type == Type::Wait)
                 break;
             switch (event.type) {
-            case Type::MouseMove: player.mouseMove(event.x, event.y); break;
+            case Type::MouseMove: player.mouseMove(event.x, event.y, true); break;
             case Type::MouseDown:
                 player.mouseMove(event.x, event.y);
                 player.mouseDown(event.button);
@@ -75,7 +75,19 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
                 player.mouseMove(event.x, event.y);
                 player.mouseUp(event.button);
                 break;
-            case Type::KeyDown: player.keyDown(event.keyCode, event.charCode); break;
+            case Type::KeyDown: {
+                // Text typed before the next key or wait is what this key typed.
+                bool textFollows = false;
+                for (std::size_t i = next; i < run.input.size(); ++i) {
+                    Type t = run.input[i].type;
+                    if (t == Type::TextInput)
+                        textFollows = true;
+                    if (t == Type::TextInput || t == Type::KeyDown || t == Type::KeyUp || t == Type::Wait)
+                        break;
+                }
+                player.keyDown(event.keyCode, event.charCode, textFollows);
+                break;
+            }
             case Type::KeyUp: player.keyUp(event.keyCode, event.charCode); break;
             case Type::TextInput: player.textInput(event.text); break;
             case Type::TextControl: player.textControl(event.control); break;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace swfplay {
@@ -181,6 +182,26 @@ int keyCodeOf(const std::string& name)
     return it == kCodes.end() ? 0 : it->second;
 }
 
+// Key code of the key that types a character on a US keyboard: letters by
+// their capital, digits and shifted digits by the digit, punctuation by
+// its key.
+int keyCodeOfChar(unsigned char c)
+{
+    if (std::isalpha(c))
+        return std::toupper(c);
+    constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+    if (auto at = kShiftedDigits.find(static_cast<char>(c)); at != std::string_view::npos)
+        return '0' + static_cast<int>(at);
+    static constexpr std::pair<std::string_view, int> kPunctuation[] = {
+        {";:", 186}, {"=+", 187}, {",<", 188}, {"-_", 189}, {".>", 190}, {"/?", 191},
+        {"`~", 192}, {"[{", 219}, {"\\|", 220}, {"]}", 221}, {"'\"", 222},
+    };
+    for (const auto& [chars, code] : kPunctuation)
+        if (chars.find(static_cast<char>(c)) != std::string_view::npos)
+            return code;
+    return c;
+}
+
 }  // namespace
 
 std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json, std::string& error)
@@ -251,7 +272,7 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
             } else if (const Json* ch = key->member("Char"); ch && !ch->text.empty()) {
                 auto c = static_cast<unsigned char>(ch->text[0]);
                 event.charCode = c;
-                event.keyCode = std::isalpha(c) ? std::toupper(c) : c;
+                event.keyCode = keyCodeOfChar(c);
             }
         }
         events.push_back(event);

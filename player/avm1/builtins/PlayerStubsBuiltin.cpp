@@ -1,3 +1,5 @@
+#include "player/avm1/ClipObject.h"
+#include "player/avm1/Host.h"
 #include "player/avm1/Vm.h"
 #include "player/avm1/builtins/Builtins.h"
 
@@ -24,12 +26,20 @@ Value answerFalse(Vm&, const Value&, std::span<const Value>)
     return Value(false);
 }
 
+// A button on the stage tells its depth as a clip does.
+Value buttonDepth(Vm& vm, const Value& self, std::span<const Value>)
+{
+    Object* o = self.asObject();
+    if (!o || o->kind() != ObjectKind::Clip) return Value();
+    return Value(vm.host().depthOf(static_cast<ClipObject*>(o)));
+}
+
 }  // namespace
 
 void installPlayerStubs(Vm& vm)
 {
     const StubClass classes[] = {
-        {"Button", {"getDepth"}},
+        {"Button", {}},
         {"Video", {"attachVideo", "clear"}},
     };
     Object* global = vm.global();
@@ -48,6 +58,7 @@ void installPlayerStubs(Vm& vm)
         if (Object* p = proto.asObject()) {
             p->put("useHandCursor", Value(true), 0);
             p->put("enabled", Value(true), 0);
+            p->put("getDepth", Value(static_cast<Object*>(vm.newNative(buttonDepth))), PropFlag::DontEnum);
         }
     }
     // Style sheets (version 7 on) hang off TextField; their rules are not
