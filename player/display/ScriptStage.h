@@ -180,9 +180,10 @@ public:
     ColorTransform colorTransform(avm1::ClipObject* clip) override;
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
-    double movieByteSize() override;
+    double movieByteSize(avm1::ClipObject* clip) override;
     int swfVersionOf(avm1::ClipObject* clip) override;
-    double movieBytesLoaded() override { return movieBytesPresent; }
+    double movieBytesLoaded(avm1::ClipObject* clip) override;
+    double movieFileBytes(avm1::ClipObject* clip) override;
 
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
@@ -202,10 +203,14 @@ public:
 
     // Folder the movie's relative URLs are read from; empty: none are.
     std::string baseDirectory;
+    // The movie's own file name, for _url.
+    std::string movieFile = "movie.swf";
     // Size of the movie file, for getBytesTotal.
     double movieBytes = 0.0;
     // ... and how much of it the file holds.
     double movieBytesPresent = 0.0;
+    // ... and the size of the file itself, which is less for a packed movie.
+    double movieFileSize = 0.0;
 
     // The display object behind a script object; nullptr once removed.
     static DisplayObject* objectOf(avm1::ClipObject* clip);
