@@ -156,9 +156,6 @@ public:
         return -1;
     }
     virtual double movieBytesLoaded(ClipObject* clip) { return movieByteSize(clip); }
-    // ... and the bytes its file really took, packed (what a loader
-    // reports as its progress).
-    virtual double movieFileBytes(ClipObject* clip) { return movieByteSize(clip); }
     // Members a host keeps for some clips itself (a text field's text);
     // false when the name is not one of them.
     virtual bool getHostMember(ClipObject* clip, std::string_view name, Value& out)

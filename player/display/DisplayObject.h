@@ -78,10 +78,8 @@ struct DisplayObject {
     std::string loadedUrl;
     // ... and that movie's file version.
     int loadedVersion = 0;
-    // ... that movie's size as it declares it (unpacked), and the size of
-    // its file.
+    // ... and the size of its file.
     double loadedBytes = 0;
-    double loadedFileBytes = 0;
     // A script set the transform or the colour: the timeline no longer
     // moves it, as the scripted value would otherwise be lost on the next
     // frame.

@@ -24,7 +24,6 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     const auto& header = dictionary_.movie().header;
     stage_->movieBytes = header.declaredLength;
     stage_->movieBytesPresent = header.availableLength;
-    stage_->movieFileSize = header.fileLength;
 }
 
 Player::~Player()

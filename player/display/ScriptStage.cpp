@@ -639,15 +639,6 @@ double ScriptStage::movieBytesLoaded(ClipObject* clip)
     return mainMovie ? movieBytesPresent : movieByteSize(clip);
 }
 
-double ScriptStage::movieFileBytes(ClipObject* clip)
-{
-    const DisplayObject* object = objectOf(clip);
-    if (object != nullptr && !object->loadedUrl.empty())
-        return object->loadedFileBytes;
-    if (object == nullptr || object == &root_)
-        return movieFileSize;
-    return movieByteSize(clip);
-}
 
 void ScriptStage::setRootVariable(const std::string& name, const std::string& value)
 {

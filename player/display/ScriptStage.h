@@ -183,7 +183,6 @@ public:
     double movieByteSize(avm1::ClipObject* clip) override;
     int swfVersionOf(avm1::ClipObject* clip) override;
     double movieBytesLoaded(avm1::ClipObject* clip) override;
-    double movieFileBytes(avm1::ClipObject* clip) override;
 
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
@@ -209,8 +208,6 @@ public:
     double movieBytes = 0.0;
     // ... and how much of it the file holds.
     double movieBytesPresent = 0.0;
-    // ... and the size of the file itself, which is less for a packed movie.
-    double movieFileSize = 0.0;
 
     // The display object behind a script object; nullptr once removed.
     static DisplayObject* objectOf(avm1::ClipObject* clip);

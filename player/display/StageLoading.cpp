@@ -177,7 +177,6 @@ void ScriptStage::deliverLoads()
                 target->loadedUrl.clear();
                 target->loadedVersion = 0;
                 target->loadedBytes = 0;
-                target->loadedFileBytes = 0;
             }
             continue;
         }
@@ -222,7 +221,6 @@ void ScriptStage::deliverLoads()
         target->loadedUrl = load.url.substr(0, load.url.find('?'));
         target->loadedVersion = version;
         target->loadedBytes = declaredSize;
-        target->loadedFileBytes = size;
         // The query of the URL becomes variables of the loaded movie, there
         // before its first frame's scripts run.
         if (auto query = load.url.find('?'); timeline != nullptr && query != std::string::npos)

@@ -303,7 +303,7 @@ TEST_F(Loading, AClipTellsTheVersionOfItsOwnMovie)
     EXPECT_EQ(lines_, (Lines{"8", "6"}));
 }
 
-TEST_F(Loading, AClipCountsTheBytesOfWhatItPlaysAndALoaderTheBytesOfItsFile)
+TEST_F(Loading, AClipAndItsLoaderCountTheBytesOfWhatItPlays)
 {
     swf::MovieWriterHeader header;
     header.version = 8;
@@ -336,5 +336,7 @@ TEST_F(Loading, AClipCountsTheBytesOfWhatItPlaysAndALoaderTheBytesOfItsFile)
     // The loaded child's first frame and the main movie's second run in the same tick.
     Lines later(lines_.begin() + 2, lines_.end());
     std::erase(later, "child _level0.holder");
-    EXPECT_EQ(later, (Lines{std::to_string(unpacked), std::to_string(unpacked), std::to_string(childBytes.size())}));
+    // A packed movie counts the size it declares, not its file's.
+    const std::string size = std::to_string(unpacked);
+    EXPECT_EQ(later, (Lines{size, size, size}));
 }

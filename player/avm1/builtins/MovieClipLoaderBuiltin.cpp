@@ -86,10 +86,10 @@ Value getProgress(Vm& vm, const Value&, std::span<const Value> args)
     ClipObject* clip = resolve(vm, target, valid);
     // The answer is a bare record, with no prototype behind it.
     Object* out = vm.heap().make<Object>(nullptr);
-    // The loader counts the bytes of the file as they came, packed or not.
     Value loaded, total;
-    if (ClipObject* live = clip ? vm.liveClip(clip) : nullptr) {
-        loaded = total = Value(vm.host().movieFileBytes(live));
+    if (clip) {
+        loaded = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesLoaded", {});
+        total = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesTotal", {});
     }
     out->put("bytesLoaded", loaded);
     out->put("bytesTotal", total);
