@@ -51,8 +51,9 @@ TEST(CssRules, RefusesTextOutsideBlocksWithoutKeepingAnything)
 TEST(CssRules, RefusesSheetsThatWouldGrowTooLarge)
 {
     // Every selector copies the block: a hostile sheet must not multiply it.
-    std::string text(200000, ',');
-    text = "a" + text + "{ color: " + std::string(100000, 'x') + " }";
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "a,";
+    text += "b { color: " + std::string(100, 'x') + " }";
     std::vector<css::Rule> rules;
     EXPECT_FALSE(css::parse(text, rules));
     EXPECT_TRUE(rules.empty());

@@ -63,8 +63,11 @@ bool parse(std::string_view text, std::vector<Rule>& out)
     std::size_t stored = 0;
     std::vector<Rule> rules;
     while (true) {
-        std::string_view rest = trimmed(text);
-        if (rest.empty()) break;
+        // Only the blanks in front are looked at: trimming the end each
+        // time round would rescan it once per block.
+        std::size_t start = 0;
+        while (start < text.size() && isSpace(text[start])) ++start;
+        if (start == text.size()) break;
         std::size_t open = text.find('{');
         std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
         if (close == std::string_view::npos) return false;

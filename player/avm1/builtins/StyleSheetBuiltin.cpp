@@ -1,6 +1,7 @@
 // TextField.StyleSheet: named styles read from style sheet text (parseCSS,
 // or load and the parse the default onData runs) or set one by one.
 #include <map>
+#include <vector>
 
 #include "player/avm1/ArrayObject.h"
 #include "player/avm1/Vm.h"
@@ -65,13 +66,10 @@ Value setStyle(Vm& vm, const Value& self, std::span<const Value> args)
 
 Value getStyleNames(Vm& vm, const Value& self, std::span<const Value>)
 {
-    ArrayObject* names = vm.newArray();
+    std::vector<Value> names;
     if (StyleSheetState* state = stateOf(self))
-        for (const auto& entry : state->styles) {
-            Value name[] = {Value(entry.first)};
-            vm.callMethod(Value(static_cast<Object*>(names)), "push", name);
-        }
-    return Value(static_cast<Object*>(names));
+        for (const auto& entry : state->styles) names.emplace_back(entry.first);
+    return Value(static_cast<Object*>(vm.newArray(names)));
 }
 
 Value clear(Vm&, const Value& self, std::span<const Value>)
