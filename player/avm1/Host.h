@@ -141,16 +141,21 @@ public:
         (void)clip, (void)x, (void)y, (void)shapeFlag;
         return false;
     }
-    // Size of the movie file in bytes (getBytesTotal), and how much of it
-    // there is (getBytesLoaded): a file may end before its declared size.
-    virtual double movieByteSize() { return 0; }
+    // Bytes of what a clip plays (getBytesTotal): its movie file, or its
+    // sprite's tags; and how much of it there is (getBytesLoaded): a file
+    // may end before its declared size.
+    virtual double movieByteSize(ClipObject* clip)
+    {
+        (void)clip;
+        return 0;
+    }
     // File version of the movie the clip belongs to (a loaded one's own).
     virtual int swfVersionOf(ClipObject* clip)
     {
         (void)clip;
         return -1;
     }
-    virtual double movieBytesLoaded() { return movieByteSize(); }
+    virtual double movieBytesLoaded(ClipObject* clip) { return movieByteSize(clip); }
     // Members a host keeps for some clips itself (a text field's text);
     // false when the name is not one of them.
     virtual bool getHostMember(ClipObject* clip, std::string_view name, Value& out)

@@ -770,7 +770,7 @@ Interpreter::Flow Interpreter::opCharToAscii(const Instruction&)
 {
     std::string s = vm_.toString(pop());
     if (s.empty())
-        push(Value(kNaN));
+        push(Value(0.0));
     else if (vm_.version() >= 6)
         push(Value(static_cast<double>(wholeCode(utf8::codeAt(s, 0)))));
     else
@@ -1457,7 +1457,14 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
     // version 6 takes the object's prototype whichever one held the method.
     if (home && (home == o || vm_.version() == 6)) home = o->proto();
     Value fn = vm_.getMember(object, name);
-    push(vm_.call(fn, object, args, home));
+    // A script method called on a string, number or boolean sees a fresh
+    // object wrapping it as `this`, one per call.
+    Value self = object;
+    Object* f = fn.asObject();
+    if (f && f->kind() == ObjectKind::Function && static_cast<FunctionObject*>(f)->script() &&
+        (object.isString() || object.isNumber() || object.isBool()))
+        self = Value(vm_.toObject(object));
+    push(vm_.call(fn, self, args, home));
     return Flow::Continue;
 }
 

@@ -79,6 +79,21 @@ double negativePowerOfTen(int k)
     return k >= 0 && static_cast<std::size_t>(k) < table.size() ? table[static_cast<std::size_t>(k)] : 0.0;
 }
 
+// Rounding the last digit up can name a number beyond the largest double
+// ("1.79769313486232e+308" for the largest value itself); the player kept the
+// text readable as a finite number by cutting the digits off instead.
+void keepWithinRange(double magnitude, int exponent, std::string& digits)
+{
+    std::string text = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+    if (std::isfinite(std::strtod(text.c_str(), nullptr))) return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.20e", magnitude);
+    std::string all;
+    for (const char* c = buf; *c != 'e' && *c != '\0'; ++c)
+        if (*c != '.') all += *c;
+    digits = all.substr(0, 15);
+}
+
 }  // namespace
 
 std::string numberToString(double value)
@@ -102,6 +117,7 @@ std::string numberToString(double value)
             if (std::isfinite(mantissa) && mantissa > 0) exponent += significantDigits(mantissa, digits);
         }
     }
+    if (exponentForm && exponent >= 300) keepWithinRange(magnitude, exponent, digits);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     std::string out = negative ? "-" : "";

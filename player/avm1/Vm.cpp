@@ -679,6 +679,16 @@ Value Vm::getMember(const Value& object, std::string_view name)
             const std::string& s = object.asString();
             return Value(static_cast<double>(version_ < 6 ? s.size() : utf8::length(s)));
         }
+        // A script that replaced _global.String has its own constructor
+        // wrap the text for each member read.
+        if (Property* p = global_ ? global_->findOwn("String") : nullptr; p && !p->accessor) {
+            Object* ctor = p->value.asObject();
+            if (ctor && ctor->kind() == ObjectKind::Function && static_cast<FunctionObject*>(ctor)->script()) {
+                Value args[] = {object};
+                Value wrapped = construct(p->value, args);
+                return wrapped.isObject() ? getMember(wrapped, name) : Value();
+            }
+        }
         return protos.string ? getMemberOfObject(protos.string, object, name) : Value();
     case ValueType::Number: return getMemberOfObject(protos.number, object, name);
     case ValueType::Boolean: return getMemberOfObject(protos.boolean, object, name);

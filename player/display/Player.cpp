@@ -20,8 +20,10 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     stage_ = std::make_unique<ScriptStage>(context_, rootObject_, dictionary_.movie().header.version, limits);
     context_.stage = stage_.get();
     stage_->baseDirectory = options.baseDirectory;
-    stage_->movieBytes = dictionary_.movie().header.declaredLength;
-    stage_->movieBytesPresent = dictionary_.movie().header.availableLength;
+    stage_->movieFile = options.movieFile;
+    const auto& header = dictionary_.movie().header;
+    stage_->movieBytes = header.declaredLength;
+    stage_->movieBytesPresent = header.availableLength;
 }
 
 Player::~Player()

@@ -27,6 +27,8 @@ struct PlayerOptions {
     // Folder that relative URLs the movie loads (XML, LoadVars) are read
     // from, without leaving it; empty: scripts load nothing.
     std::string baseDirectory;
+    // The movie's file name in that folder, as _url shows it.
+    std::string movieFile = "movie.swf";
 };
 
 // A movie being played: the dictionary, the main timeline, the stage state

@@ -654,7 +654,26 @@ bool ScriptStage::loadText(const std::string& url, std::string& text)
     return readLocalFile(baseDirectory, url, text, kMaxText);
 }
 
-double ScriptStage::movieByteSize() { return movieBytes; }
+double ScriptStage::movieByteSize(ClipObject* clip)
+{
+    const DisplayObject* object = objectOf(clip);
+    if (object != nullptr && !object->loadedUrl.empty())
+        return object->loadedBytes;
+    if (object == nullptr || object == &root_)
+        return movieBytes;
+    // A clip of the movie's own counts its sprite's tags; one made by a
+    // script has none.
+    const auto* sprite = object->character ? std::get_if<swf::DefineSprite>(object->character) : nullptr;
+    return sprite ? sprite->byteLength : 0.0;
+}
+
+double ScriptStage::movieBytesLoaded(ClipObject* clip)
+{
+    const DisplayObject* object = objectOf(clip);
+    bool mainMovie = object == nullptr || (object == &root_ && object->loadedUrl.empty());
+    return mainMovie ? movieBytesPresent : movieByteSize(clip);
+}
+
 
 void ScriptStage::setRootVariable(const std::string& name, const std::string& value)
 {

@@ -185,9 +185,9 @@ public:
     ColorTransform colorTransform(avm1::ClipObject* clip) override;
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
-    double movieByteSize() override;
+    double movieByteSize(avm1::ClipObject* clip) override;
     int swfVersionOf(avm1::ClipObject* clip) override;
-    double movieBytesLoaded() override { return movieBytesPresent; }
+    double movieBytesLoaded(avm1::ClipObject* clip) override;
 
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
@@ -207,6 +207,8 @@ public:
 
     // Folder the movie's relative URLs are read from; empty: none are.
     std::string baseDirectory;
+    // The movie's own file name, for _url.
+    std::string movieFile = "movie.swf";
     // Size of the movie file, for getBytesTotal.
     double movieBytes = 0.0;
     // ... and how much of it the file holds.

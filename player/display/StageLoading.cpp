@@ -176,6 +176,7 @@ void ScriptStage::deliverLoads()
                 replaceContent(*target, nullptr);
                 target->loadedUrl.clear();
                 target->loadedVersion = 0;
+                target->loadedBytes = 0;
             }
             continue;
         }
@@ -190,6 +191,8 @@ void ScriptStage::deliverLoads()
         }
         const swf::Timeline* timeline = nullptr;
         int version = 0;
+        // A picture has no declared size: it counts its file.
+        auto declaredSize = static_cast<double>(bytes.size());
         try {
             std::span<const std::uint8_t> file{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
             const auto picture = LoadedImage::movieOf(file, static_cast<std::uint8_t>(vm_->version()));
@@ -198,11 +201,14 @@ void ScriptStage::deliverLoads()
             if (target == &root_)
                 stageRect_ = movie->header.stage;
             version = movie->header.version;
+            if (!picture)
+                declaredSize = movie->header.declaredLength;
             movie = AssetImporter(baseDirectory).resolve(movie);
             timeline = context_.dictionary.adopt(load.url, movie);
         } catch (const swf::SwfError& error) {
             warning("\"" + load.url + "\" is no movie that can be played: " + error.what());
             bytes.clear();
+            declaredSize = 0;
         }
         if (target == nullptr && load.clip == nullptr)
             target = levelObject(load.level, true);
@@ -214,6 +220,7 @@ void ScriptStage::deliverLoads()
         replaceContent(*target, timeline);
         target->loadedUrl = load.url.substr(0, load.url.find('?'));
         target->loadedVersion = version;
+        target->loadedBytes = declaredSize;
         // The query of the URL becomes variables of the loaded movie, there
         // before its first frame's scripts run.
         if (auto query = load.url.find('?'); timeline != nullptr && query != std::string::npos)

@@ -247,7 +247,7 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
         for (const DisplayObject* at = object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
             if (!at->loadedUrl.empty())
                 return Value("file:///" + at->loadedUrl);
-        return Value(std::string("file:///movie.swf"));
+        return Value("file:///" + movieFile);
     }
     case ClipProperty::Quality: return Value(std::string(qualityName(quality_)));
     case ClipProperty::HighQuality:

@@ -17,6 +17,8 @@ struct DefineSprite {
     std::uint16_t id = 0;
     std::uint16_t frameCount = 0;
     Timeline timeline;
+    // Bytes of the tags inside it: what its clips report as loaded.
+    std::uint32_t byteLength = 0;
     bool operator==(const DefineSprite&) const = default;
 };
 

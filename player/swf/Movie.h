@@ -25,6 +25,8 @@ struct MovieHeader {
     // What the file really holds of that (header included): less when it
     // ends early.
     std::uint32_t availableLength = 0;
+    // Size of the file as read, before any decompression.
+    std::uint32_t fileLength = 0;
     Rect stage;  // twips
     double frameRate = 0.0;
     std::uint16_t frameCount = 0;

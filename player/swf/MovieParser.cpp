@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <variant>
 
 #include "player/swf/ByteCursor.h"
@@ -289,6 +290,7 @@ private:
         DefineSprite sprite;
         sprite.id = body.u16();
         sprite.frameCount = body.u16();
+        sprite.byteLength = static_cast<std::uint32_t>(body.remaining());
         TimelineBuilder inner(movie_, sprite.timeline, false);
         inner.run(body);
         define(sprite.id, std::move(sprite));
@@ -312,6 +314,7 @@ Movie parseMovie(std::span<const std::uint8_t> file, const ContainerLimits& limi
     header.declaredLength = container.declaredLength;
     header.availableLength = static_cast<std::uint32_t>(
         std::min<std::size_t>(container.declaredLength, 8 + container.body.size()));
+    header.fileLength = static_cast<std::uint32_t>(std::min<std::size_t>(file.size(), std::numeric_limits<std::uint32_t>::max()));
     if (header.version > kHighestSwfVersion)
         throw SwfError("file version " + std::to_string(header.version) +
                            " is newer than this player supports",

@@ -105,7 +105,7 @@ TEST_F(Builtins, NumberMathAndGlobals)
 {
     EXPECT_EQ(str(method(Value(255), "toString", {Value(16)})), "ff");
     EXPECT_EQ(str(method(Value(-255), "toString", {Value(2)})), "-11111111");
-    EXPECT_EQ(str(vm->getMember(global("Number"), "MAX_VALUE")), "1.79769313486232e+308");
+    EXPECT_EQ(str(vm->getMember(global("Number"), "MAX_VALUE")), "1.79769313486231e+308");
     Value math = global("Math");
     EXPECT_EQ(vm->toNumber(method(math, "round", {Value(-2.5)})), -2);
     EXPECT_EQ(vm->toNumber(method(math, "max", {Value(3), Value(7)})), 7);

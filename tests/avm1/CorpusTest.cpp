@@ -75,7 +75,7 @@ Outcome runOne(const fs::path& dir)
     try {
         auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(data));
         // The same limits as swfplay, so a pass here is a pass there.
-        display::Player player(movie, display::PlayerOptions{.baseDirectory = dir.string()});
+        display::Player player(movie, display::PlayerOptions{.baseDirectory = dir.string(), .movieFile = "test.swf"});
         swfplay::HeadlessSound sound(player, movie);
         swfplay::HeadlessRun run;
         run.afterFrame = [&sound](int frame) { sound.mixFrame(frame); };

@@ -34,6 +34,9 @@ TEST(NumberText, NumberToStringUsesFifteenDigitsAndExponentForms)
         {1.234567891234565e+308, "1.23456789123456e+308"},
         {-1.234567891234565e-6, "-1.23456789123457e-6"},
         {-1.244567891234565e-6, "-1.24456789123457e-6"},
+        // Rounding up past the largest double cuts the digits off instead.
+        {std::numeric_limits<double>::max(), "1.79769313486231e+308"},
+        {-std::numeric_limits<double>::max(), "-1.79769313486231e+308"},
         // Plain decimals keep the exact rounding.
         {-0.001244567891234565, "-0.00124456789123456"},
         {0.001234567891234565, "0.00123456789123457"},

@@ -54,6 +54,8 @@ TEST(Semantics, ArithmeticAndConversionsPerVersion)
         {8, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "2\n"},
         {5, "Push \"h\xc3\xa9\"\nStringLength\nTrace", "3\n"},
         {8, "Push 65\nAsciiToChar\nTrace", "A\n"},
+        {6, "Push \"\"\nCharToAscii\nTrace", "0\n"},
+        {5, "Push \"A\"\nCharToAscii\nTrace", "65\n"},
         // A count beyond the stack builds nothing and leaves the values.
         {8, "Push \"a\", \"b\", 3\nInitArray\nTrace\nTrace\nTrace", "undefined\nb\na\n"},
         {8, "Push \"a\", \"b\", 2\nInitArray\nTrace", "b,a\n"},
@@ -1338,4 +1340,107 @@ Trace
     host.start(8, limits);
     host.vm().runActions(assemble(src), host.root().object);
     EXPECT_EQ(host.output(), "in\nin\nin\nin\n");
+}
+
+TEST(Semantics, ScriptMethodsOfPrimitivesSeeAFreshWrapper)
+{
+    // String.prototype.keep stores `this` in the array it is given: each
+    // call on the same text wraps it anew, as an object.
+    const char* src = R"(
+Push "String"
+GetVariable
+Push "prototype"
+GetMember
+Push "keep"
+DefineFunction - saved {
+  Push "this"
+  GetVariable
+  Push 1, "saved"
+  GetVariable
+  Push "push"
+  CallMethod
+  Pop
+}
+SetMember
+Push 0
+InitArray
+Push "kept"
+StackSwap
+SetVariable
+Push "kept"
+GetVariable
+Push 1, "text"
+Push "keep"
+CallMethod
+Pop
+Push "kept"
+GetVariable
+Push 1, "text"
+Push "keep"
+CallMethod
+Pop
+Push "kept"
+GetVariable
+Push 0
+GetMember
+TypeOf
+Trace
+Push "kept"
+GetVariable
+Push 0
+GetMember
+Push "kept"
+GetVariable
+Push 1
+GetMember
+StrictEquals
+Trace
+Push "kept"
+GetVariable
+Push 1
+GetMember
+Push "length"
+GetMember
+Trace
+Push "text"
+Push "charAt"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "object\nfalse\n4\nfunction\n");
+}
+
+TEST(Semantics, AReplacedStringConstructorWrapsTextForMemberReads)
+{
+    const char* src = R"(
+Push "text"
+Push "length"
+GetMember
+Trace
+Push "_global"
+GetVariable
+Push "String"
+DefineFunction - {
+  Push "this"
+  GetVariable
+  Push "id", "wrapped"
+  SetMember
+}
+SetMember
+Push "text"
+Push "id"
+GetMember
+Trace
+Push "text"
+Push "length"
+GetMember
+Trace
+Push "text"
+Push "charAt"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(6, src), "4\nwrapped\n4\nundefined\n");
 }

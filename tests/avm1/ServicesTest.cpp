@@ -198,4 +198,45 @@ TEST_F(Services, TextLoadsCountOnArrivalAndDropTheByteOrderMark)
     EXPECT_FALSE(vm->toBoolean(method(make("LoadVars"), "decode")));
 }
 
+TEST_F(Services, StyleSheetLoadsReplaceNamedStylesOnlyWhenTheWholeSheetReads)
+{
+    host.texts["one.css"] = "a { color: blue }\nb { color: red }";
+    host.texts["two.css"] = "a { font-style: italic }";
+    host.texts["bad.css"] = "a { color: green }\nno block here";
+    Value sheet = vm->construct(get(global("TextField"), "StyleSheet"), {});
+    static std::string heard;
+    heard.clear();
+    NativeFn hear = [](Vm& v, const Value&, std::span<const Value> args) {
+        heard += v.toString(args.empty() ? Value() : args[0]) + ";";
+        return Value();
+    };
+    vm->setMember(sheet, "onLoad", Value(static_cast<Object*>(vm->newNative(hear))));
+    auto style = [&](const char* name) {
+        Value s = method(sheet, "getStyle", {Value(name)});
+        return s.isNull() ? std::string("null") : forIn(s);
+    };
+    for (const char* url : {"one.css", "two.css", "bad.css", "missing.css"}) {
+        EXPECT_TRUE(vm->toBoolean(method(sheet, "load", {Value(url)}))) << url;
+        vm->runTimers();
+    }
+    EXPECT_EQ(heard, "true;true;false;false;");
+    EXPECT_EQ(style("a"), "fontStyle:italic ,");
+    EXPECT_EQ(style("b"), "color:red ,");
+    EXPECT_EQ(style("c"), "null");
+    EXPECT_FALSE(vm->toBoolean(method(sheet, "load")));
+
+    // Styles set by script are copies; null takes one away.
+    Value own = vm->construct(global("Object"), {});
+    vm->setMember(own, "color", Value("#ff0000"));
+    method(sheet, "setStyle", {Value("c"), own});
+    vm->setMember(own, "color", Value("#00ff00"));
+    EXPECT_EQ(style("c"), "color:#ff0000,");
+    method(sheet, "setStyle", {Value("a"), Value::null()});
+    EXPECT_EQ(str(method(sheet, "getStyleNames")), "b,c");
+    EXPECT_FALSE(vm->toBoolean(method(sheet, "parseCSS", {Value("x {")})));
+    EXPECT_TRUE(vm->toBoolean(method(sheet, "parseCSS", {Value("x { y: z }")})));
+    method(sheet, "clear");
+    EXPECT_EQ(str(method(sheet, "getStyleNames")), "");
+}
+
 }  // namespace

@@ -302,3 +302,41 @@ TEST_F(Loading, AClipTellsTheVersionOfItsOwnMovie)
     play(tags, 2);
     EXPECT_EQ(lines_, (Lines{"8", "6"}));
 }
+
+TEST_F(Loading, AClipAndItsLoaderCountTheBytesOfWhatItPlays)
+{
+    swf::MovieWriterHeader header;
+    header.version = 8;
+    header.frameRate = 10;
+    const auto unpacked = swf::writeMovie(header, childMovie()).size();
+    header.compression = swf::Compression::Zlib;
+    auto childBytes = swf::writeMovie(header, childMovie());
+    ASSERT_NE(childBytes.size(), unpacked);
+    std::ofstream(folder_ / "inner" / "child.swf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(childBytes.data()), static_cast<std::streamsize>(childBytes.size()));
+    auto ask = [](const std::string& clip, const std::string& method) {
+        return "Push 0, \"" + clip + "\"\nGetVariable\nPush \"" + method + "\"\nCallMethod\nTrace\n";
+    };
+    const std::string progress = "Push \"holder\"\nGetVariable\nPush 1, 0, \"MovieClipLoader\"\nNewObject\n"
+                                 "Push \"getProgress\"\nCallMethod\nPush \"bytesTotal\"\nGetMember\nTrace\n";
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(1, 1, inner);
+    tags.placeObject(place(1, 1, "placed"));
+    tags.doAction(script(makeHolder("holder", 3) + ask("placed", "getBytesTotal") + ask("holder", "getBytesTotal") +
+                         "Push \"child.swf\", \"holder\"\nGetURL2 64\n"));
+    tags.showFrame();
+    tags.doAction(script(ask("holder", "getBytesLoaded") + ask("holder", "getBytesTotal") + progress + "Stop\n"));
+    tags.showFrame();
+    play(tags, 2);
+    // The sprite's own tags: a frame's end and the list's end, two bytes each.
+    ASSERT_EQ(lines_.size(), 6u);
+    EXPECT_EQ(Lines(lines_.begin(), lines_.begin() + 2), (Lines{"4", "0"}));
+    // The loaded child's first frame and the main movie's second run in the same tick.
+    Lines later(lines_.begin() + 2, lines_.end());
+    std::erase(later, "child _level0.holder");
+    // A packed movie counts the size it declares, not its file's.
+    const std::string size = std::to_string(unpacked);
+    EXPECT_EQ(later, (Lines{size, size, size}));
+}

@@ -74,6 +74,7 @@ int runHeadless(const swfplay::PlayOptions& options,
     playerOptions.baseDirectory = std::filesystem::path(options.movie).parent_path().string();
     if (playerOptions.baseDirectory.empty())
         playerOptions.baseDirectory = ".";
+    playerOptions.movieFile = std::filesystem::path(options.movie).filename().string();
     player::display::Player player(movie, playerOptions);
     // The virtual clock: each tick is one frame; nothing waits.
     swfplay::HeadlessRun run;

@@ -241,8 +241,9 @@ Value setMask(Vm& vm, const Value& self, std::span<const Value> args)
 template <bool Loaded>
 Value bytesOfMovie(Vm& vm, const Value& self, std::span<const Value>)
 {
-    if (!clipOf(vm, self)) return Value();
-    return Value(Loaded ? vm.host().movieBytesLoaded() : vm.host().movieByteSize());
+    ClipObject* clip = clipOf(vm, self);
+    if (!clip) return Value();
+    return Value(Loaded ? vm.host().movieBytesLoaded(clip) : vm.host().movieByteSize(clip));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ void installObject(Vm& vm)
     FunctionObject* ctor = vm.newClass(objectCall, nullptr, proto);
     defineProperties(vm, proto,
         {
-            {"toString", toString},
+            // Movies must clear its flags before they can delete it.
+            {"toString", toString, Value(), PropFlag::DontEnum | PropFlag::DontDelete},
             {"toLocaleString", toString},
             {"valueOf", valueOf},
             {"hasOwnProperty", hasOwnProperty},

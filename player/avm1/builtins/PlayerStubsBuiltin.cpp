@@ -36,6 +36,9 @@ Value buttonDepth(Vm& vm, const Value& self, std::span<const Value>)
 
 }  // namespace
 
+// StyleSheetBuiltin.cpp
+void installStyleSheet(Vm& vm);
+
 void installPlayerStubs(Vm& vm)
 {
     const StubClass classes[] = {
@@ -61,16 +64,8 @@ void installPlayerStubs(Vm& vm)
             p->put("getDepth", Value(static_cast<Object*>(vm.newNative(buttonDepth))), PropFlag::DontEnum);
         }
     }
-    // Style sheets (version 7 on) hang off TextField; their rules are not
-    // applied to text yet, so the class is present only for its shape.
-    if (Object* textField = vm.getMember(Value(global), "TextField").asObject();
-        textField && !textField->findOwnAnyVersion("StyleSheet")) {
-        Object* proto = vm.newObject();
-        FunctionObject* ctor = vm.newClass(constructNothing, nullptr, proto);
-        for (const char* m : {"setStyle", "getStyle", "getStyleNames", "clear", "load", "parseCSS", "transform"})
-            proto->put(m, Value(static_cast<Object*>(vm.newNative(nothingNative))), PropFlag::DontEnum);
-        textField->put("StyleSheet", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum | PropFlag::Version7);
-    }
+    // Style sheets (version 7 on) hang off TextField.
+    installStyleSheet(vm);
     if (!global->findOwn("Accessibility")) {
         Object* accessibility = vm.newObject();
         constexpr std::uint32_t v6 = PropFlag::DontEnum | PropFlag::Version6;

@@ -36,6 +36,9 @@ struct Text {
 
 Text self(Vm& vm, const Value& v)
 {
+    // A String object's text is its own: a replaced toString is only asked
+    // for other objects.
+    if (Object* o = v.asObject(); o && o->primitive.isString()) return Text{o->primitive.asString(), vm.version() >= 6};
     return Text{vm.toString(v), vm.version() >= 6};
 }
 
@@ -239,7 +242,8 @@ void installString(Vm& vm)
     FunctionObject* ctor = vm.newClass(stringCall, nullptr, proto);
     defineProperties(vm, proto,
         {
-            {"toString", toString},
+            // Movies must clear its flags before they can delete it.
+            {"toString", toString, Value(), PropFlag::DontEnum | PropFlag::DontDelete},
             {"valueOf", valueOf},
             {"charAt", charAt},
             {"charCodeAt", charCodeAt},
