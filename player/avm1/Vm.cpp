@@ -814,6 +814,10 @@ std::vector<std::string> Vm::enumerate(Object* o)
             for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return k;
     };
+    // Names are gathered object by object up the chain (a shadowed name
+    // counts where it is nearest), and the loop visits the farthest
+    // prototype's names first.
+    std::vector<std::vector<std::string>> levels;
     int depth = 0;
     for (Object* cur = o; cur && depth < 256; cur = cur->proto(), ++depth) {
         std::vector<std::string> own;
@@ -822,9 +826,12 @@ std::vector<std::string> Vm::enumerate(Object* o)
         if (cur == o && o->kind() == ObjectKind::Clip)
             for (auto& n : host_.childNames(static_cast<ClipObject*>(o)))
                 own.push_back(std::move(n));
+        auto& level = levels.emplace_back();
         for (auto& n : own)
-            if (seen.insert(keyOf(n)).second) names.push_back(n);
+            if (seen.insert(keyOf(n)).second) level.push_back(std::move(n));
     }
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+        for (auto& n : *it) names.push_back(std::move(n));
     return names;
 }
 
