@@ -152,13 +152,16 @@ Value Interpreter::pushResult(bool b)
 
 // -------------------------------------------------------------- variables
 
-Object* Interpreter::findVariableHolder(const std::string& name)
+Object* Interpreter::findVariableHolder(const std::string& name, bool* viaWith)
 {
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         // Version 4 movies had no global names (NaN, Infinity read as undefined).
         if (s->object == vm_.global() && vm_.version() < 5) continue;
         Object* o = vm_.scopeObject(s->object);
-        if (o && vm_.hasMember(o, name)) return o;
+        if (o && vm_.hasMember(o, name)) {
+            if (viaWith) *viaWith = s->with;
+            return o;
+        }
     }
     return nullptr;
 }
@@ -211,7 +214,8 @@ Value Interpreter::getVariable(const std::string& name)
             Object* o = vm_.scopeObject(s->object);
             if (!o) continue;
             if (vm_.hasMember(o, name)) return vm_.getMember(Value(o), name);
-            if (o->kind() == ObjectKind::Clip) return Value(o);
+            // Version 5 resolved no such path inside a function that hid `this`.
+            if (o->kind() == ObjectKind::Clip && !(thisHidden && vm_.version() < 6)) return Value(o);
         }
         return Value();
     }
@@ -1164,8 +1168,10 @@ void Interpreter::defineFunction(const Instruction& ins, bool function2)
 
 void Interpreter::defineLocal(const std::string& name, const Value& value)
 {
-    // A name with a path ("/:abc", "_root.v") is stored where the path leads.
-    if (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != "..")) {
+    // On a timeline a name with a path ("/:abc", "_root.v") is stored where
+    // the path leads; a function keeps even such a name as its own local.
+    const bool inFunction = f_.locals && f_.locals->kind() == ObjectKind::Activation;
+    if (!inFunction && (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != ".."))) {
         setVariable(name, value);
         return;
     }
@@ -1216,7 +1222,16 @@ Interpreter::Flow Interpreter::opDefineLocal(const Instruction&)
 Interpreter::Flow Interpreter::opDefineLocal2(const Instruction&)
 {
     std::string name = vm_.toString(pop());
-    if (!f_.locals->findOwn(name)) f_.locals->put(name, Value());
+    Object* holder = f_.locals;
+    std::string_view local = name;
+    // On a timeline, `var /:a;` declares the variable where the path leads.
+    if (f_.locals->kind() != ObjectKind::Activation && hasPathSyntax(name)) {
+        std::size_t split = variableSplit(name);
+        if (split == std::string::npos) split = name.rfind('/');
+        holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+        local = std::string_view(name).substr(split + 1);
+    }
+    if (holder && !holder->findOwn(local)) holder->put(local, Value());
     return Flow::Continue;
 }
 
@@ -1361,11 +1376,14 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     Value fn;
     Value self;
     if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
-        Object* holder = findVariableHolder(name);
+        bool viaWith = false;
+        Object* holder = findVariableHolder(name, &viaWith);
         if (holder) {
             fn = vm_.getMember(Value(holder), name);
-            // A local function called by name runs with _global as `this`.
+            // A local function called by name runs with _global as `this`;
+            // one found on a with block's object runs as its method.
             if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
+            else if (viaWith) self = Value(holder);
         }
         // A built-in called by name acts on the running clip, as a script
         // function would, or on the clip of a with block it was found on.
@@ -1374,7 +1392,25 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
             callee->kind() == ObjectKind::Function && !static_cast<FunctionObject*>(callee)->script())
             self = Value(holder && holder->kind() == ObjectKind::Clip ? holder : static_cast<Object*>(f_.target));
     } else {
-        fn = getVariable(name);
+        // A function named by a path runs as a method of the object the
+        // path leads to ("_root.mc.f", "/mc/:f").
+        std::size_t split = hasPathSyntax(name) ? variableSplit(name) : name.rfind('.');
+        if (split == std::string::npos) split = name.rfind('/');
+        Value holder;
+        if (split != std::string::npos && split > 0) {
+            std::string_view path = std::string_view(name).substr(0, split);
+            if (hasPathSyntax(name)) {
+                if (Object* o = vm_.resolvePath(f_.target, path)) holder = Value(o);
+            } else {
+                holder = getVariable(std::string(path));
+            }
+        }
+        if (holder.isObject()) {
+            fn = vm_.getMember(holder, std::string_view(name).substr(split + 1));
+            self = holder;
+        } else {
+            fn = getVariable(name);
+        }
     }
     // super() called by name runs the base class's constructor, as a
     // method call without a name does.

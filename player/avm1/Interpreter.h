@@ -73,7 +73,8 @@ private:
     Value pushResult(bool b);
     Value getVariable(const std::string& name);
     void setVariable(const std::string& name, const Value& value);
-    Object* findVariableHolder(const std::string& name);
+    // viaWith: set when a with block's object holds the name.
+    Object* findVariableHolder(const std::string& name, bool* viaWith = nullptr);
     void defineFunction(const Instruction& ins, bool function2);
     void defineLocal(const std::string& name, const Value& value);
     // Delete2: a variable of the scope chain, or a member named by a path.

@@ -575,21 +575,54 @@ Value Vm::add(const Value& a, const Value& b)
 
 // ---------------------------------------------------------------- members
 
-Value Vm::readProperty(Property* p, const Value& self, Object* holder)
+namespace {
+
+// Version 6 marks a property in use while its getter, setter or watcher
+// runs. The call may add properties and so move this one: it is looked up
+// again by name when the call returns.
+class PropertyInUse {
+public:
+    PropertyInUse(Object* owner, const std::string& name) : owner_(owner), name_(name)
+    {
+        if (Property* p = owner_->findOwnAnyVersion(name_)) p->busy = true;
+    }
+    ~PropertyInUse()
+    {
+        if (Property* p = owner_->findOwnAnyVersion(name_)) p->busy = false;
+    }
+    PropertyInUse(const PropertyInUse&) = delete;
+    PropertyInUse& operator=(const PropertyInUse&) = delete;
+
+private:
+    Object* owner_;
+    std::string name_;
+};
+
+}  // namespace
+
+Value Vm::readProperty(Property* p, const Value& self, Object* owner, Object* holder)
 {
     if (!p->accessor) return p->value;
+    // A getter that reaches its own property again (directly, or through
+    // the setter or a watcher in version 6) reads the value stored behind it.
+    if (version_ < 7 && p->busy) return p->value;
     if (!p->getter) return Value();
-    return callAccessor(p->getter, self, {}, holder);
+    Value stored = p->value;
+    std::optional<PropertyInUse> inUse;
+    if (version_ < 7 && owner) inUse.emplace(owner, p->name);
+    std::optional<Value> got = callAccessor(p->getter, self, {}, holder);
+    return got ? std::move(*got) : stored;
 }
 
-Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder)
+std::optional<Value> Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args,
+                                      Object* holder)
 {
     // The old player let one getter or setter nest 65 deep; the access
-    // beyond that is dropped (a read gives undefined) and the script goes on.
+    // beyond that uses the stored value and the script goes on.
     constexpr int kMaxAccessorDepth = 65;
     if (!accessor || accessor->kind() != ObjectKind::Function) return Value();
     auto* fn = static_cast<FunctionObject*>(accessor);
-    if (fn->accessorDepth >= kMaxAccessorDepth) return Value();
+    if (fn->accessorDepth >= kMaxAccessorDepth) return std::nullopt;
     ++fn->accessorDepth;
     struct Leave {
         FunctionObject* fn;
@@ -613,7 +646,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         // A script's own accessor for length answers instead of the count.
         if (name == "length") {
             Property* own = o->findOwn(name);
-            if (own && own->accessor) return readProperty(own, self);
+            if (own && own->accessor) return readProperty(own, self, o);
             return Value(static_cast<double>(static_cast<ArrayObject*>(o)->signedLength()));
         }
         break;
@@ -622,7 +655,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         if (!start) return Value();
         Object* holder = nullptr;
-        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()), holder);
+        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()), holder, holder);
         return Value();
     }
     case ObjectKind::Clip: {
@@ -633,7 +666,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
             // A script's own variable of that name hides _root, _parent and _global.
-            if (Property* p = o->findOwn(name)) return readProperty(p, self);
+            if (Property* p = o->findOwn(name)) return readProperty(p, self, o);
             std::string lower(name);
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -649,14 +682,14 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             }
         }
         if (Value hosted; host_.getHostMember(clip, name, hosted)) return hosted;
-        if (Property* p = o->findOwn(name)) return readProperty(p, self);
+        if (Property* p = o->findOwn(name)) return readProperty(p, self, o);
         if (ClipObject* child = host_.child(clip, name)) return Value(static_cast<Object*>(child));
         break;
     }
     default: break;
     }
     Object* holder = nullptr;
-    if (Property* p = o->find(name, &holder)) return readProperty(p, self, holder);
+    if (Property* p = o->find(name, &holder)) return readProperty(p, self, holder, holder);
     // A prototype chain that never ends (a.__proto__ = a) stops the script
     // that searched it, as it did in the old player.
     if (!frames_.empty() && !protoChainEnds(o)) throw ScriptError("a prototype chain loops without end");
@@ -703,6 +736,14 @@ bool Vm::hasMember(Object* o, std::string_view name)
         if (host_.child(clip, name)) return true;
     }
     if (o->kind() == ObjectKind::Array && name == "length") return true;
+    // __proto__ lives outside the property table, but a scope lookup (a
+    // with block on a wrapped number) still finds it there.
+    if (name.size() == 9 && (o->proto() || !o->protoValue.isUndefined())) {
+        std::string lower(name);
+        if (!heap_.caseSensitive())
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "__proto__") return true;
+    }
     return o->find(name) != nullptr;
 }
 
@@ -738,32 +779,51 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     if (own && (own->flags & PropFlag::ReadOnly)) return;
     Object* holder = nullptr;
     Property* found = own ? own : o->find(name, &holder);
-    // A watch on a setting inherited as an accessor (a text field's text)
-    // sees the new value before the setter does.
-    const bool inheritedAccessor = found && found->accessor && !own;
-    if (found && found->accessor && !(inheritedAccessor && o->watchers)) {
-        if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1), own ? o : holder);
+    // An accessor keeps the last value written through it: a getter or
+    // setter cut off from recursing, and a watcher's old value, see that.
+    Object* accessorOwner = found && found->accessor ? (own ? o : holder) : nullptr;
+    const bool v6 = version_ < 7;
+    if (accessorOwner && v6 && found->busy) {
+        found->value = stored;
         return;
     }
+    std::optional<PropertyInUse> inUse;
+    if (accessorOwner && v6) inUse.emplace(accessorOwner, found->name);
     if (o->watchers) {
         std::string key(name);
         if (!heap_.caseSensitive())
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         auto it = o->watchers->find(key);
-        if (it != o->watchers->end()) {
+        // A watcher that keeps writing its own property is cut off: the
+        // write beyond its depth stores the value unwatched.
+        if (it != o->watchers->end() && it->second.depth < watcherDepthLimit()) {
             Object::Watcher w = it->second;
-            Value old = own ? own->value : inheritedAccessor ? found->value : Value();
+            ++it->second.depth;
+            struct Leave {
+                Object* o;
+                const std::string& key;
+                ~Leave()
+                {
+                    if (!o->watchers) return;
+                    auto left = o->watchers->find(key);
+                    if (left != o->watchers->end() && left->second.depth > 0) --left->second.depth;
+                }
+            } leave{o, key};
+            Value old = own ? own->value : accessorOwner ? found->value : Value();
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
             own = o->findOwn(name);  // the callback may have changed the object
             if (own && (own->flags & PropFlag::ReadOnly)) return;
         }
-        if (inheritedAccessor) {
-            found = o->find(name);
-            if (found && found->accessor) {
-                if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
-                return;
-            }
+    }
+    if (accessorOwner) {
+        Object* home = own ? o : holder;
+        found = accessorOwner->findOwn(name);
+        if (found && found->accessor) {
+            if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1), home);
+            found = accessorOwner->findOwn(name);
+            if (found && found->accessor) found->value = stored;
+            return;
         }
     }
     if (o->kind() == ObjectKind::Clip && host_.setHostMember(static_cast<ClipObject*>(o), name, stored)) return;
