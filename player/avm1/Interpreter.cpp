@@ -168,6 +168,25 @@ Object* Interpreter::findVariableHolder(const std::string& name, bool* viaWith)
 
 Value Interpreter::getVariable(const std::string& name)
 {
+    // Version 4 had no references to clips: a name finds only the variables
+    // a timeline holds (not its clips or its properties), and a path that
+    // names no variable gives nothing.
+    if (vm_.version() < 5) {
+        const bool path = hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != "..");
+        if (path) {
+            std::size_t split = variableSplit(name);
+            if (split == std::string::npos) return Value();
+            Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+            Property* p = holder ? holder->findOwn(std::string_view(name).substr(split + 1)) : nullptr;
+            return p && !p->accessor ? p->value : Value();
+        }
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+            Object* o = vm_.scopeObject(s->object);
+            if (!o || o == vm_.global()) continue;
+            if (Property* p = o->findOwn(name)) return p->accessor ? Value() : p->value;
+        }
+        return Value();
+    }
     if (hasPathSyntax(name)) {
         std::size_t split = variableSplit(name);
         if (split != std::string::npos) {
@@ -194,14 +213,6 @@ Value Interpreter::getVariable(const std::string& name)
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool caseSensitive = vm_.heap().caseSensitive();
     auto is = [&](const char* n) { return caseSensitive ? name == n : lower == n; };
-    if (vm_.version() < 5 && (lower == "this" || lower == "_global" || lower == "_root" || lower == "_parent" ||
-                              lower.rfind("_level", 0) == 0)) {
-        // Version 4 knew none of these names: they are plain variables there.
-        for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
-            if (s->object && s->object != vm_.global())
-                if (Property* p = s->object->findOwn(name)) return p->value;
-        return Value();
-    }
     // A function that keeps `this` in a register (or never gets one) has no
     // `this` variable: the name is then looked up like any other.
     const bool thisHidden = f_.callee && f_.callee->script() && f_.callee->script()->function2 &&

@@ -604,8 +604,9 @@ Value Vm::readProperty(Property* p, const Value& self, Object* owner, Object* ho
 {
     if (!p->accessor) return p->value;
     // A getter that reaches its own property again (directly, or through
-    // the setter or a watcher in version 6) reads the value stored behind it.
-    if (version_ < 7 && p->busy) return p->value;
+    // the setter or a watcher in version 6; through a watcher at its depth
+    // limit in version 7) reads the value stored behind it.
+    if (p->busy) return p->value;
     if (!p->getter) return Value();
     Value stored = p->value;
     std::optional<PropertyInUse> inUse;
@@ -783,7 +784,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     // setter cut off from recursing, and a watcher's old value, see that.
     Object* accessorOwner = found && found->accessor ? (own ? o : holder) : nullptr;
     const bool v6 = version_ < 7;
-    if (accessorOwner && v6 && found->busy) {
+    if (accessorOwner && found->busy) {
         found->value = stored;
         return;
     }
@@ -809,6 +810,10 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
                     if (left != o->watchers->end() && left->second.depth > 0) --left->second.depth;
                 }
             } leave{o, key};
+            // The deepest watcher run allowed sees the accessor's stored
+            // value, as a version 6 one always does.
+            if (accessorOwner && !inUse && it->second.depth >= watcherDepthLimit())
+                inUse.emplace(accessorOwner, found->name);
             Value old = own ? own->value : accessorOwner ? found->value : Value();
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
