@@ -275,7 +275,13 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         Object* o = vm_.scopeObject(s->object);
         if (!o || o == vm_.global()) continue;
-        if (vm_.hasMember(o, name)) {
+        // A with block's object takes a write only to a variable of its own
+        // (or a clip property): an inherited one, or a child clip of that
+        // name, leaves the write to the timeline.
+        const bool takes = s->with ? o->findOwn(name) != nullptr ||
+                                         (o->kind() == ObjectKind::Clip && clipPropertyIndex(name) >= 0)
+                                   : vm_.hasMember(o, name);
+        if (takes) {
             vm_.setMember(Value(o), name, value);
             return;
         }
@@ -1075,8 +1081,19 @@ Interpreter::Flow Interpreter::opWith(const Instruction& ins)
         return Flow::Continue;
     }
     std::size_t depth = 0;
-    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) ++depth;
+    std::size_t withs = 0;
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+        ++depth;
+        if (s->with) ++withs;
+    }
     if (depth >= vm_.limits().maxScopeDepth) throw ScriptError("with blocks nested too deeply");
+    // The old player ran 13 with blocks inside each other; the body of one
+    // more is skipped, and the script goes on after it.
+    constexpr std::size_t kMaxNestedWith = 13;
+    if (withs >= kMaxNestedWith) {
+        next_ = end;
+        return Flow::Continue;
+    }
     ScopeChain saved = f_.scope;
     f_.scope = std::make_shared<const Scope>(Scope{o, saved, true});
     Flow flow;
@@ -1177,12 +1194,17 @@ void Interpreter::defineFunction(const Instruction& ins, bool function2)
         defineLocal(h.name, Value(static_cast<Object*>(fn)));
 }
 
+bool Interpreter::inFunction2() const
+{
+    return f_.callee && f_.callee->script() && f_.callee->script()->function2;
+}
+
 void Interpreter::defineLocal(const std::string& name, const Value& value)
 {
-    // On a timeline a name with a path ("/:abc", "_root.v") is stored where
-    // the path leads; a function keeps even such a name as its own local.
-    const bool inFunction = f_.locals && f_.locals->kind() == ObjectKind::Activation;
-    if (!inFunction && (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != ".."))) {
+    // A name with a path ("/:abc", "_root.v") is stored where the path
+    // leads, except in a DefineFunction2 function, which keeps even such a
+    // name as its own local.
+    if (!inFunction2() && (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != ".."))) {
         setVariable(name, value);
         return;
     }
@@ -1235,8 +1257,8 @@ Interpreter::Flow Interpreter::opDefineLocal2(const Instruction&)
     std::string name = vm_.toString(pop());
     Object* holder = f_.locals;
     std::string_view local = name;
-    // On a timeline, `var /:a;` declares the variable where the path leads.
-    if (f_.locals->kind() != ObjectKind::Activation && hasPathSyntax(name)) {
+    // `var /:a;` declares the variable where the path leads (but see defineLocal).
+    if (!inFunction2() && hasPathSyntax(name)) {
         std::size_t split = variableSplit(name);
         if (split == std::string::npos) split = name.rfind('/');
         holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
@@ -1404,9 +1426,9 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
             self = Value(holder && holder->kind() == ObjectKind::Clip ? holder : static_cast<Object*>(f_.target));
     } else {
         // A function named by a path runs as a method of the object the
-        // path leads to ("_root.mc.f", "/mc/:f").
+        // path leads to ("_root.mc.f", "/mc/:f"); slashes alone name no
+        // function ("/mc/f" is looked up as a clip).
         std::size_t split = hasPathSyntax(name) ? variableSplit(name) : name.rfind('.');
-        if (split == std::string::npos) split = name.rfind('/');
         Value holder;
         if (split != std::string::npos && split > 0) {
             std::string_view path = std::string_view(name).substr(0, split);

@@ -74,7 +74,6 @@ public:
     struct Watcher {
         Object* callback;
         Value userData;
-        int depth = 0;  // runs of the callback that have not returned
     };
     std::unique_ptr<std::unordered_map<std::string, Watcher>> watchers;
     std::unique_ptr<NativeData> nativeState;

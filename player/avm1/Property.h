@@ -34,9 +34,6 @@ struct Property {
     std::uint32_t flags = 0;
     bool accessor = false;
     bool live = true;  // false once deleted (slot awaits compaction)
-    // Version 6: its getter, setter or watcher is running; until it returns
-    // the property reads and writes its stored value directly.
-    bool busy = false;
 };
 
 }  // namespace player::avm1

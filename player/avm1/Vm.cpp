@@ -4,7 +4,9 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "player/avm1/Interpreter.h"
@@ -100,8 +102,22 @@ void Vm::checkTextLength(std::size_t length) const
     if (length > limits_.maxTextLength) throw ScriptError("a text grew too long and the script was stopped");
 }
 
+namespace {
+
+// Puts the running version back when a run of code ends, however it ends.
+struct RestoreVersion {
+    int& version;
+    int saved;
+    ~RestoreVersion() { version = saved; }
+};
+
+}  // namespace
+
 bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 {
+    // A loaded movie's actions follow the rules of its own version.
+    RestoreVersion restoreVersion{version_, version_};
+    if (int own = clip ? host_.swfVersionOf(clip) : -1; own > 0) version_ = own;
     auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
     Frame frame;
     frame.code = buffer;
@@ -577,49 +593,67 @@ Value Vm::add(const Value& a, const Value& b)
 
 namespace {
 
-// Version 6 marks a property in use while its getter, setter or watcher
-// runs. The call may add properties and so move this one: it is looked up
-// again by name when the call returns.
+// Accessor properties in use (version 6: their getter, setter or watcher is
+// running), by owner and name, and how deep each watcher runs. Kept by name
+// because a call may add properties and so move the one it runs for.
+using PropertyKey = std::pair<const Object*, std::string>;
+thread_local std::set<PropertyKey> tPropertiesInUse;
+thread_local std::map<PropertyKey, int> tWatcherDepth;
+
+bool inUse(const Object* owner, const std::string& name)
+{
+    return owner && tPropertiesInUse.count(PropertyKey{owner, name}) > 0;
+}
+
 class PropertyInUse {
 public:
-    PropertyInUse(Object* owner, const std::string& name) : owner_(owner), name_(name)
+    PropertyInUse(const Object* owner, const std::string& name) : key_{owner, name}
     {
-        if (Property* p = owner_->findOwnAnyVersion(name_)) p->busy = true;
+        marked_ = tPropertiesInUse.insert(key_).second;
     }
     ~PropertyInUse()
     {
-        if (Property* p = owner_->findOwnAnyVersion(name_)) p->busy = false;
+        if (marked_) tPropertiesInUse.erase(key_);
     }
     PropertyInUse(const PropertyInUse&) = delete;
     PropertyInUse& operator=(const PropertyInUse&) = delete;
 
 private:
-    Object* owner_;
-    std::string name_;
+    PropertyKey key_;
+    bool marked_ = false;
 };
 
-}  // namespace
+class WatcherRun {
+public:
+    WatcherRun(const Object* o, const std::string& key) : key_{o, key} { depth_ = ++tWatcherDepth[key_]; }
+    ~WatcherRun()
+    {
+        auto it = tWatcherDepth.find(key_);
+        if (it != tWatcherDepth.end() && --it->second <= 0) tWatcherDepth.erase(it);
+    }
+    WatcherRun(const WatcherRun&) = delete;
+    WatcherRun& operator=(const WatcherRun&) = delete;
+    int depth() const { return depth_; }
 
-Value Vm::readProperty(Property* p, const Value& self, Object* owner, Object* holder)
+private:
+    PropertyKey key_;
+    int depth_ = 0;
+};
+
+int watcherDepth(const Object* o, const std::string& key)
 {
-    if (!p->accessor) return p->value;
-    // A getter that reaches its own property again (directly, or through
-    // the setter or a watcher in version 6; through a watcher at its depth
-    // limit in version 7) reads the value stored behind it.
-    if (p->busy) return p->value;
-    if (!p->getter) return Value();
-    Value stored = p->value;
-    std::optional<PropertyInUse> inUse;
-    if (version_ < 7 && owner) inUse.emplace(owner, p->name);
-    std::optional<Value> got = callAccessor(p->getter, self, {}, holder);
-    return got ? std::move(*got) : stored;
+    auto it = tWatcherDepth.find(PropertyKey{o, key});
+    return it == tWatcherDepth.end() ? 0 : it->second;
 }
 
-std::optional<Value> Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args,
-                                      Object* holder)
+// A watcher may nest this deep before a write skips it.
+int watcherDepthLimit(int version) { return version < 7 ? 1 : 65; }
+
+// The old player let one getter or setter nest 65 deep; the access beyond
+// that uses the stored value and the script goes on. Nothing: cut off.
+std::optional<Value> runAccessor(Vm& vm, Object* accessor, const Value& self, std::span<const Value> args,
+                                 Object* holder)
 {
-    // The old player let one getter or setter nest 65 deep; the access
-    // beyond that uses the stored value and the script goes on.
     constexpr int kMaxAccessorDepth = 65;
     if (!accessor || accessor->kind() != ObjectKind::Function) return Value();
     auto* fn = static_cast<FunctionObject*>(accessor);
@@ -629,7 +663,36 @@ std::optional<Value> Vm::callAccessor(Object* accessor, const Value& self, std::
         FunctionObject* fn;
         ~Leave() { --fn->accessorDepth; }
     } leave{fn};
-    return call(Value(accessor), self, args, holder);
+    return vm.call(Value(accessor), self, args, holder);
+}
+
+// owner: the object the property belongs to; holder: where super starts.
+Value readAccessor(Vm& vm, Property* p, const Value& self, Object* owner, Object* holder)
+{
+    if (!p->accessor) return p->value;
+    // A getter that reaches its own property again (directly, or through
+    // the setter or a watcher in version 6; through a watcher at its depth
+    // limit in version 7) reads the value stored behind it.
+    if (inUse(owner, p->name)) return p->value;
+    if (!p->getter) return Value();
+    Value stored = p->value;
+    std::optional<PropertyInUse> busy;
+    if (vm.version() < 7 && owner) busy.emplace(owner, p->name);
+    std::optional<Value> got = runAccessor(vm, p->getter, self, {}, holder);
+    return got ? std::move(*got) : stored;
+}
+
+}  // namespace
+
+Value Vm::readProperty(Property* p, const Value& self, Object* holder)
+{
+    return readAccessor(*this, p, self, holder, holder);
+}
+
+Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder)
+{
+    std::optional<Value> result = runAccessor(*this, accessor, self, args, holder);
+    return result ? std::move(*result) : Value();
 }
 
 Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
@@ -647,7 +710,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         // A script's own accessor for length answers instead of the count.
         if (name == "length") {
             Property* own = o->findOwn(name);
-            if (own && own->accessor) return readProperty(own, self, o);
+            if (own && own->accessor) return readAccessor(*this, own, self, o, nullptr);
             return Value(static_cast<double>(static_cast<ArrayObject*>(o)->signedLength()));
         }
         break;
@@ -656,7 +719,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         if (!start) return Value();
         Object* holder = nullptr;
-        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()), holder, holder);
+        if (Property* p = start->find(name, &holder)) return readAccessor(*this, p, Value(s->thisObject()), holder, holder);
         return Value();
     }
     case ObjectKind::Clip: {
@@ -667,7 +730,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
             // A script's own variable of that name hides _root, _parent and _global.
-            if (Property* p = o->findOwn(name)) return readProperty(p, self, o);
+            if (Property* p = o->findOwn(name)) return readAccessor(*this, p, self, o, nullptr);
             std::string lower(name);
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -683,14 +746,14 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             }
         }
         if (Value hosted; host_.getHostMember(clip, name, hosted)) return hosted;
-        if (Property* p = o->findOwn(name)) return readProperty(p, self, o);
+        if (Property* p = o->findOwn(name)) return readAccessor(*this, p, self, o, nullptr);
         if (ClipObject* child = host_.child(clip, name)) return Value(static_cast<Object*>(child));
         break;
     }
     default: break;
     }
     Object* holder = nullptr;
-    if (Property* p = o->find(name, &holder)) return readProperty(p, self, holder, holder);
+    if (Property* p = o->find(name, &holder)) return readAccessor(*this, p, self, holder, holder);
     // A prototype chain that never ends (a.__proto__ = a) stops the script
     // that searched it, as it did in the old player.
     if (!frames_.empty() && !protoChainEnds(o)) throw ScriptError("a prototype chain loops without end");
@@ -784,12 +847,12 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     // setter cut off from recursing, and a watcher's old value, see that.
     Object* accessorOwner = found && found->accessor ? (own ? o : holder) : nullptr;
     const bool v6 = version_ < 7;
-    if (accessorOwner && found->busy) {
+    if (accessorOwner && inUse(accessorOwner, found->name)) {
         found->value = stored;
         return;
     }
-    std::optional<PropertyInUse> inUse;
-    if (accessorOwner && v6) inUse.emplace(accessorOwner, found->name);
+    std::optional<PropertyInUse> busy;
+    if (accessorOwner && v6) busy.emplace(accessorOwner, found->name);
     if (o->watchers) {
         std::string key(name);
         if (!heap_.caseSensitive())
@@ -797,23 +860,13 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         auto it = o->watchers->find(key);
         // A watcher that keeps writing its own property is cut off: the
         // write beyond its depth stores the value unwatched.
-        if (it != o->watchers->end() && it->second.depth < watcherDepthLimit()) {
+        const int limit = watcherDepthLimit(version_);
+        if (it != o->watchers->end() && watcherDepth(o, key) < limit) {
             Object::Watcher w = it->second;
-            ++it->second.depth;
-            struct Leave {
-                Object* o;
-                const std::string& key;
-                ~Leave()
-                {
-                    if (!o->watchers) return;
-                    auto left = o->watchers->find(key);
-                    if (left != o->watchers->end() && left->second.depth > 0) --left->second.depth;
-                }
-            } leave{o, key};
+            WatcherRun run(o, key);
             // The deepest watcher run allowed sees the accessor's stored
             // value, as a version 6 one always does.
-            if (accessorOwner && !inUse && it->second.depth >= watcherDepthLimit())
-                inUse.emplace(accessorOwner, found->name);
+            if (accessorOwner && !busy && run.depth() >= limit) busy.emplace(accessorOwner, found->name);
             Value old = own ? own->value : accessorOwner ? found->value : Value();
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
@@ -825,7 +878,7 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         Object* home = own ? o : holder;
         found = accessorOwner->findOwn(name);
         if (found && found->accessor) {
-            if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1), home);
+            if (found->setter) runAccessor(*this, found->setter, Value(o), std::span<const Value>(&stored, 1), home);
             found = accessorOwner->findOwn(name);
             if (found && found->accessor) found->value = stored;
             return;
@@ -995,6 +1048,10 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
                        bool constructed)
 {
     const ScriptFunction& sf = *fn->script();
+    // A function keeps the rules of the movie whose timeline defined it,
+    // wherever it is called from.
+    RestoreVersion restoreVersion{version_, version_};
+    if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) version_ = own;
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
     Frame frame;
     frame.constructed = constructed;

@@ -227,13 +227,8 @@ private:
                      bool constructed = false);
     Value getMemberOfObject(Object* o, const Value& self, std::string_view name);
     // holder: the object the property was found on (super starts above it).
-    // owner: the object the property belongs to (for the recursion guards).
-    Value readProperty(Property* p, const Value& self, Object* owner, Object* holder = nullptr);
-    // Nothing when the accessor is already running as deep as it may.
-    std::optional<Value> callAccessor(Object* accessor, const Value& self, std::span<const Value> args,
-                                      Object* holder = nullptr);
-    // A watcher may nest this deep before a write skips it.
-    int watcherDepthLimit() const { return version_ < 7 ? 1 : 65; }
+    Value readProperty(Property* p, const Value& self, Object* holder = nullptr);
+    Value callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder = nullptr);
     Object* pathStep(Object* from, std::string_view name);
     static bool protoChainEnds(Object* o);
 

@@ -15,12 +15,20 @@ std::string repeat(const std::string& line, int times)
     return out;
 }
 
-// o.addProperty("p", get, set) where the setter writes o.p = "f" and the
+// o.addProperty("p", get, set) (the function defined last is the getter) where the setter writes o.p = "f" and the
 // getter reads o.p back; then o.p = "b" and trace(o.p).
 const char* kSelfReachingAccessor = R"(
 Push "o", 0
 InitObject
 SetVariable
+DefineFunction - v {
+  Push "set"
+  Trace
+  Push "o"
+  GetVariable
+  Push "p", "f"
+  SetMember
+}
 DefineFunction - {
   Push "get"
   Trace
@@ -29,14 +37,6 @@ DefineFunction - {
   Push "p"
   GetMember
   Return
-}
-DefineFunction - v {
-  Push "set"
-  Trace
-  Push "o"
-  GetVariable
-  Push "p", "f"
-  SetMember
 }
 Push "p", 3, "o"
 GetVariable
@@ -111,12 +111,6 @@ TEST(Recursion, InVersion6TheSetterDoesNotReachTheGetterOfItsProperty)
 Push "o", 0
 InitObject
 SetVariable
-DefineFunction - {
-  Push "get"
-  Trace
-  Push "e"
-  Return
-}
 DefineFunction - v {
   Push "set:", "o"
   GetVariable
@@ -124,6 +118,12 @@ DefineFunction - v {
   GetMember
   Add2
   Trace
+}
+DefineFunction - {
+  Push "get"
+  Trace
+  Push "e"
+  Return
 }
 Push "p", 3, "o"
 GetVariable
@@ -187,16 +187,16 @@ Pop
     for (int version : {5, 7}) EXPECT_EQ(runScript(version, src), "obj\nobj\n") << version;
 }
 
-TEST(Scope, AVarWithAPathIsAPathOnTheTimelineAndALocalInAFunction)
+TEST(Scope, AVarWithAPathIsAPathExceptInADefineFunction2Function)
 {
     // On the timeline, `var /:a;` and `var _root.b = 1` reach _level0; in a
-    // function both names stay the function's own locals.
+    // DefineFunction2 function both names stay the function's own locals.
     const char* src = R"(
 Push "/:a"
 DefineLocal2
 Push "_root.b", 1
 DefineLocal
-DefineFunction f {
+DefineFunction2 f 2 0 {
   Push "/:c"
   DefineLocal2
   Push "_root.d", 2
