@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Avm1TestSupport.h"
@@ -226,4 +227,90 @@ GetVariable
 Trace
 )";
     EXPECT_EQ(runScript(7, src), "undefined\ntrue\n1\nfalse\nundefined\n");
+}
+
+TEST(Scope, AWithObjectTakesWritesToItsOwnVariablesOnly)
+{
+    // o has "own" and inherits "inh": with (o) { own = 2; inh = 3; } changes
+    // o.own, while inh goes to the timeline.
+    const char* src = R"(
+Push "o", "own", 1, 1
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "__proto__", "inh", 1, 1
+InitObject
+SetMember
+Push "o"
+GetVariable
+With {
+  Push "own", 2
+  SetVariable
+  Push "inh", 3
+  SetVariable
+}
+Push "o"
+GetVariable
+Push "own"
+GetMember
+Trace
+Push "o"
+GetVariable
+Push "inh"
+GetMember
+Trace
+Push "inh"
+GetVariable
+Trace
+)";
+    for (int version : {6, 7}) EXPECT_EQ(runScript(version, src), "2\n1\n3\n") << version;
+}
+
+TEST(Versions, AFunctionKeepsTheRulesOfTheMovieThatDefinedIt)
+{
+    // _level0 is a version 7 movie, clip c holds a version 5 one. Each
+    // defines a function that adds undefined to a text; wherever it runs,
+    // version 5 makes undefined "" and version 7 "undefined".
+    FakeHost host;
+    host.start(7);
+    host.root().swfVersion = 7;
+    FakeHost::Clip& child = host.addChild(host.root(), "c");
+    child.swfVersion = 5;
+    const char* define = R"(
+Push "_root"
+GetVariable
+Push "%s"
+DefineFunction - {
+  Push "%s:", undefined
+  Add2
+  Trace
+}
+SetMember
+)";
+    auto defineAs = [&](const char* name) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, define, name, name);
+        return assemble(buf);
+    };
+    host.vm().runActions(defineAs("v5"), child.object);
+    host.vm().runActions(defineAs("v7"), host.root().object);
+    const char* calls = R"(
+Push 0, "_root"
+GetVariable
+Push "v5"
+CallMethod
+Pop
+Push 0, "_root"
+GetVariable
+Push "v7"
+CallMethod
+Pop
+Push "own:", undefined
+Add2
+Trace
+)";
+    host.vm().runActions(assemble(calls), host.root().object);
+    host.vm().runActions(assemble(calls), child.object);
+    EXPECT_EQ(host.output(), "v5:\nv7:undefined\nown:undefined\nv5:\nv7:undefined\nown:\n");
 }
