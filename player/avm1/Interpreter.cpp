@@ -1441,7 +1441,7 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
         if (holder.isObject()) {
             fn = vm_.getMember(holder, std::string_view(name).substr(split + 1));
             self = holder;
-        } else {
+        } else if (split != std::string::npos || !hasPathSyntax(name)) {
             fn = getVariable(name);
         }
     }
