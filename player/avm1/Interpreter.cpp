@@ -152,19 +152,41 @@ Value Interpreter::pushResult(bool b)
 
 // -------------------------------------------------------------- variables
 
-Object* Interpreter::findVariableHolder(const std::string& name)
+Object* Interpreter::findVariableHolder(const std::string& name, bool* viaWith)
 {
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         // Version 4 movies had no global names (NaN, Infinity read as undefined).
         if (s->object == vm_.global() && vm_.version() < 5) continue;
         Object* o = vm_.scopeObject(s->object);
-        if (o && vm_.hasMember(o, name)) return o;
+        if (o && vm_.hasMember(o, name)) {
+            if (viaWith) *viaWith = s->with;
+            return o;
+        }
     }
     return nullptr;
 }
 
 Value Interpreter::getVariable(const std::string& name)
 {
+    // Version 4 had no references to clips: a name finds only the variables
+    // a timeline holds (not its clips or its properties), and a path that
+    // names no variable gives nothing.
+    if (vm_.version() < 5) {
+        const bool path = hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != "..");
+        if (path) {
+            std::size_t split = variableSplit(name);
+            if (split == std::string::npos) return Value();
+            Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+            Property* p = holder ? holder->findOwn(std::string_view(name).substr(split + 1)) : nullptr;
+            return p && !p->accessor ? p->value : Value();
+        }
+        for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+            Object* o = vm_.scopeObject(s->object);
+            if (!o || o == vm_.global()) continue;
+            if (Property* p = o->findOwn(name)) return p->accessor ? Value() : p->value;
+        }
+        return Value();
+    }
     if (hasPathSyntax(name)) {
         std::size_t split = variableSplit(name);
         if (split != std::string::npos) {
@@ -191,14 +213,6 @@ Value Interpreter::getVariable(const std::string& name)
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool caseSensitive = vm_.heap().caseSensitive();
     auto is = [&](const char* n) { return caseSensitive ? name == n : lower == n; };
-    if (vm_.version() < 5 && (lower == "this" || lower == "_global" || lower == "_root" || lower == "_parent" ||
-                              lower.rfind("_level", 0) == 0)) {
-        // Version 4 knew none of these names: they are plain variables there.
-        for (const Scope* s = f_.scope.get(); s; s = s->parent.get())
-            if (s->object && s->object != vm_.global())
-                if (Property* p = s->object->findOwn(name)) return p->value;
-        return Value();
-    }
     // A function that keeps `this` in a register (or never gets one) has no
     // `this` variable: the name is then looked up like any other.
     const bool thisHidden = f_.callee && f_.callee->script() && f_.callee->script()->function2 &&
@@ -211,7 +225,8 @@ Value Interpreter::getVariable(const std::string& name)
             Object* o = vm_.scopeObject(s->object);
             if (!o) continue;
             if (vm_.hasMember(o, name)) return vm_.getMember(Value(o), name);
-            if (o->kind() == ObjectKind::Clip) return Value(o);
+            // Version 5 resolved no such path inside a function that hid `this`.
+            if (o->kind() == ObjectKind::Clip && !(thisHidden && vm_.version() < 6)) return Value(o);
         }
         return Value();
     }
@@ -260,7 +275,13 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
     for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
         Object* o = vm_.scopeObject(s->object);
         if (!o || o == vm_.global()) continue;
-        if (vm_.hasMember(o, name)) {
+        // A with block's object takes a write only to a variable of its own
+        // (or a clip property): an inherited one, or a child clip of that
+        // name, leaves the write to the timeline.
+        const bool takes = s->with ? o->findOwn(name) != nullptr ||
+                                         (o->kind() == ObjectKind::Clip && clipPropertyIndex(name) >= 0)
+                                   : vm_.hasMember(o, name);
+        if (takes) {
             vm_.setMember(Value(o), name, value);
             return;
         }
@@ -1060,8 +1081,19 @@ Interpreter::Flow Interpreter::opWith(const Instruction& ins)
         return Flow::Continue;
     }
     std::size_t depth = 0;
-    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) ++depth;
+    std::size_t withs = 0;
+    for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
+        ++depth;
+        if (s->with) ++withs;
+    }
     if (depth >= vm_.limits().maxScopeDepth) throw ScriptError("with blocks nested too deeply");
+    // The old player ran 13 with blocks inside each other; the body of one
+    // more is skipped, and the script goes on after it.
+    constexpr std::size_t kMaxNestedWith = 13;
+    if (withs >= kMaxNestedWith) {
+        next_ = end;
+        return Flow::Continue;
+    }
     ScopeChain saved = f_.scope;
     f_.scope = std::make_shared<const Scope>(Scope{o, saved, true});
     Flow flow;
@@ -1162,10 +1194,17 @@ void Interpreter::defineFunction(const Instruction& ins, bool function2)
         defineLocal(h.name, Value(static_cast<Object*>(fn)));
 }
 
+bool Interpreter::inFunction2() const
+{
+    return f_.callee && f_.callee->script() && f_.callee->script()->function2;
+}
+
 void Interpreter::defineLocal(const std::string& name, const Value& value)
 {
-    // A name with a path ("/:abc", "_root.v") is stored where the path leads.
-    if (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != "..")) {
+    // A name with a path ("/:abc", "_root.v") is stored where the path
+    // leads, except in a DefineFunction2 function, which keeps even such a
+    // name as its own local.
+    if (!inFunction2() && (hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != ".."))) {
         setVariable(name, value);
         return;
     }
@@ -1216,7 +1255,16 @@ Interpreter::Flow Interpreter::opDefineLocal(const Instruction&)
 Interpreter::Flow Interpreter::opDefineLocal2(const Instruction&)
 {
     std::string name = vm_.toString(pop());
-    if (!f_.locals->findOwn(name)) f_.locals->put(name, Value());
+    Object* holder = f_.locals;
+    std::string_view local = name;
+    // `var /:a;` declares the variable where the path leads (but see defineLocal).
+    if (!inFunction2() && hasPathSyntax(name)) {
+        std::size_t split = variableSplit(name);
+        if (split == std::string::npos) split = name.rfind('/');
+        holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+        local = std::string_view(name).substr(split + 1);
+    }
+    if (holder && !holder->findOwn(local)) holder->put(local, Value());
     return Flow::Continue;
 }
 
@@ -1373,11 +1421,14 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
     Value fn;
     Value self;
     if (!hasPathSyntax(name) && name.find('.') == std::string::npos) {
-        Object* holder = findVariableHolder(name);
+        bool viaWith = false;
+        Object* holder = findVariableHolder(name, &viaWith);
         if (holder) {
             fn = vm_.getMember(Value(holder), name);
-            // A local function called by name runs with _global as `this`.
+            // A local function called by name runs with _global as `this`;
+            // one found on a with block's object runs as its method.
             if (holder->kind() == ObjectKind::Activation) self = Value(vm_.global());
+            else if (viaWith) self = Value(holder);
         }
         // A built-in called by name acts on the running clip, as a script
         // function would, or on the clip of a with block it was found on.
@@ -1386,7 +1437,25 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
             callee->kind() == ObjectKind::Function && !static_cast<FunctionObject*>(callee)->script())
             self = Value(holder && holder->kind() == ObjectKind::Clip ? holder : static_cast<Object*>(f_.target));
     } else {
-        fn = getVariable(name);
+        // A function named by a path runs as a method of the object the
+        // path leads to ("_root.mc.f", "/mc/:f"); slashes alone name no
+        // function ("/mc/f" is looked up as a clip).
+        std::size_t split = hasPathSyntax(name) ? variableSplit(name) : name.rfind('.');
+        Value holder;
+        if (split != std::string::npos && split > 0) {
+            std::string_view path = std::string_view(name).substr(0, split);
+            if (hasPathSyntax(name)) {
+                if (Object* o = vm_.resolvePath(f_.target, path)) holder = Value(o);
+            } else {
+                holder = getVariable(std::string(path));
+            }
+        }
+        if (holder.isObject()) {
+            fn = vm_.getMember(holder, std::string_view(name).substr(split + 1));
+            self = holder;
+        } else if (split != std::string::npos || !hasPathSyntax(name)) {
+            fn = getVariable(name);
+        }
     }
     // super() called by name runs the base class's constructor, as a
     // method call without a name does.

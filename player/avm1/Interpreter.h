@@ -73,9 +73,12 @@ private:
     Value pushResult(bool b);
     Value getVariable(const std::string& name);
     void setVariable(const std::string& name, const Value& value);
-    Object* findVariableHolder(const std::string& name);
+    // viaWith: set when a with block's object holds the name.
+    Object* findVariableHolder(const std::string& name, bool* viaWith = nullptr);
     void defineFunction(const Instruction& ins, bool function2);
     void defineLocal(const std::string& name, const Value& value);
+    // The running code is the body of a DefineFunction2 function.
+    bool inFunction2() const;
     // Delete2: a variable of the scope chain, or a member named by a path.
     bool deleteVariable(const std::string& name);
     void gotoLabelOrFrame(const Value& frame, bool play, int bias);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 
 #include "player/avm1/Interpreter.h"
@@ -100,8 +102,22 @@ void Vm::checkTextLength(std::size_t length) const
     if (length > limits_.maxTextLength) throw ScriptError("a text grew too long and the script was stopped");
 }
 
+namespace {
+
+// Puts the running version back when a run of code ends, however it ends.
+struct RestoreVersion {
+    int& version;
+    int saved;
+    ~RestoreVersion() { version = saved; }
+};
+
+}  // namespace
+
 bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 {
+    // A loaded movie's actions follow the rules of its own version.
+    RestoreVersion restoreVersion{version_, version_};
+    if (int own = clip ? host_.swfVersionOf(clip) : -1; own > 0) version_ = own;
     auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
     Frame frame;
     frame.code = buffer;
@@ -575,27 +591,108 @@ Value Vm::add(const Value& a, const Value& b)
 
 // ---------------------------------------------------------------- members
 
-Value Vm::readProperty(Property* p, const Value& self, Object* holder)
+namespace {
+
+// Accessor properties in use (version 6: their getter, setter or watcher is
+// running), by owner and name, and how deep each watcher runs. Kept by name
+// because a call may add properties and so move the one it runs for.
+using PropertyKey = std::pair<const Object*, std::string>;
+thread_local std::set<PropertyKey> tPropertiesInUse;
+thread_local std::map<PropertyKey, int> tWatcherDepth;
+
+bool inUse(const Object* owner, const std::string& name)
 {
-    if (!p->accessor) return p->value;
-    if (!p->getter) return Value();
-    return callAccessor(p->getter, self, {}, holder);
+    return owner && tPropertiesInUse.count(PropertyKey{owner, name}) > 0;
 }
 
-Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder)
+class PropertyInUse {
+public:
+    PropertyInUse(const Object* owner, const std::string& name) : key_{owner, name}
+    {
+        marked_ = tPropertiesInUse.insert(key_).second;
+    }
+    ~PropertyInUse()
+    {
+        if (marked_) tPropertiesInUse.erase(key_);
+    }
+    PropertyInUse(const PropertyInUse&) = delete;
+    PropertyInUse& operator=(const PropertyInUse&) = delete;
+
+private:
+    PropertyKey key_;
+    bool marked_ = false;
+};
+
+class WatcherRun {
+public:
+    WatcherRun(const Object* o, const std::string& key) : key_{o, key} { depth_ = ++tWatcherDepth[key_]; }
+    ~WatcherRun()
+    {
+        auto it = tWatcherDepth.find(key_);
+        if (it != tWatcherDepth.end() && --it->second <= 0) tWatcherDepth.erase(it);
+    }
+    WatcherRun(const WatcherRun&) = delete;
+    WatcherRun& operator=(const WatcherRun&) = delete;
+    int depth() const { return depth_; }
+
+private:
+    PropertyKey key_;
+    int depth_ = 0;
+};
+
+int watcherDepth(const Object* o, const std::string& key)
 {
-    // The old player let one getter or setter nest 65 deep; the access
-    // beyond that is dropped (a read gives undefined) and the script goes on.
+    auto it = tWatcherDepth.find(PropertyKey{o, key});
+    return it == tWatcherDepth.end() ? 0 : it->second;
+}
+
+// A watcher may nest this deep before a write skips it.
+int watcherDepthLimit(int version) { return version < 7 ? 1 : 65; }
+
+// The old player let one getter or setter nest 65 deep; the access beyond
+// that uses the stored value and the script goes on. Nothing: cut off.
+std::optional<Value> runAccessor(Vm& vm, Object* accessor, const Value& self, std::span<const Value> args,
+                                 Object* holder)
+{
     constexpr int kMaxAccessorDepth = 65;
     if (!accessor || accessor->kind() != ObjectKind::Function) return Value();
     auto* fn = static_cast<FunctionObject*>(accessor);
-    if (fn->accessorDepth >= kMaxAccessorDepth) return Value();
+    if (fn->accessorDepth >= kMaxAccessorDepth) return std::nullopt;
     ++fn->accessorDepth;
     struct Leave {
         FunctionObject* fn;
         ~Leave() { --fn->accessorDepth; }
     } leave{fn};
-    return call(Value(accessor), self, args, holder);
+    return vm.call(Value(accessor), self, args, holder);
+}
+
+// owner: the object the property belongs to; holder: where super starts.
+Value readAccessor(Vm& vm, Property* p, const Value& self, Object* owner, Object* holder)
+{
+    if (!p->accessor) return p->value;
+    // A getter that reaches its own property again (directly, or through
+    // the setter or a watcher in version 6; through a watcher at its depth
+    // limit in version 7) reads the value stored behind it.
+    if (inUse(owner, p->name)) return p->value;
+    if (!p->getter) return Value();
+    Value stored = p->value;
+    std::optional<PropertyInUse> busy;
+    if (vm.version() < 7 && owner) busy.emplace(owner, p->name);
+    std::optional<Value> got = runAccessor(vm, p->getter, self, {}, holder);
+    return got ? std::move(*got) : stored;
+}
+
+}  // namespace
+
+Value Vm::readProperty(Property* p, const Value& self, Object* holder)
+{
+    return readAccessor(*this, p, self, holder, holder);
+}
+
+Value Vm::callAccessor(Object* accessor, const Value& self, std::span<const Value> args, Object* holder)
+{
+    std::optional<Value> result = runAccessor(*this, accessor, self, args, holder);
+    return result ? std::move(*result) : Value();
 }
 
 Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
@@ -613,7 +710,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         // A script's own accessor for length answers instead of the count.
         if (name == "length") {
             Property* own = o->findOwn(name);
-            if (own && own->accessor) return readProperty(own, self);
+            if (own && own->accessor) return readAccessor(*this, own, self, o, nullptr);
             return Value(static_cast<double>(static_cast<ArrayObject*>(o)->signedLength()));
         }
         break;
@@ -622,7 +719,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         Object* start = s->base() && s->base()->kind() != ObjectKind::Clip ? s->base()->proto() : nullptr;
         if (!start) return Value();
         Object* holder = nullptr;
-        if (Property* p = start->find(name, &holder)) return readProperty(p, Value(s->thisObject()), holder);
+        if (Property* p = start->find(name, &holder)) return readAccessor(*this, p, Value(s->thisObject()), holder, holder);
         return Value();
     }
     case ObjectKind::Clip: {
@@ -633,7 +730,7 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             int idx = clipPropertyIndex(name);
             if (idx >= 0) return host_.getProperty(*this, clip, static_cast<ClipProperty>(idx));
             // A script's own variable of that name hides _root, _parent and _global.
-            if (Property* p = o->findOwn(name)) return readProperty(p, self);
+            if (Property* p = o->findOwn(name)) return readAccessor(*this, p, self, o, nullptr);
             std::string lower(name);
             if (!heap_.caseSensitive())
                 for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -649,14 +746,14 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
             }
         }
         if (Value hosted; host_.getHostMember(clip, name, hosted)) return hosted;
-        if (Property* p = o->findOwn(name)) return readProperty(p, self);
+        if (Property* p = o->findOwn(name)) return readAccessor(*this, p, self, o, nullptr);
         if (ClipObject* child = host_.child(clip, name)) return Value(static_cast<Object*>(child));
         break;
     }
     default: break;
     }
     Object* holder = nullptr;
-    if (Property* p = o->find(name, &holder)) return readProperty(p, self, holder);
+    if (Property* p = o->find(name, &holder)) return readAccessor(*this, p, self, holder, holder);
     // A prototype chain that never ends (a.__proto__ = a) stops the script
     // that searched it, as it did in the old player.
     if (!frames_.empty() && !protoChainEnds(o)) throw ScriptError("a prototype chain loops without end");
@@ -713,6 +810,14 @@ bool Vm::hasMember(Object* o, std::string_view name)
         if (host_.child(clip, name)) return true;
     }
     if (o->kind() == ObjectKind::Array && name == "length") return true;
+    // __proto__ lives outside the property table, but a scope lookup (a
+    // with block on a wrapped number) still finds it there.
+    if (name.size() == 9 && (o->proto() || !o->protoValue.isUndefined())) {
+        std::string lower(name);
+        if (!heap_.caseSensitive())
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "__proto__") return true;
+    }
     return o->find(name) != nullptr;
 }
 
@@ -748,32 +853,45 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     if (own && (own->flags & PropFlag::ReadOnly)) return;
     Object* holder = nullptr;
     Property* found = own ? own : o->find(name, &holder);
-    // A watch on a setting inherited as an accessor (a text field's text)
-    // sees the new value before the setter does.
-    const bool inheritedAccessor = found && found->accessor && !own;
-    if (found && found->accessor && !(inheritedAccessor && o->watchers)) {
-        if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1), own ? o : holder);
+    // An accessor keeps the last value written through it: a getter or
+    // setter cut off from recursing, and a watcher's old value, see that.
+    Object* accessorOwner = found && found->accessor ? (own ? o : holder) : nullptr;
+    const bool v6 = version_ < 7;
+    if (accessorOwner && inUse(accessorOwner, found->name)) {
+        found->value = stored;
         return;
     }
+    std::optional<PropertyInUse> busy;
+    if (accessorOwner && v6) busy.emplace(accessorOwner, found->name);
     if (o->watchers) {
         std::string key(name);
         if (!heap_.caseSensitive())
             for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         auto it = o->watchers->find(key);
-        if (it != o->watchers->end()) {
+        // A watcher that keeps writing its own property is cut off: the
+        // write beyond its depth stores the value unwatched.
+        const int limit = watcherDepthLimit(version_);
+        if (it != o->watchers->end() && watcherDepth(o, key) < limit) {
             Object::Watcher w = it->second;
-            Value old = own ? own->value : inheritedAccessor ? found->value : Value();
+            WatcherRun run(o, key);
+            // The deepest watcher run allowed sees the accessor's stored
+            // value, as a version 6 one always does.
+            if (accessorOwner && !busy && run.depth() >= limit) busy.emplace(accessorOwner, found->name);
+            Value old = own ? own->value : accessorOwner ? found->value : Value();
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
             own = o->findOwn(name);  // the callback may have changed the object
             if (own && (own->flags & PropFlag::ReadOnly)) return;
         }
-        if (inheritedAccessor) {
-            found = o->find(name);
-            if (found && found->accessor) {
-                if (found->setter) callAccessor(found->setter, Value(o), std::span<const Value>(&stored, 1));
-                return;
-            }
+    }
+    if (accessorOwner) {
+        Object* home = own ? o : holder;
+        found = accessorOwner->findOwn(name);
+        if (found && found->accessor) {
+            if (found->setter) runAccessor(*this, found->setter, Value(o), std::span<const Value>(&stored, 1), home);
+            found = accessorOwner->findOwn(name);
+            if (found && found->accessor) found->value = stored;
+            return;
         }
     }
     if (o->kind() == ObjectKind::Clip && host_.setHostMember(static_cast<ClipObject*>(o), name, stored)) return;
@@ -940,6 +1058,10 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
                        bool constructed)
 {
     const ScriptFunction& sf = *fn->script();
+    // A function keeps the rules of the movie whose timeline defined it,
+    // wherever it is called from.
+    RestoreVersion restoreVersion{version_, version_};
+    if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) version_ = own;
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
     Frame frame;
     frame.constructed = constructed;

@@ -399,8 +399,8 @@ int ScriptStage::swfVersionOf(ClipObject* clip)
     // The nearest movie loaded into a clip it is in, or the main movie.
     for (const DisplayObject* at = object; at != nullptr; at = at->parent ? at->parent->owner() : nullptr)
         if (!at->loadedUrl.empty())
-            return at->loadedVersion > 0 ? at->loadedVersion : vm_->version();
-    return vm_->version();
+            return at->loadedVersion > 0 ? at->loadedVersion : context_.dictionary.movie().header.version;
+    return context_.dictionary.movie().header.version;
 }
 
 void ScriptStage::dropFocus(ClipObject* clip)
@@ -438,7 +438,7 @@ bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])
         // Clips with nothing in them answer the largest twips value. Taken
         // into another space once movies of version 8 play, it goes through
         // single precision on the way and comes out one twip larger.
-        bool rounded = space != clip && (laterBoundsSeen_ || vm_->version() >= 8);
+        bool rounded = space != clip && (laterBoundsSeen_ || context_.dictionary.movie().header.version >= 8);
         out[0] = out[1] = out[2] = out[3] =
             rounded ? static_cast<double>(static_cast<float>(kEmptyBoundsTwips)) / kTwips : kEmptyBoundsTwips / kTwips;
         return true;

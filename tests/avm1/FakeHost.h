@@ -34,6 +34,7 @@ public:
         std::map<std::string, int> labels;
         int depth = 0;
         ColorTransform color;
+        int swfVersion = 0;  // a loaded movie's own version; 0: the main movie's
     };
 
     FakeHost() = default;
@@ -88,6 +89,11 @@ public:
     void stop(player::avm1::ClipObject* clip) override { of(clip).playing = false; }
     void nextFrame(player::avm1::ClipObject* clip) override;
     void prevFrame(player::avm1::ClipObject* clip) override;
+    int swfVersionOf(player::avm1::ClipObject* clip) override
+    {
+        int version = of(clip).swfVersion;
+        return version > 0 ? version : -1;
+    }
     void callFrame(player::avm1::ClipObject* clip, int frame) override
     {
         if (onCallFrame) onCallFrame(of(clip), frame);

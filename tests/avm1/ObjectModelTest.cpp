@@ -141,3 +141,19 @@ Pop
     EXPECT_EQ(vm.heap().objectCount(), baseline + 1);
     EXPECT_TRUE(vm.getMember(Value(static_cast<Object*>(host.root().object)), "kept").isObject());
 }
+
+TEST(ObjectModel, ForInVisitsFarthestPrototypeFirstAndNewestFirstWithin)
+{
+    FakeHost host;
+    Vm& vm = host.start(7);
+    Object* base = vm.newObject();
+    base->put("b1", Value(1));
+    base->put("b2", Value(2));
+    base->put("shadowed", Value(3));
+    Object* derived = vm.heap().make<Object>(base);
+    derived->put("d1", Value(4));
+    derived->put("shadowed", Value(5));
+    derived->put("d2", Value(6));
+    // A shadowed name is visited once, where the nearest object holds it.
+    EXPECT_EQ(vm.enumerate(derived), (std::vector<std::string>{"b2", "b1", "d2", "shadowed", "d1"}));
+}
