@@ -418,6 +418,7 @@ void ScriptStage::mouseMove(double x, double y)
     // A press or release reports where it happened; that is no movement.
     if (pointerKnown_ && x == mouseX_ && y == mouseY_)
         return;
+    keyboardFocus_ = false;
     mouseX_ = x;
     mouseY_ = y;
     pointerKnown_ = true;
@@ -443,6 +444,7 @@ void ScriptStage::mouseButton(bool down, MouseButton button)
         keysDown_.erase(static_cast<int>(button));
     if (button != MouseButton::Left)
         return;
+    keyboardFocus_ = false;
     mouseIsDown_ = down;
     // Every clip hears of the button first; what is under the pointer
     // reacts (onPress, onRelease) after them.
@@ -486,6 +488,7 @@ void ScriptStage::pressKey(int keyCode)
 void ScriptStage::key(bool down, int keyCode, int charCode)
 {
     if (down) {
+        keyboardFocus_ = true;
         pressKey(keyCode);
         lastKeyCode_ = keyCode;
         lastKeyAscii_ = charCode;
