@@ -27,27 +27,28 @@ std::uint32_t pack(float a, float r, float g, float b)
 
 float channel(std::uint32_t p, int shift) { return static_cast<float>((p >> shift) & 0xFF) / 255.0f; }
 
-// One box pass along a line of `count` values `step` apart.
+// One box pass along a line of `count` values `step` apart. The box is
+// centred on each value: an even width reaches half a value further each
+// way, taking the two values at its ends at half weight, so that blurs of
+// any width leave a shape where it was.
 void boxLine(float* line, int count, int step, int box, std::vector<float>& scratch)
 {
-    scratch.assign(static_cast<std::size_t>(count), 0.0f);
-    const int before = box / 2;
-    const int after = box - 1 - before;
-    double sum = 0.0;
-    // Values outside the line are zero.
-    for (int i = 0; i <= std::min(after, count - 1); ++i)
-        sum += line[i * step];
-    for (int i = 0; i < count; ++i) {
-        scratch[static_cast<std::size_t>(i)] = static_cast<float>(sum / box);
-        const int in = i + after + 1;
-        const int out = i - before;
-        if (in < count)
-            sum += line[in * step];
-        if (out >= 0)
-            sum -= line[out * step];
-    }
+    const int reach = box / 2;
+    const double endWeight = box % 2 == 0 ? 0.5 : 1.0;
+    // The line with zeros past both ends, as values outside it count.
+    const auto pad = static_cast<std::size_t>(reach) + 1;
+    scratch.assign(static_cast<std::size_t>(count) + 2 * pad, 0.0f);
+    float* padded = scratch.data() + pad;
     for (int i = 0; i < count; ++i)
-        line[i * step] = scratch[static_cast<std::size_t>(i)];
+        padded[i] = line[i * step];
+    double sum = 0.0;  // of the whole window [i - reach, i + reach]
+    for (int i = -reach; i <= reach; ++i)
+        sum += padded[i];
+    for (int i = 0; i < count; ++i) {
+        const double ends = static_cast<double>(padded[i - reach]) + padded[i + reach];
+        line[i * step] = static_cast<float>((sum - (1.0 - endWeight) * ends) / box);
+        sum += static_cast<double>(padded[i + reach + 1]) - padded[i - reach];
+    }
 }
 
 int boxWidth(double blur) { return std::max(1, static_cast<int>(std::lround(std::min(blur, kMaxBlur)))); }
