@@ -51,6 +51,11 @@ void boxLine(float* line, int count, int step, int box, std::vector<float>& scra
     }
 }
 
+// A box of `blur` stage pixels spans blur - 1 pixel steps from its first
+// value to its last; on a scaled screen those steps grow, the values at
+// their ends do not.
+double deviceBox(double blur, double scale) { return std::max(0.0, blur - 1.0) * scale + 1.0; }
+
 int boxWidth(double blur) { return std::max(1, static_cast<int>(std::lround(std::min(blur, kMaxBlur)))); }
 
 // The plane moved by (dx, dy) device pixels; what comes in is `outside`.
@@ -135,7 +140,7 @@ void Filters::blurImage(FilterImage& image, const swf::Filter& filter, double sc
         planes[c].resize(image.pixels.size());
         for (std::size_t i = 0; i < image.pixels.size(); ++i)
             planes[c][i] = channel(image.pixels[i], 24 - 8 * c);
-        blur(planes[c], image.width, image.height, filter.blurX * scale, filter.blurY * scale, passes);
+        blur(planes[c], image.width, image.height, deviceBox(filter.blurX, scale), deviceBox(filter.blurY, scale), passes);
     }
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
         image.pixels[i] = pack(planes[0][i], planes[1][i], planes[2][i], planes[3][i]);
@@ -153,7 +158,7 @@ void Filters::shadow(FilterImage& image, const swf::Filter& filter, double scale
     if (filter.inner)
         for (auto& a : plane)
             a = 1.0f - a;
-    blur(plane, image.width, image.height, filter.blurX * scale, filter.blurY * scale,
+    blur(plane, image.width, image.height, deviceBox(filter.blurX, scale), deviceBox(filter.blurY, scale),
          std::clamp<int>(filter.passes, 1, kMaxPasses));
     plane = shifted(plane, image.width, image.height, dx, dy, filter.inner ? 1.0f : 0.0f);
     const float strength = filter.strength;
@@ -210,7 +215,7 @@ void Filters::bevel(FilterImage& image, const swf::Filter& filter, double scale)
     const int dy = static_cast<int>(std::lround(std::sin(filter.angle) * filter.distance * scale));
     const std::vector<float> source = alphaPlane(image);
     std::vector<float> plane = source;
-    blur(plane, image.width, image.height, filter.blurX * scale, filter.blurY * scale,
+    blur(plane, image.width, image.height, deviceBox(filter.blurX, scale), deviceBox(filter.blurY, scale),
          std::clamp<int>(filter.passes, 1, kMaxPasses));
     const auto towards = shifted(plane, image.width, image.height, -dx, -dy, 0.0f);
     const auto away = shifted(plane, image.width, image.height, dx, dy, 0.0f);

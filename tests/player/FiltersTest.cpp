@@ -112,11 +112,13 @@ TEST(Filters, ShadowsAndGlowsByKind)
     EXPECT_GT(alpha(5), 0u);
     EXPECT_EQ(alpha(3), 0u);
     EXPECT_EQ(at(glowing, 10, 10), kWhite);
-    // Twice the screen scale moves the shadow twice as far.
+    // Twice the screen scale moves the shadow twice as far, and a blur of
+    // one pixel (no blur) stays sharp there too.
     FilterImage scaled = square();
     Filters::apply(scaled, {sharpShadow()}, 2.0);
     EXPECT_EQ(at(scaled, 18, 18), 0xFFFF0000u);
-    EXPECT_EQ(at(scaled, 13, 13), 0u);
+    EXPECT_EQ(at(scaled, 15, 15), 0xFFFF0000u);
+    EXPECT_EQ(at(scaled, 14, 14), 0u);
 }
 
 TEST(Filters, ColourMatrixWorksOnStraightColour)
