@@ -72,6 +72,7 @@ void Player::tick()
         stage_->clock().timerMs += frameMs();
     stage_->endFrame();
     stage_->refreshPointer();
+    stage_->updateFocusHighlight();
     if (++ticksSinceCollect_ >= 20) {
         ticksSinceCollect_ = 0;
         auto roots = stage_->liveObjects();
@@ -130,15 +131,25 @@ void Player::mouseMove(double x, double y, bool evenIfStill)
     // The stage's top left corner need not be the movie's origin.
     const swf::Rect& stage = movie().header.stage;
     stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0, evenIfStill);
+    stage_->updateFocusHighlight();
 }
 
-void Player::mouseDown(MouseButton button) { stage_->mouseButton(true, button); }
+void Player::mouseDown(MouseButton button)
+{
+    stage_->mouseButton(true, button);
+    stage_->updateFocusHighlight();
+}
 
-void Player::mouseUp(MouseButton button) { stage_->mouseButton(false, button); }
+void Player::mouseUp(MouseButton button)
+{
+    stage_->mouseButton(false, button);
+    stage_->updateFocusHighlight();
+}
 
 void Player::keyDown(int keyCode, int charCode, bool textFollows)
 {
     stage_->key(true, keyCode, charCode, textFollows);
+    stage_->updateFocusHighlight();
 }
 
 void Player::keyUp(int keyCode, int charCode) { stage_->key(false, keyCode, charCode); }

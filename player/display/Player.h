@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,8 @@ public:
     // What the script Sound object plays through; nullptr for none.
     void setSoundControl(avm1::SoundControl* control) { stage_->setSoundControl(control); }
     ScriptStage& scripts() { return *stage_; }
+    // Where the frame around the keyboard focus goes (window twips), if shown.
+    const std::optional<swf::Rect>& focusHighlight() const { return stage_->focusHighlight(); }
 
 private:
     double frameMs() const;

@@ -444,6 +444,7 @@ void ScriptStage::mouseMove(double x, double y, bool evenIfStill)
         }
         return;
     }
+    keyboardFocus_ = false;
     mouseX_ = x;
     mouseY_ = y;
     pointerKnown_ = true;
@@ -462,6 +463,7 @@ void ScriptStage::mouseButton(bool down, MouseButton button)
         keysDown_.erase(static_cast<int>(button));
     if (button != MouseButton::Left)
         return;
+    keyboardFocus_ = false;
     mouseIsDown_ = down;
     // Every clip hears of the button first; what is under the pointer
     // reacts (onPress, onRelease) after them.
@@ -526,6 +528,7 @@ bool ScriptStage::buttonKeyPress(int code)
 void ScriptStage::key(bool down, int keyCode, int charCode, bool textFollows)
 {
     if (down) {
+        keyboardFocus_ = true;
         pressKey(keyCode);
         lastKeyCode_ = keyCode;
         lastKeyAscii_ = charCode;

@@ -97,6 +97,10 @@ public:
     void setClipboard(std::string utf8) { clipboard_ = std::move(utf8); }
     // The window gained or lost the system's keyboard focus.
     void windowFocus(bool gained);
+    // The box (window twips) of the focus frame drawn over everything, as
+    // of the last frame or input; none while the frame is not shown.
+    const std::optional<swf::Rect>& focusHighlight() const { return focusHighlight_; }
+    void updateFocusHighlight();
 
     // Sets a variable of the root timeline.
     void setRootVariable(const std::string& name, const std::string& value);
@@ -378,6 +382,15 @@ private:
     // Stage-wide settings scripts read and write through any clip.
     Quality quality_ = Quality::High;
     bool focusRect_ = true;
+    // The keyboard was used since the mouse last was: the focused object
+    // shows its frame.
+    bool keyboardFocus_ = false;
+    // _focusrect as it was when the keyboard last moved the focus: a
+    // later change waits for the next move.
+    bool focusRectOnMove_ = true;
+    std::optional<swf::Rect> focusHighlight_;
+    // What the focus frame goes around, in window twips.
+    std::optional<swf::Rect> focusBox(DisplayObject& object);
     int soundBufTime_ = 5;
     // A movie of version 8 on asked for bounds in its space: from then on,
     // bounds of empty clips taken into another space come out rounded as

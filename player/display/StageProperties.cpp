@@ -450,6 +450,34 @@ bool ScriptStage::bounds(ClipObject* clip, ClipObject* space, double out[4])
     return true;
 }
 
+std::optional<swf::Rect> ScriptStage::focusBox(DisplayObject& object)
+{
+    // A button is framed where it can be clicked, which need not be what
+    // it shows.
+    const swf::Matrix m = toWorld(object);
+    Box box;
+    const auto* button = object.character ? std::get_if<swf::DefineButton>(object.character) : nullptr;
+    if (button != nullptr) {
+        for (const auto& record : button->records) {
+            if (!(record.states & swf::kButtonHitTest))
+                continue;
+            DisplayObject part;
+            part.character = context_.dictionary.find(record.characterId);
+            if (part.character)
+                box.add(localBox(part, context_.dictionary, 1), m * record.matrix);
+        }
+    } else {
+        box.add(localBox(object, context_.dictionary), m);
+    }
+    // Bounds beyond what twips can say are no place to draw.
+    constexpr double kLimit = 1e9;
+    if (box.empty() || !(box.xMax > box.xMin) || !(box.yMax > box.yMin) || std::abs(box.xMin) > kLimit ||
+        std::abs(box.xMax) > kLimit || std::abs(box.yMin) > kLimit || std::abs(box.yMax) > kLimit)
+        return std::nullopt;
+    return swf::Rect{static_cast<std::int32_t>(std::lround(box.xMin)), static_cast<std::int32_t>(std::lround(box.xMax)),
+                     static_cast<std::int32_t>(std::lround(box.yMin)), static_cast<std::int32_t>(std::lround(box.yMax))};
+}
+
 void ScriptStage::localToGlobal(ClipObject* clip, double& x, double& y)
 {
     DisplayObject* object = objectOf(clip);

@@ -62,7 +62,8 @@ bool ScriptStage::tabbable(DisplayObject& object)
         return !text->readOnly;
     if (object.character && std::holds_alternative<swf::DefineButton>(*object.character))
         return true;
-    return object.clip && isPointerTarget(object);
+    // A clip given a place in the order takes part in it.
+    return object.clip && (isPointerTarget(object) || tabIndexOf(object.object).has_value());
 }
 
 void ScriptStage::collectTabStops(DisplayObject& from, std::vector<TabStopRef>& out)
@@ -223,6 +224,7 @@ bool ScriptStage::tabFocus(bool backwards)
         return false;
     // What Tab reaches hears keys again, even after the pointer moved.
     quietFocus_ = 0;
+    focusRectOnMove_ = focusRect_;
     if (next != current) {
         // The keyboard highlight moves as the pointer would: what acts as a
         // button rolls out and the next one rolls over before the focus
@@ -240,6 +242,22 @@ bool ScriptStage::tabFocus(bool backwards)
     // it had the focus already.
     setTextSelection(next, 0, NAN);
     return true;
+}
+
+void ScriptStage::updateFocusHighlight()
+{
+    focusHighlight_.reset();
+    if (!keyboardFocus_ || !focusRectOnMove_ || level(0) == nullptr)
+        return;
+    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
+    Value focusPath = vm_->callMethod(selection, "getFocus", {});
+    if (!focusPath.isString())
+        return;
+    DisplayObject* object = objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+    // A text field shows its caret instead.
+    if (object == nullptr || object->editText() != nullptr)
+        return;
+    focusHighlight_ = focusBox(*object);
 }
 
 }  // namespace player::display

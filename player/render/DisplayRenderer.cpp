@@ -96,7 +96,43 @@ void DisplayRenderer::drawFrame(const display::Player& player, const swf::Matrix
     for (const auto& [number, level] : player.levels())
         if (level->placement.visible)
             drawObject(*level, stage * level->placement.matrix, level->placement.colorTransform, target);
+    if (const auto& box = player.focusHighlight())
+        drawFocusFrame(*box, stage, target);
     target.endFrame();
+}
+
+void DisplayRenderer::drawFocusFrame(const swf::Rect& box, const swf::Matrix& stage, Renderer& target)
+{
+    // The frame lies inside the focused object's box, a few screen pixels
+    // wide whatever the object's scale, so it reads the same on any object.
+    constexpr double kWidth = 3.0;
+    constexpr double kLimit = 1e6;
+    auto device = [&](double x, double y, double& dx, double& dy) {
+        dx = std::clamp(std::round(stage.a * x + stage.c * y + stage.tx), -kLimit, kLimit);
+        dy = std::clamp(std::round(stage.b * x + stage.d * y + stage.ty), -kLimit, kLimit);
+    };
+    double x0, y0, x1, y1;
+    device(box.xMin, box.yMin, x0, y0);
+    device(box.xMax, box.yMax, x1, y1);
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    if (!(x1 > x0 && y1 > y0))
+        return;
+    // A unit square of stage twips stretched over each side.
+    const ShapeGeometry& square = scrollBox(display::ScrollRect{0.0, 0.0, 1.0 / swf::kTwipsPerPixel, 1.0 / swf::kTwipsPerPixel});
+    const swf::ColorTransform yellow = tint(swf::Rgba{255, 255, 0, 255});
+    auto side = [&](double left, double top, double right, double bottom) {
+        if (right > left && bottom > top)
+            target.drawShape(square, swf::Matrix{right - left, 0.0, 0.0, bottom - top, left, top}, yellow);
+    };
+    const double wx = std::min(kWidth, (x1 - x0) / 2.0);
+    const double wy = std::min(kWidth, (y1 - y0) / 2.0);
+    side(x0, y0, x1, y0 + wy);
+    side(x0, y1 - wy, x1, y1);
+    side(x0, y0 + wy, x0 + wx, y1 - wy);
+    side(x1 - wx, y0 + wy, x1, y1 - wy);
 }
 
 void DisplayRenderer::drawList(const display::MovieClip& clip, const swf::Matrix& matrix,

@@ -46,6 +46,8 @@ public:
 private:
     // Everything of the frame after beginFrame, up to and with endFrame.
     void drawFrame(const display::Player& player, const swf::Matrix& stage, Renderer& target);
+    // The yellow frame around what the keyboard focused, over everything.
+    void drawFocusFrame(const swf::Rect& box, const swf::Matrix& stage, Renderer& target);
     void drawList(const display::MovieClip& clip, const swf::Matrix& matrix,
                   const swf::ColorTransform& color, Renderer& target);
     void drawObject(const display::DisplayObject& object, const swf::Matrix& matrix,

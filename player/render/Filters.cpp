@@ -27,28 +27,34 @@ std::uint32_t pack(float a, float r, float g, float b)
 
 float channel(std::uint32_t p, int shift) { return static_cast<float>((p >> shift) & 0xFF) / 255.0f; }
 
-// One box pass along a line of `count` values `step` apart.
+// One box pass along a line of `count` values `step` apart. The box is
+// centred on each value: an even width reaches half a value further each
+// way, taking the two values at its ends at half weight, so that blurs of
+// any width leave a shape where it was.
 void boxLine(float* line, int count, int step, int box, std::vector<float>& scratch)
 {
-    scratch.assign(static_cast<std::size_t>(count), 0.0f);
-    const int before = box / 2;
-    const int after = box - 1 - before;
-    double sum = 0.0;
-    // Values outside the line are zero.
-    for (int i = 0; i <= std::min(after, count - 1); ++i)
-        sum += line[i * step];
-    for (int i = 0; i < count; ++i) {
-        scratch[static_cast<std::size_t>(i)] = static_cast<float>(sum / box);
-        const int in = i + after + 1;
-        const int out = i - before;
-        if (in < count)
-            sum += line[in * step];
-        if (out >= 0)
-            sum -= line[out * step];
-    }
+    const int reach = box / 2;
+    const double endWeight = box % 2 == 0 ? 0.5 : 1.0;
+    // The line with zeros past both ends, as values outside it count.
+    const auto pad = static_cast<std::size_t>(reach) + 1;
+    scratch.assign(static_cast<std::size_t>(count) + 2 * pad, 0.0f);
+    float* padded = scratch.data() + pad;
     for (int i = 0; i < count; ++i)
-        line[i * step] = scratch[static_cast<std::size_t>(i)];
+        padded[i] = line[i * step];
+    double sum = 0.0;  // of the whole window [i - reach, i + reach]
+    for (int i = -reach; i <= reach; ++i)
+        sum += padded[i];
+    for (int i = 0; i < count; ++i) {
+        const double ends = static_cast<double>(padded[i - reach]) + padded[i + reach];
+        line[i * step] = static_cast<float>((sum - (1.0 - endWeight) * ends) / box);
+        sum += static_cast<double>(padded[i + reach + 1]) - padded[i - reach];
+    }
 }
+
+// A box of `blur` stage pixels spans blur - 1 pixel steps from its first
+// value to its last; on a scaled screen those steps grow, the values at
+// their ends do not.
+double deviceBox(double blur, double scale) { return std::max(0.0, blur - 1.0) * scale + 1.0; }
 
 int boxWidth(double blur) { return std::max(1, static_cast<int>(std::lround(std::min(blur, kMaxBlur)))); }
 
@@ -134,7 +140,7 @@ void Filters::blurImage(FilterImage& image, const swf::Filter& filter, double sc
         planes[c].resize(image.pixels.size());
         for (std::size_t i = 0; i < image.pixels.size(); ++i)
             planes[c][i] = channel(image.pixels[i], 24 - 8 * c);
-        blur(planes[c], image.width, image.height, filter.blurX * scale, filter.blurY * scale, passes);
+        blur(planes[c], image.width, image.height, deviceBox(filter.blurX, scale), deviceBox(filter.blurY, scale), passes);
     }
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
         image.pixels[i] = pack(planes[0][i], planes[1][i], planes[2][i], planes[3][i]);
@@ -152,7 +158,7 @@ void Filters::shadow(FilterImage& image, const swf::Filter& filter, double scale
     if (filter.inner)
         for (auto& a : plane)
             a = 1.0f - a;
-    blur(plane, image.width, image.height, filter.blurX * scale, filter.blurY * scale,
+    blur(plane, image.width, image.height, deviceBox(filter.blurX, scale), deviceBox(filter.blurY, scale),
          std::clamp<int>(filter.passes, 1, kMaxPasses));
     plane = shifted(plane, image.width, image.height, dx, dy, filter.inner ? 1.0f : 0.0f);
     const float strength = filter.strength;
@@ -209,7 +215,7 @@ void Filters::bevel(FilterImage& image, const swf::Filter& filter, double scale)
     const int dy = static_cast<int>(std::lround(std::sin(filter.angle) * filter.distance * scale));
     const std::vector<float> source = alphaPlane(image);
     std::vector<float> plane = source;
-    blur(plane, image.width, image.height, filter.blurX * scale, filter.blurY * scale,
+    blur(plane, image.width, image.height, deviceBox(filter.blurX, scale), deviceBox(filter.blurY, scale),
          std::clamp<int>(filter.passes, 1, kMaxPasses));
     const auto towards = shifted(plane, image.width, image.height, -dx, -dy, 0.0f);
     const auto away = shifted(plane, image.width, image.height, dx, dy, 0.0f);

@@ -76,13 +76,19 @@ Outcome compare(const QImage& actual, const QImage& expected, int tolerance, lon
     return outcome;
 }
 
+// How far a picture may stray: pixels beyond `tolerance` at most
+// `maxOutliers` (each subject to the corpus minimums).
+struct Check {
+    int tolerance = 0;
+    long maxOutliers = 0;
+};
+
 // One picture of a test: its expected file, when it is taken (after which
-// frame) and how far it may stray.
+// frame) and the checks it must meet, all of them.
 struct Picture {
     std::string name;
     int frame = 1;
-    int tolerance = 0;
-    long maxOutliers = 0;
+    std::vector<Check> checks;
 };
 
 // The date every corpus run's clock starts at.
@@ -115,8 +121,19 @@ Outcome runTest(const fs::path& dir)
         picture.name = std::string(key.str());
         // Without a trigger the picture is taken after the last frame.
         picture.frame = static_cast<int>(comparison["trigger"].value_or(static_cast<std::int64_t>(frames)));
-        picture.tolerance = static_cast<int>(comparison["tolerance"].value_or(0));
-        picture.maxOutliers = static_cast<long>(comparison["max_outliers"].value_or(0));
+        // A picture judged several ways lists its checks; otherwise the
+        // comparison itself is the one check.
+        auto readCheck = [](const toml::table& table) {
+            return Check{static_cast<int>(table["tolerance"].value_or(0)),
+                         static_cast<long>(table["max_outliers"].value_or(0))};
+        };
+        if (const auto* checks = comparison["checks"].as_array()) {
+            for (const auto& check : *checks)
+                if (const auto* table = check.as_table())
+                    picture.checks.push_back(readCheck(*table));
+        }
+        if (picture.checks.empty())
+            picture.checks.push_back(readCheck(comparison));
         if (picture.frame < 1 || picture.frame > frames) {
             outcome.detail = "picture " + picture.name + " outside the frames run";
             return outcome;
@@ -204,11 +221,13 @@ void takePicture(const fs::path& dir, const Picture& picture, const display::Pla
         if (const char* out = std::getenv("SWF_CORPUS_OUT"))
             target.image().save(
                 QString::fromStdString(std::string(out) + "/" + dir.filename().string() + "." + picture.name + ".png"));
-        Outcome one = compare(target.image(), expected, picture.tolerance, picture.maxOutliers);
-        outcome.passed = outcome.passed && one.passed;
         if (named)
             outcome.detail += picture.name + ": ";
-        outcome.detail += one.detail + "; ";
+        for (const Check& check : picture.checks) {
+            Outcome one = compare(target.image(), expected, check.tolerance, check.maxOutliers);
+            outcome.passed = outcome.passed && one.passed;
+            outcome.detail += one.detail + "; ";
+        }
     }
 }
 

@@ -63,6 +63,13 @@ TEST(Filters, BoxBlurSpreadsEvenlyAndKeepsTheTotal)
     Filters::blur(plane, 9, 9, 3, 3, 1);
     EXPECT_GT(plane[static_cast<std::size_t>(2 * 9 + 2)], 0.0f);
     EXPECT_NEAR(std::accumulate(plane.begin(), plane.end(), 0.0f), 9.0f, 1e-4);
+
+    // An even width stays centred: its two end values count half each.
+    std::vector<float> line = {0.0f, 0.0f, 4.0f, 0.0f, 0.0f};
+    Filters::blur(line, 5, 1, 2, 1, 1);
+    const float spread[] = {0.0f, 1.0f, 2.0f, 1.0f, 0.0f};
+    for (std::size_t i = 0; i < line.size(); ++i)
+        EXPECT_FLOAT_EQ(line[i], spread[i]) << i;
 }
 
 TEST(Filters, ShadowsAndGlowsByKind)
@@ -105,10 +112,12 @@ TEST(Filters, ShadowsAndGlowsByKind)
     EXPECT_GT(alpha(5), 0u);
     EXPECT_EQ(alpha(3), 0u);
     EXPECT_EQ(at(glowing, 10, 10), kWhite);
-    // Twice the screen scale moves the shadow twice as far.
+    // Twice the screen scale moves the shadow twice as far, and a blur of
+    // one pixel (no blur) stays sharp there too.
     FilterImage scaled = square();
     Filters::apply(scaled, {sharpShadow()}, 2.0);
     EXPECT_EQ(at(scaled, 18, 18), 0xFFFF0000u);
+    EXPECT_EQ(at(scaled, 15, 15), 0xFFFF0000u);
     EXPECT_EQ(at(scaled, 14, 14), 0u);
 }
 
