@@ -216,7 +216,9 @@ DisplayObject& MovieClip::emplaceObject(int depth, const Placement& placement, c
     object.depth = depth;
     object.character = context_.dictionary.find(placement.characterId);
     ++context_.instances;
-    if (object.placement.name.empty() && object.character &&
+    // A tag naming its object, even with an empty name, takes no number.
+    const bool named = tag != nullptr && tag->name.has_value();
+    if (!named && object.placement.name.empty() && object.character &&
         (std::holds_alternative<swf::DefineSprite>(*object.character) ||
                                           std::holds_alternative<swf::DefineEditText>(*object.character) ||
                                           std::holds_alternative<swf::DefineButton>(*object.character)))
@@ -383,8 +385,10 @@ void MovieClip::rebuildTo(int frame)
         if (wanted != target.end() && wanted->second.characterId == have.characterId &&
             wanted->second.origin == have.origin)
             applyTimeline(object, wanted->second);
-        else
+        else if (depth < kScriptDepthOffset)
             gone.push_back(depth);
+        // The timeline placed it among the scripts' depths: like a script's
+        // clip it outlives the rewind.
     }
     for (int depth : gone) {
         auto it = list_.find(depth);
