@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "player/display/ScriptStage.h"
@@ -210,7 +211,7 @@ void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin, bool 
 
 DisplayObject& MovieClip::emplaceObject(int depth, const Placement& placement, const swf::PlaceObject* tag)
 {
-    DisplayObject& object = list_[depth];
+    DisplayObject& object = newEntry(depth);
     object.placement = placement;
     object.parent = this;
     object.depth = depth;
@@ -247,7 +248,7 @@ DisplayObject* MovieClip::addObject(int depth, const swf::Character* character, 
     placement.depth = static_cast<std::uint16_t>(std::clamp(depth, 0, 65535));
     placement.characterId = characterId;
     placement.name = name;
-    DisplayObject& object = list_[depth];
+    DisplayObject& object = newEntry(depth);
     object.placement = placement;
     object.parent = this;
     object.depth = depth;
@@ -306,8 +307,6 @@ void MovieClip::erase(DisplayList::iterator it)
         return;
     }
     const int parked = -1 - it->first;
-    if (auto there = list_.find(parked); there != list_.end())
-        drop(there);
     // The node moves, the object in it stays where it is: script objects
     // point at it.
     auto node = list_.extract(it);
@@ -315,6 +314,11 @@ void MovieClip::erase(DisplayList::iterator it)
     node.mapped().depth = parked;
     node.mapped().unloaded = true;
     list_.insert(std::move(node));
+}
+
+DisplayObject& MovieClip::newEntry(int depth)
+{
+    return list_.emplace(std::piecewise_construct, std::forward_as_tuple(depth), std::forward_as_tuple())->second;
 }
 
 void MovieClip::drop(DisplayList::iterator it)
