@@ -192,3 +192,55 @@ TEST(DisplayTimeline, SelfNestingSpritesAreBounded)
     EXPECT_LE(player->instanceCount(), display::PlayerContext::kMaxInstances);
     EXPECT_GT(player->instanceCount(), 1000u);
 }
+
+TEST(DisplayTimeline, RewindSparesTimelineObjectsAtScriptDepths)
+{
+    // Frame 2 places one sprite at an ordinary depth and one among the
+    // depths scripts use; going back to frame 1 clears only the first.
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(3, 1, inner);
+    tags.showFrame();
+    tags.placeObject(place(10, 3));
+    tags.placeObject(place(30000, 3));
+    tags.showFrame();
+
+    auto player = play(tags);
+    player->tick();
+    player->tick();
+    auto& root = player->root();
+    ASSERT_NE(at(root, 10), nullptr);
+    const display::DisplayObject* high = at(root, 30000);
+    ASSERT_NE(high, nullptr);
+    root.gotoFrame(1);
+    EXPECT_EQ(at(root, 10), nullptr);
+    EXPECT_EQ(at(root, 30000), high);
+}
+
+TEST(DisplayTimeline, OnlyPlacementsWithoutANameAreNumbered)
+{
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(3, 1, inner);
+    PlaceObject empty = place(1, 3);
+    empty.name = "";
+    tags.placeObject(empty);
+    tags.placeObject(place(2, 3));
+    PlaceObject named = place(3, 3);
+    named.name = "n";
+    tags.placeObject(named);
+    tags.placeObject(place(4, 3));
+    tags.showFrame();
+
+    auto player = play(tags);
+    player->tick();
+    const auto& root = player->root();
+    const std::pair<std::uint16_t, const char*> expected[] = {
+        {1, ""}, {2, "instance1"}, {3, "n"}, {4, "instance2"}};
+    for (const auto& [depth, name] : expected) {
+        ASSERT_NE(at(root, depth), nullptr) << depth;
+        EXPECT_EQ(at(root, depth)->placement.name, name) << depth;
+    }
+}
