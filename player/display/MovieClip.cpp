@@ -387,9 +387,18 @@ void MovieClip::rebuildTo(int frame)
         auto wanted = target.find(depth);
         const Placement& have = object.placement;
         if (wanted != target.end() && wanted->second.characterId == have.characterId &&
-            wanted->second.origin == have.origin)
+            wanted->second.origin == have.origin) {
             applyTimeline(object, wanted->second);
-        else if (depth < kScriptDepthOffset)
+        } else if (wanted != target.end() && wanted->second.characterId == have.characterId &&
+                   wanted->second.ratio == have.ratio) {
+            // Another tag placed the same character with the same ratio:
+            // the old player took that for the same instance and kept it,
+            // name and all.
+            Placement kept = wanted->second;
+            kept.name = have.name;
+            kept.origin = have.origin;
+            applyTimeline(object, kept);
+        } else if (depth < kScriptDepthOffset)
             gone.push_back(depth);
         // The timeline placed it among the scripts' depths: like a script's
         // clip it outlives the rewind.

@@ -115,7 +115,9 @@ TEST(DisplayTimeline, RewindKeepsInstancesWhosePlacementPersists)
     tags.placeObject(move(1, 50));   // moved, but the same instance
     tags.showFrame();
     tags.removeObject({2, std::nullopt});
-    tags.placeObject(place(2, 3, 20));
+    PlaceObject other = place(2, 3, 20);
+    other.ratio = 1;  // another ratio: not taken for the same instance
+    tags.placeObject(other);
     tags.showFrame();
 
     auto player = play(tags);
@@ -243,4 +245,35 @@ TEST(DisplayTimeline, OnlyPlacementsWithoutANameAreNumbered)
         ASSERT_NE(at(root, depth), nullptr) << depth;
         EXPECT_EQ(at(root, depth)->placement.name, name) << depth;
     }
+}
+
+TEST(DisplayTimeline, RewindKeepsTheSameCharacterAtTheSameRatio)
+{
+    // Frame 2 replaces "a" by "b", the same sprite at the same ratio; going
+    // back to frame 1 keeps "b" as it is instead of making "a" again.
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(3, 1, inner);
+    PlaceObject a = place(2, 3);
+    a.name = "a";
+    tags.placeObject(a);
+    tags.showFrame();
+    tags.removeObject({2, std::nullopt});
+    PlaceObject b = place(2, 3, 40);
+    b.name = "b";
+    tags.placeObject(b);
+    tags.showFrame();
+
+    auto player = play(tags);
+    player->tick();
+    player->tick();
+    auto& root = player->root();
+    const display::DisplayObject* second = at(root, 2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->placement.name, "b");
+    root.gotoFrame(1);
+    EXPECT_EQ(at(root, 2), second);
+    EXPECT_EQ(second->placement.name, "b");
+    EXPECT_EQ(second->placement.matrix.tx, 0);  // the frame's transform
 }
