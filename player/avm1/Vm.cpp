@@ -1125,6 +1125,9 @@ Object* Vm::resolvePath(ClipObject* base, std::string_view path)
     bool slashSeen = false;
     while (i < path.size()) {
         if (!cur) return nullptr;
+        // "/:name" reads as a member of the clip before, which a child clip
+        // is too: the pair parts names like one slash.
+        if (i > 0 && path[i - 1] == '/' && path[i] == ':' && ++i == path.size()) break;
         std::string_view seg;
         if (path.compare(i, 2, "..") == 0) {
             seg = "..";
