@@ -243,7 +243,7 @@ bool Vm::callHandler(Object* object, std::string_view name, std::span<const Valu
     });
 }
 
-void Vm::runTimers()
+void Vm::runTimers(const std::function<void()>& afterEach)
 {
     // Calls deferred while these run wait for the next round.
     std::vector<Deferred> ready;
@@ -254,25 +254,28 @@ void Vm::runTimers()
         guarded([&] { callMethod(d.object, d.method, d.args); });
     }
     double now = host_.timerMs();
-    std::vector<int> due;
-    for (auto& [id, iv] : intervals_)
-        if (iv.due <= now) due.push_back(id);
-    for (int id : due) {
-        auto it = intervals_.find(id);
-        if (it == intervals_.end()) continue;  // cleared by an earlier callback
+    // An interval shorter than the frame fires as often as it fell due
+    // since the last frame, earliest first, within a bound per frame.
+    constexpr int kMaxCallsPerFrame = 1000;
+    for (int calls = 0; calls < kMaxCallsPerFrame; ++calls) {
+        auto it = std::min_element(intervals_.begin(), intervals_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+        if (it == intervals_.end() || it->second.due > now) break;
         Interval iv = it->second;
         // A timeout goes before its call. A zero delay would fire on every
-        // check; the old player waited at least a tick.
+        // check; the old player waited at least a millisecond.
         if (iv.once)
             intervals_.erase(it);
         else
-            it->second.due = now + std::max(iv.delay, 1.0);
+            it->second.due = iv.due + std::max(iv.delay, 1.0);
         guarded([&] {
             if (iv.target.isUndefined())
                 call(iv.method, Value(), iv.args);
             else
                 callMethod(iv.target, toString(iv.method), iv.args);
         });
+        if (afterEach)
+            afterEach();
     }
 }
 
