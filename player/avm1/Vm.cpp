@@ -267,7 +267,12 @@ void Vm::runTimers(const std::function<void()>& afterEach)
         if (iv.once)
             intervals_.erase(it);
         else
-            it->second.due = iv.due + std::max(iv.delay, 1.0);
+        {
+            // Calls missed within this check are made up; past it the next
+            // one counts from now, as a long interval drifts with the frames.
+            double next = iv.due + std::max(iv.delay, 1.0);
+            it->second.due = next <= now ? next : now + std::max(iv.delay, 1.0);
+        }
         guarded([&] {
             if (iv.target.isUndefined())
                 call(iv.method, Value(), iv.args);

@@ -385,31 +385,11 @@ void ScriptStage::walk(DisplayObject& from, const std::function<void(DisplayObje
     visit(from);
 }
 
-void ScriptStage::advanceClips(const std::vector<std::uint64_t>& order)
+void ScriptStage::queueEnterFrame()
 {
-    using Held = std::array<std::deque<Queued>, kTierCount>;
-    std::vector<Held> held(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        // A clip taken away by an earlier step is no longer listed.
-        auto it = context_.clips.find(order[i]);
-        if (it == context_.clips.end())
-            continue;
-        it->second->step();
-        std::swap(held[i], queue_);
-    }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        auto it = context_.clips.find(order[i]);
-        if (it != context_.clips.end())
-            if (DisplayObject* owner = it->second->owner(); owner && owner->object && !it->second->unloaded())
-                queueEvent(*owner, swf::kEventEnterFrame, "onEnterFrame");
-        // What the step set off runs even when its clip has gone since: the
-        // queue skips scripts of removed clips but not their unload events.
-        for (std::size_t t = 0; t < held[i].size(); ++t)
-            for (auto& entry : held[i][t])
-                push(static_cast<Tier>(t), std::move(entry));
-        held[i] = Held{};
-        runQueue();
-    }
+    for (auto it = context_.clips.rbegin(); it != context_.clips.rend(); ++it)
+        if (DisplayObject* owner = it->second->owner(); owner && owner->object && !it->second->unloaded())
+            queueEvent(*owner, swf::kEventEnterFrame, "onEnterFrame");
 }
 
 void ScriptStage::dispatchToClips(std::uint32_t event, const char* handler)

@@ -76,11 +76,8 @@ public:
     bool objectUnloading(DisplayObject& object);
     // The second half: the object and everything in it are gone for scripts.
     void objectGone(DisplayObject& object);
-    // One frame of every listed clip (by sequence, newest first): all
-    // timelines move first, so what a parent's frame removes hears nothing;
-    // then clip by clip its enterFrame event runs, followed by what its own
-    // move set off (frame scripts, events of what it placed).
-    void advanceClips(const std::vector<std::uint64_t>& order);
+    // enterFrame events of every clip, children before parents.
+    void queueEnterFrame();
     // Runs everything queued, init scripts first, then clip
     // initialisation, then frame scripts and events in order.
     void runQueue();

@@ -220,7 +220,7 @@ Pop
     EXPECT_EQ(turns, 3);
     host.timer = 110;
     vm->runTimers();
-    EXPECT_EQ(host.output(), "tick\ntick\ntick\n");  // next due at 120
+    EXPECT_EQ(host.output(), "tick\ntick\ntick\n");  // next due at 125
 }
 
 TEST_F(Builtins, BroadcasterTellsEveryListener)
