@@ -259,7 +259,7 @@ bool Vm::callHandler(Object* object, std::string_view name, std::span<const Valu
     });
 }
 
-void Vm::runTimers()
+void Vm::runTimers(const std::function<void()>& afterEach)
 {
     // Calls deferred while these run wait for the next round.
     std::vector<Deferred> ready;
@@ -270,25 +270,33 @@ void Vm::runTimers()
         guarded([&] { callMethod(d.object, d.method, d.args); });
     }
     double now = host_.timerMs();
-    std::vector<int> due;
-    for (auto& [id, iv] : intervals_)
-        if (iv.due <= now) due.push_back(id);
-    for (int id : due) {
-        auto it = intervals_.find(id);
-        if (it == intervals_.end()) continue;  // cleared by an earlier callback
+    // An interval shorter than the frame fires as often as it fell due
+    // since the last frame, earliest first, within a bound per frame.
+    constexpr int kMaxCallsPerFrame = 1000;
+    for (int calls = 0; calls < kMaxCallsPerFrame; ++calls) {
+        auto it = std::min_element(intervals_.begin(), intervals_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+        if (it == intervals_.end() || it->second.due > now) break;
         Interval iv = it->second;
         // A timeout goes before its call. A zero delay would fire on every
-        // check; the old player waited at least a tick.
+        // check; the old player waited at least a millisecond.
         if (iv.once)
             intervals_.erase(it);
         else
-            it->second.due = now + std::max(iv.delay, 1.0);
+        {
+            // Calls missed within this check are made up; past it the next
+            // one counts from now, as a long interval drifts with the frames.
+            double next = iv.due + std::max(iv.delay, 1.0);
+            it->second.due = next <= now ? next : now + std::max(iv.delay, 1.0);
+        }
         guarded([&] {
             if (iv.target.isUndefined())
                 call(iv.method, Value(), iv.args);
             else
                 callMethod(iv.target, toString(iv.method), iv.args);
         });
+        if (afterEach)
+            afterEach();
     }
 }
 
@@ -1264,6 +1272,9 @@ Object* Vm::resolvePath(ClipObject* base, std::string_view path)
     bool slashSeen = false;
     while (i < path.size()) {
         if (!cur) return nullptr;
+        // "/:name" reads as a member of the clip before, which a child clip
+        // is too: the pair parts names like one slash.
+        if (i > 0 && path[i - 1] == '/' && path[i] == ':' && ++i == path.size()) break;
         std::string_view seg;
         if (path.compare(i, 2, "..") == 0) {
             seg = "..";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,8 +89,10 @@ public:
     // The frame is over: values its scripts left on the stack are dropped.
     void endFrame() { sharedStack_.clear(); }
 
-    // Runs the setInterval callbacks that are due at Host::timerMs().
-    void runTimers();
+    // Runs the setInterval callbacks that are due at Host::timerMs();
+    // afterEach, if given, runs after every callback (the host's queued
+    // scripts go before the next one).
+    void runTimers(const std::function<void()>& afterEach = {});
     // Calls object[name](args) if it is a function (onEnterFrame, onLoad...),
     // with the same limits and error reporting as runActions.
     bool callHandler(Object* object, std::string_view name, std::span<const Value> args = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "player/display/ScriptStage.h"
@@ -220,13 +221,15 @@ void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin, bool 
 
 DisplayObject& MovieClip::emplaceObject(int depth, const Placement& placement, const swf::PlaceObject* tag)
 {
-    DisplayObject& object = list_[depth];
+    DisplayObject& object = newEntry(depth);
     object.placement = placement;
     object.parent = this;
     object.depth = depth;
     object.character = context_.dictionary.find(placement.characterId);
     ++context_.instances;
-    if (object.placement.name.empty() && object.character &&
+    // A tag naming its object, even with an empty name, takes no number.
+    const bool named = tag != nullptr && tag->name.has_value();
+    if (!named && object.placement.name.empty() && object.character &&
         (std::holds_alternative<swf::DefineSprite>(*object.character) ||
                                           std::holds_alternative<swf::DefineEditText>(*object.character) ||
                                           std::holds_alternative<swf::DefineButton>(*object.character)))
@@ -255,7 +258,7 @@ DisplayObject* MovieClip::addObject(int depth, const swf::Character* character, 
     placement.depth = static_cast<std::uint16_t>(std::clamp(depth, 0, 65535));
     placement.characterId = characterId;
     placement.name = name;
-    DisplayObject& object = list_[depth];
+    DisplayObject& object = newEntry(depth);
     object.placement = placement;
     object.parent = this;
     object.depth = depth;
@@ -314,8 +317,6 @@ void MovieClip::erase(DisplayList::iterator it)
         return;
     }
     const int parked = -1 - it->first;
-    if (auto there = list_.find(parked); there != list_.end())
-        drop(there);
     // The node moves, the object in it stays where it is: script objects
     // point at it.
     auto node = list_.extract(it);
@@ -323,6 +324,11 @@ void MovieClip::erase(DisplayList::iterator it)
     node.mapped().depth = parked;
     node.mapped().unloaded = true;
     list_.insert(std::move(node));
+}
+
+DisplayObject& MovieClip::newEntry(int depth)
+{
+    return list_.emplace(std::piecewise_construct, std::forward_as_tuple(depth), std::forward_as_tuple())->second;
 }
 
 void MovieClip::drop(DisplayList::iterator it)
@@ -391,10 +397,21 @@ void MovieClip::rebuildTo(int frame)
         auto wanted = target.find(depth);
         const Placement& have = object.placement;
         if (wanted != target.end() && wanted->second.characterId == have.characterId &&
-            wanted->second.origin == have.origin)
+            wanted->second.origin == have.origin) {
             applyTimeline(object, wanted->second);
-        else
+        } else if (wanted != target.end() && wanted->second.characterId == have.characterId &&
+                   wanted->second.ratio == have.ratio) {
+            // Another tag placed the same character with the same ratio:
+            // the old player took that for the same instance and kept it,
+            // name and all.
+            Placement kept = wanted->second;
+            kept.name = have.name;
+            kept.origin = have.origin;
+            applyTimeline(object, kept);
+        } else if (depth < kScriptDepthOffset)
             gone.push_back(depth);
+        // The timeline placed it among the scripts' depths: like a script's
+        // clip it outlives the rewind.
     }
     for (int depth : gone) {
         auto it = list_.find(depth);

@@ -18,7 +18,9 @@ namespace player::display {
 // in the player's order.
 class MovieClip {
 public:
-    using DisplayList = std::map<int, DisplayObject>;
+    // Depth order. Only objects parked for their unload handlers share a
+    // key: each waits its turn however many left the same depth.
+    using DisplayList = std::multimap<int, DisplayObject>;
 
     // owner: the display object holding this clip (its parent list entry,
     // or the player's root holder); it must outlive the clip.
@@ -87,6 +89,8 @@ private:
     // has unload handlers to wait for, otherwise gone at once.
     void erase(DisplayList::iterator it);
     void drop(DisplayList::iterator it);
+    // A default object at the key, after any parked there already.
+    DisplayObject& newEntry(int depth);
     // Parked objects leave for good at their parent's next frame.
     void dropParked();
     void rebuildTo(int frame);

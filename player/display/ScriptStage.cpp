@@ -422,7 +422,9 @@ void ScriptStage::dispatchToClips(std::uint32_t event, const char* handler)
 
 void ScriptStage::endFrame()
 {
-    vm_->runTimers();
+    // What a callback sets off (the onLoad of a clip it attached) runs
+    // before the next callback.
+    vm_->runTimers([this] { runQueue(); });
     runQueue();
     syncFields();
     vm_->endFrame();

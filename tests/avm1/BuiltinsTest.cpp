@@ -197,6 +197,32 @@ SetVariable
     EXPECT_EQ(host.output(), "1\n2\n");
 }
 
+TEST_F(Builtins, AnIntervalCatchesUpWithinOneCheck)
+{
+    // Due at 30, 60 and 90: a check at 95 runs it three times, each call
+    // followed by the host's turn.
+    auto code = assemble(R"(
+DefineFunction tick {
+  Push "tick"
+  Trace
+}
+Push 30, "tick"
+GetVariable
+Push 2, "setInterval"
+CallFunction
+Pop
+)");
+    vm->runActions(code, host.root().object);
+    host.timer = 95;
+    int turns = 0;
+    vm->runTimers([&] { ++turns; });
+    EXPECT_EQ(host.output(), "tick\ntick\ntick\n");
+    EXPECT_EQ(turns, 3);
+    host.timer = 110;
+    vm->runTimers();
+    EXPECT_EQ(host.output(), "tick\ntick\ntick\n");  // next due at 125
+}
+
 TEST_F(Builtins, BroadcasterTellsEveryListener)
 {
     Object* source = vm->newObject();

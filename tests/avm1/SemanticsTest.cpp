@@ -1039,7 +1039,8 @@ Trace
 TEST(Semantics, TargetsGoByPath)
 {
     // Two clips named "a": a reference to the second one targets the first,
-    // as a path would; "a//b" names nothing while a slash at the end is harmless.
+    // as a path would; "a//b" names nothing while a slash at the end is harmless,
+    // and "/:" parts names as a slash does.
     FakeHost host;
     host.start(6);
     auto& first = host.addChild(host.root(), "a");
@@ -1062,9 +1063,12 @@ Trace
 Push "a/b/"
 GetVariable
 Trace
+Push "/:a/:b"
+GetVariable
+Trace
 )");
     host.vm().runActions(code, host.root().object);
-    EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n");
+    EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n_level0.a.b\n");
 }
 
 TEST(Semantics, AMissingTargetLosesTheTimeline)

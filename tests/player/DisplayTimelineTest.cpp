@@ -115,7 +115,9 @@ TEST(DisplayTimeline, RewindKeepsInstancesWhosePlacementPersists)
     tags.placeObject(move(1, 50));   // moved, but the same instance
     tags.showFrame();
     tags.removeObject({2, std::nullopt});
-    tags.placeObject(place(2, 3, 20));
+    PlaceObject other = place(2, 3, 20);
+    other.ratio = 1;  // another ratio: not taken for the same instance
+    tags.placeObject(other);
     tags.showFrame();
 
     auto player = play(tags);
@@ -191,4 +193,87 @@ TEST(DisplayTimeline, SelfNestingSpritesAreBounded)
     player->tick();
     EXPECT_LE(player->instanceCount(), display::PlayerContext::kMaxInstances);
     EXPECT_GT(player->instanceCount(), 1000u);
+}
+
+TEST(DisplayTimeline, RewindSparesTimelineObjectsAtScriptDepths)
+{
+    // Frame 2 places one sprite at an ordinary depth and one among the
+    // depths scripts use; going back to frame 1 clears only the first.
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(3, 1, inner);
+    tags.showFrame();
+    tags.placeObject(place(10, 3));
+    tags.placeObject(place(30000, 3));
+    tags.showFrame();
+
+    auto player = play(tags);
+    player->tick();
+    player->tick();
+    auto& root = player->root();
+    ASSERT_NE(at(root, 10), nullptr);
+    const display::DisplayObject* high = at(root, 30000);
+    ASSERT_NE(high, nullptr);
+    root.gotoFrame(1);
+    EXPECT_EQ(at(root, 10), nullptr);
+    EXPECT_EQ(at(root, 30000), high);
+}
+
+TEST(DisplayTimeline, OnlyPlacementsWithoutANameAreNumbered)
+{
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(3, 1, inner);
+    PlaceObject empty = place(1, 3);
+    empty.name = "";
+    tags.placeObject(empty);
+    tags.placeObject(place(2, 3));
+    PlaceObject named = place(3, 3);
+    named.name = "n";
+    tags.placeObject(named);
+    tags.placeObject(place(4, 3));
+    tags.showFrame();
+
+    auto player = play(tags);
+    player->tick();
+    const auto& root = player->root();
+    const std::pair<std::uint16_t, const char*> expected[] = {
+        {1, ""}, {2, "instance1"}, {3, "n"}, {4, "instance2"}};
+    for (const auto& [depth, name] : expected) {
+        ASSERT_NE(at(root, depth), nullptr) << depth;
+        EXPECT_EQ(at(root, depth)->placement.name, name) << depth;
+    }
+}
+
+TEST(DisplayTimeline, RewindKeepsTheSameCharacterAtTheSameRatio)
+{
+    // Frame 2 replaces "a" by "b", the same sprite at the same ratio; going
+    // back to frame 1 keeps "b" as it is instead of making "a" again.
+    swf::TagWriter tags;
+    swf::TagWriter inner;
+    inner.showFrame();
+    tags.defineSprite(3, 1, inner);
+    PlaceObject a = place(2, 3);
+    a.name = "a";
+    tags.placeObject(a);
+    tags.showFrame();
+    tags.removeObject({2, std::nullopt});
+    PlaceObject b = place(2, 3, 40);
+    b.name = "b";
+    tags.placeObject(b);
+    tags.showFrame();
+
+    auto player = play(tags);
+    player->tick();
+    player->tick();
+    auto& root = player->root();
+    const display::DisplayObject* second = at(root, 2);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->placement.name, "b");
+    root.gotoFrame(1);
+    EXPECT_EQ(at(root, 2), second);
+    EXPECT_EQ(second->placement.name, "b");
+    EXPECT_EQ(second->placement.matrix.tx, 0);  // the frame's transform
 }
