@@ -158,11 +158,18 @@ Value getInstanceAtDepth(Vm& vm, const Value& self, std::span<const Value> args)
     return found ? Value(static_cast<Object*>(found)) : Value();
 }
 
+// A reference to a clip whose content was unloaded or replaced measures the
+// clip now at its path.
+ClipObject* liveClipOf(Vm& vm, ClipObject* clip)
+{
+    return clip ? vm.liveClip(clip) : nullptr;
+}
+
 Value getBounds(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(vm, self);
+    ClipObject* clip = liveClipOf(vm, clipOf(vm, self));
     if (!clip) return Value();
-    ClipObject* space = args.empty() ? clip : clipOf(args[0]);
+    ClipObject* space = args.empty() ? clip : liveClipOf(vm, clipOf(args[0]));
     if (!args.empty() && !space) {
         if (args[0].isString()) space = vm.resolveTarget(clip, args[0].asString());
         if (!space) return Value();
