@@ -293,6 +293,16 @@ void installMovieClip(Vm& vm)
             {"useHandCursor", nullptr, Value(true)},
         });
     installDrawingMethods(vm, proto);
+    // Methods that came with version 6 stay on the prototype, where ASnative
+    // and hasOwnProperty still find them, but version 5 scripts cannot name them.
+    static constexpr const char* kSinceVersion6[] = {
+        "getDepth", "createEmptyMovieClip", "createTextField", "setMask", "getInstanceAtDepth",
+        "getNextHighestDepth", "getRect", "getTextSnapshot", "attachAudio", "attachVideo", "attachBitmap",
+        "lineStyle", "lineGradientStyle", "beginFill", "beginGradientFill", "beginBitmapFill", "endFill",
+        "moveTo", "lineTo", "curveTo", "clear",
+    };
+    for (const char* name : kSinceVersion6)
+        if (Property* p = proto->findOwnAnyVersion(name)) p->flags |= PropFlag::Version6;
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
 
