@@ -20,6 +20,8 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     stage_ = std::make_unique<ScriptStage>(context_, rootObject_, dictionary_.movie().header.version, limits);
     context_.stage = stage_.get();
     stage_->baseDirectory = options.baseDirectory;
+    stage_->viewportWidth = options.viewportWidth;
+    stage_->viewportHeight = options.viewportHeight;
     stage_->movieBytes = dictionary_.movie().header.declaredLength;
     stage_->movieBytesPresent = dictionary_.movie().header.availableLength;
 }

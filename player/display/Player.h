@@ -27,6 +27,10 @@ struct PlayerOptions {
     // Folder that relative URLs the movie loads (XML, LoadVars) are read
     // from, without leaving it; empty: scripts load nothing.
     std::string baseDirectory;
+    // Pixels of the window the movie is shown in; 0: the movie's own stage
+    // size. Scripts see this size as the stage's in "noScale" mode.
+    int viewportWidth = 0;
+    int viewportHeight = 0;
 };
 
 // A movie being played: the dictionary, the main timeline, the stage state

@@ -74,6 +74,11 @@ int runHeadless(const swfplay::PlayOptions& options,
     playerOptions.baseDirectory = std::filesystem::path(options.movie).parent_path().string();
     if (playerOptions.baseDirectory.empty())
         playerOptions.baseDirectory = ".";
+    // The picture is the window the movie plays in.
+    if (options.size) {
+        playerOptions.viewportWidth = options.size->first;
+        playerOptions.viewportHeight = options.size->second;
+    }
     player::display::Player player(movie, playerOptions);
     // The virtual clock: each tick is one frame; nothing waits.
     swfplay::HeadlessRun run;
