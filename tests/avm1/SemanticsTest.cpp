@@ -1000,6 +1000,48 @@ Trace
     EXPECT_EQ(runScript(6, src), "function\nfunction\n");
 }
 
+TEST(Semantics, PointConversionTakesOnlyOwnNumbers)
+{
+    // _root.localToGlobal(o) for points it must leave alone: their members
+    // keep their types (no NaN written, no text turned to a number).
+    struct Case {
+        const char* init;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Push \"o\", 0\nInitObject", "undefined undefined\n"},
+        {"Push \"o\", \"x\", 10, \"y\", \"10\", 2\nInitObject", "number string\n"},
+        {"Push \"o\", \"x\", 10, \"y\", null, 2\nInitObject", "number null\n"},
+        {"Push \"o\", \"x\", 10, \"y\", 20, 2\nInitObject", "number number\n"},
+    };
+    for (const Case& c : cases) {
+        std::string src = std::string(c.init) + R"(
+DefineLocal
+Push "o"
+GetVariable
+Push 1, "_root"
+GetVariable
+Push "localToGlobal"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push "x"
+GetMember
+TypeOf
+Push " ", "o"
+GetVariable
+Push "y"
+GetMember
+TypeOf
+Add2
+Add2
+Trace
+)";
+        EXPECT_EQ(runScript(8, src.c_str()), c.expected) << c.init;
+    }
+}
+
 TEST(Semantics, WatchOnAnInheritedAccessorSeesTheValueItReplaced)
 {
     // p = {x: 3}; p.addProperty("x", get, set); o.__proto__ = p;

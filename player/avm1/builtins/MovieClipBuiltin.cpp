@@ -190,8 +190,14 @@ Value convertPoint(Vm& vm, const Value& self, std::span<const Value> args)
     ClipObject* clip = clipOf(vm, self);
     Object* point = arg(args, 0).asObject();
     if (!clip || !point) return Value();
-    double x = vm.toNumber(vm.getMember(Value(point), "x"));
-    double y = vm.toNumber(vm.getMember(Value(point), "y"));
+    // Only a point's own numbers are converted: anything else (missing,
+    // inherited, text, null) leaves the point as it was.
+    Property* px = point->findOwn("x");
+    Property* py = point->findOwn("y");
+    if (!px || !py || px->accessor || py->accessor || !px->value.isNumber() || !py->value.isNumber())
+        return Value();
+    double x = px->value.asNumber();
+    double y = py->value.asNumber();
     if (ToGlobal)
         vm.host().localToGlobal(clip, x, y);
     else
