@@ -858,6 +858,13 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
 
     Value stored = value;
     Property* own = o->findOwn(name);
+    // Assigning a name the movie's version cannot see takes the property
+    // over: from then on it holds the script's value, visible to it.
+    if (Property* hidden = own ? nullptr : o->findOwnAnyVersion(name); hidden && !hidden->accessor) {
+        hidden->flags &= ~(PropFlag::Version6 | PropFlag::NotVersion6 | PropFlag::Version7 | PropFlag::Version8 |
+                           PropFlag::Version9 | PropFlag::Version10);
+        own = o->findOwn(name);
+    }
     if (own && (own->flags & PropFlag::ReadOnly)) return;
     Object* holder = nullptr;
     Property* found = own ? own : o->find(name, &holder);

@@ -30,6 +30,10 @@ struct PlayerOptions {
     std::string baseDirectory;
     // The movie's file name in that folder, as _url shows it.
     std::string movieFile = "movie.swf";
+    // Pixels of the window the movie is shown in; 0: the movie's own stage
+    // size. Scripts see this size as the stage's in "noScale" mode.
+    int viewportWidth = 0;
+    int viewportHeight = 0;
 };
 
 // A movie being played: the dictionary, the main timeline, the stage state

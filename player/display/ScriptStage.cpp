@@ -609,15 +609,25 @@ std::uintptr_t ScriptStage::soundOwner(ClipObject* clip)
 
 bool ScriptStage::keyIsDown(int keyCode) { return keysDown_.count(keyCode) != 0; }
 
-// A movie loaded into level 0 brings its own stage size.
+// A movie loaded into level 0 brings its own stage size; unscaled, the
+// stage is as large as the window.
 double ScriptStage::stageWidth()
 {
+    if (noScale_ && viewportWidth > 0)
+        return viewportWidth;
     return (stageRect_ ? *stageRect_ : context_.dictionary.movie().header.stage).width() / 20.0;
 }
 
 double ScriptStage::stageHeight()
 {
+    if (noScale_ && viewportHeight > 0)
+        return viewportHeight;
     return (stageRect_ ? *stageRect_ : context_.dictionary.movie().header.stage).height() / 20.0;
+}
+
+void ScriptStage::setStageLayout(const std::string& scaleMode, const std::string&)
+{
+    noScale_ = scaleMode == "noScale";
 }
 
 avm1::Host::ColorTransform ScriptStage::colorTransform(ClipObject* clip)

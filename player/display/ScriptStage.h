@@ -186,6 +186,7 @@ public:
     int lastKeyAscii() override { return lastKeyAscii_; }
     double stageWidth() override;
     double stageHeight() override;
+    void setStageLayout(const std::string& scaleMode, const std::string& align) override;
     ColorTransform colorTransform(avm1::ClipObject* clip) override;
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
     bool loadText(const std::string& url, std::string& text) override;
@@ -213,6 +214,10 @@ public:
     std::string baseDirectory;
     // The movie's own file name, for _url.
     std::string movieFile = "movie.swf";
+    // The window's size in pixels (0: the stage's), the stage size scripts
+    // see in "noScale" mode.
+    int viewportWidth = 0;
+    int viewportHeight = 0;
     // Size of the movie file, for getBytesTotal.
     double movieBytes = 0.0;
     // ... and how much of it the file holds.
@@ -245,6 +250,7 @@ private:
     void deliverVariables(const PendingLoad& load);
     void decodeVariables(DisplayObject& target, const std::string& urlEncoded);
     std::optional<swf::Rect> stageRect_;  // the stage of a movie loaded into level 0
+    bool noScale_ = false;                // Stage.scaleMode is "noScale"
     DisplayObject* levelObject(int number, bool create);
     // The loaded timeline (nullptr: an empty clip) in place of the object's content.
     void replaceContent(DisplayObject& object, const swf::Timeline* timeline);

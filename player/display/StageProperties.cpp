@@ -478,12 +478,13 @@ std::optional<swf::Rect> ScriptStage::focusBox(DisplayObject& object)
                      static_cast<std::int32_t>(std::lround(box.yMin)), static_cast<std::int32_t>(std::lround(box.yMax))};
 }
 
+// The transform a script gave the level's root counts here.
 void ScriptStage::localToGlobal(ClipObject* clip, double& x, double& y)
 {
     DisplayObject* object = objectOf(clip);
     if (object == nullptr)
         return;
-    swf::Matrix m = toStage(*object);
+    swf::Matrix m = toWorld(*object);
     double px = x * kTwips, py = y * kTwips;
     x = (m.a * px + m.c * py + m.tx) / kTwips;
     y = (m.b * px + m.d * py + m.ty) / kTwips;
@@ -494,7 +495,11 @@ void ScriptStage::globalToLocal(ClipObject* clip, double& x, double& y)
     DisplayObject* object = objectOf(clip);
     if (object == nullptr)
         return;
-    swf::Matrix m = toStage(*object).inverted();
+    // A clip squashed flat has no way back: the point stays as it was.
+    const swf::Matrix world = toWorld(*object);
+    if (world.determinant() == 0)
+        return;
+    swf::Matrix m = world.inverted();
     double px = x * kTwips, py = y * kTwips;
     x = (m.a * px + m.c * py + m.tx) / kTwips;
     y = (m.b * px + m.d * py + m.ty) / kTwips;

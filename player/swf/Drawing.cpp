@@ -45,9 +45,10 @@ void Drawing::lineStyle(const std::optional<LineStyle>& line)
     if (line) {
         shape_.styles.lines.push_back(*line);
         line_ = static_cast<std::uint32_t>(shape_.styles.lines.size());
-        widestLine_ = std::max(widestLine_, line->width);
+        lineWidth_ = line->width;
     } else {
         line_ = 0;
+        lineWidth_ = 0;
     }
     restyle();
 }
@@ -106,10 +107,7 @@ Shape Drawing::shape() const
 
 std::optional<Rect> Drawing::bounds() const
 {
-    if (!extent_)
-        return std::nullopt;
-    const std::int32_t half = widestLine_ / 2;
-    return Rect{extent_->xMin - half, extent_->xMax + half, extent_->yMin - half, extent_->yMax + half};
+    return extent_;
 }
 
 void Drawing::closeFill()
@@ -120,6 +118,7 @@ void Drawing::closeFill()
     if (x_ == fillStartX_ && y_ == fillStartY_)
         return;
     // The closing edge is drawn in the line style of the moment.
+    extend(x_, y_);
     extend(fillStartX_, fillStartY_);
     shape_.records.push_back(StraightEdge{fillStartX_ - x_, fillStartY_ - y_});
     x_ = fillStartX_;
@@ -145,14 +144,15 @@ void Drawing::restyle()
 
 void Drawing::extend(std::int32_t x, std::int32_t y)
 {
+    const std::int32_t w = lineWidth_;
     if (!extent_) {
-        extent_ = Rect{x, x, y, y};
+        extent_ = Rect{x - w, x + w, y - w, y + w};
         return;
     }
-    extent_->xMin = std::min(extent_->xMin, x);
-    extent_->xMax = std::max(extent_->xMax, x);
-    extent_->yMin = std::min(extent_->yMin, y);
-    extent_->yMax = std::max(extent_->yMax, y);
+    extent_->xMin = std::min(extent_->xMin, x - w);
+    extent_->xMax = std::max(extent_->xMax, x + w);
+    extent_->yMin = std::min(extent_->yMin, y - w);
+    extent_->yMax = std::max(extent_->yMax, y + w);
 }
 
 }  // namespace player::swf

@@ -30,8 +30,9 @@ public:
     bool empty() const { return shape_.records.empty(); }
     // The shape with an open fill closed.
     Shape shape() const;
-    // Outline bounds with half the widest stroke around them; empty when
-    // nothing is drawn.
+    // What scripts measure: each edge's points (a curve's control point
+    // too) with the whole width of its stroke around them, not half: the
+    // old player measured drawn lines so. Empty when nothing is drawn.
     std::optional<Rect> bounds() const;
     // Changes with every command that alters the shape, and differs
     // between drawings, so a picture of it can be kept until it changes.
@@ -50,7 +51,7 @@ private:
     std::uint32_t line_ = 0;
     bool edgesSinceStart_ = false;
     std::optional<Rect> extent_;
-    std::uint16_t widestLine_ = 0;
+    std::uint16_t lineWidth_ = 0;  // of the line style edges are drawn in now
     std::uint64_t revision_ = 0;
 };
 

@@ -282,6 +282,34 @@ TEST_F(BitmapDataTest, OpaqueThresholdKeepsTheAlphaItWrites)
     EXPECT_EQ(num(vm->getMember(bounds, "height")), 2);
 }
 
+// The search for pixels unlike the colour: a lone match in the top left
+// corner is lost, as the recorded player loses it, but not once another
+// pixel joins it, nor anywhere else.
+TEST(PixelBuffer, ColorBoundsOfUnlikePixels)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> green;
+        PixelBuffer::Rect expected;
+    };
+    const Case cases[] = {
+        {{}, {0, 0, 0, 0}},
+        {{{0, 0}}, {0, 0, 0, 0}},
+        {{{0, 0}, {1, 1}}, {0, 0, 2, 2}},
+        {{{1, 1}}, {1, 1, 1, 1}},
+        {{{2, 0}}, {2, 0, 1, 1}},
+        {{{0, 2}}, {0, 2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        PixelBuffer p(3, 3, true, 0xffffffffu);
+        for (auto [x, y] : c.green) p.setPixel32(x, y, 0xff00ff00u);
+        PixelBuffer::Rect r = p.colorBounds(0xffffffffu, 0xffffffffu, false);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.w, c.expected.w);
+        EXPECT_EQ(r.h, c.expected.h);
+    }
+}
+
 TEST(PixelBuffer, MergedCopyDropsTheDestinationsFraction)
 {
     PixelBuffer dst(1, 1, true, 0x45112233u);

@@ -62,6 +62,24 @@ int framesToRun(const fs::path& dir)
     return 1;
 }
 
+// The window size a movie was recorded in (viewport_dimensions), as
+// swfplay --size WxH would give it; 0 when the movie names none.
+std::pair<int, int> viewportOf(const fs::path& dir)
+{
+    std::istringstream in(readText(dir / "test.toml"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("viewport_dimensions", 0) != 0) continue;
+        auto number = [&line](const char* key) {
+            auto at = line.find(key);
+            auto eq = at == std::string::npos ? at : line.find('=', at);
+            return eq == std::string::npos ? 0 : std::atoi(line.c_str() + eq + 1);
+        };
+        return {number("width"), number("height")};
+    }
+    return {0, 0};
+}
+
 struct Outcome {
     bool passed = false;
     std::string actual;
@@ -75,7 +93,11 @@ Outcome runOne(const fs::path& dir)
     try {
         auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(data));
         // The same limits as swfplay, so a pass here is a pass there.
-        display::Player player(movie, display::PlayerOptions{.baseDirectory = dir.string(), .movieFile = "test.swf"});
+        auto [viewportWidth, viewportHeight] = viewportOf(dir);
+        display::Player player(movie, display::PlayerOptions{.baseDirectory = dir.string(),
+                                                             .movieFile = "test.swf",
+                                                             .viewportWidth = viewportWidth,
+                                                             .viewportHeight = viewportHeight});
         swfplay::HeadlessSound sound(player, movie);
         swfplay::HeadlessRun run;
         run.afterFrame = [&sound](int frame) { sound.mixFrame(frame); };

@@ -942,6 +942,108 @@ Trace
     for (int version : {5, 7, 8}) EXPECT_EQ(runScript(version, src), "here\n") << version;
 }
 
+TEST(Semantics, AssigningAHiddenNameMakesItVisible)
+{
+    // o.p hidden from version 6, then o.p = "mine": the script reads back
+    // what it wrote, and for..in still lists the name once.
+    const char* src = R"(
+Push "o", "p", "here", 1
+InitObject
+SetVariable
+Push 0, 256, "p", "o"
+GetVariable
+Push 4, "ASSetPropFlags"
+CallFunction
+Pop
+Push "o"
+GetVariable
+Push "p", "mine"
+SetMember
+Push "o"
+GetVariable
+Push "p"
+GetMember
+Trace
+Push "o"
+GetVariable
+Enumerate2
+StoreRegister 0
+Push null
+Equals2
+If end
+Push r0
+Trace
+end:
+)";
+    EXPECT_EQ(runScript(6, src), "mine\np\n");
+}
+
+TEST(Semantics, ClipMethodsOfVersion6AreHiddenFromVersion5)
+{
+    const char* src = R"(
+Push "MovieClip"
+GetVariable
+Push "prototype"
+GetMember
+Push "getDepth"
+GetMember
+TypeOf
+Trace
+Push "MovieClip"
+GetVariable
+Push "prototype"
+GetMember
+Push "getBounds"
+GetMember
+TypeOf
+Trace
+)";
+    EXPECT_EQ(runScript(5, src), "undefined\nfunction\n");
+    EXPECT_EQ(runScript(6, src), "function\nfunction\n");
+}
+
+TEST(Semantics, PointConversionTakesOnlyOwnNumbers)
+{
+    // _root.localToGlobal(o) for points it must leave alone: their members
+    // keep their types (no NaN written, no text turned to a number).
+    struct Case {
+        const char* init;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Push \"o\", 0\nInitObject", "undefined undefined\n"},
+        {"Push \"o\", \"x\", 10, \"y\", \"10\", 2\nInitObject", "number string\n"},
+        {"Push \"o\", \"x\", 10, \"y\", null, 2\nInitObject", "number null\n"},
+        {"Push \"o\", \"x\", 10, \"y\", 20, 2\nInitObject", "number number\n"},
+    };
+    for (const Case& c : cases) {
+        std::string src = std::string(c.init) + R"(
+DefineLocal
+Push "o"
+GetVariable
+Push 1, "_root"
+GetVariable
+Push "localToGlobal"
+CallMethod
+Pop
+Push "o"
+GetVariable
+Push "x"
+GetMember
+TypeOf
+Push " ", "o"
+GetVariable
+Push "y"
+GetMember
+TypeOf
+Add2
+Add2
+Trace
+)";
+        EXPECT_EQ(runScript(8, src.c_str()), c.expected) << c.init;
+    }
+}
+
 TEST(Semantics, WatchOnAnInheritedAccessorSeesTheValueItReplaced)
 {
     // p = {x: 3}; p.addProperty("x", get, set); o.__proto__ = p;

@@ -76,9 +76,10 @@ TEST(Drawing, AFillClosesBackToItsStartInTheLineOfTheMoment)
     EXPECT_EQ(done.unstroked, 1);
     EXPECT_EQ(done.x, 1200);
     EXPECT_EQ(done.y, 1200);
-    // Bounds cover edges and control points, with half the widest stroke.
+    // Bounds cover edges and control points, each with the whole width of
+    // the stroke it was drawn in.
     ASSERT_TRUE(d.bounds());
-    EXPECT_EQ(*d.bounds(), (swf::Rect{60, 1240, 60, 1240}));
+    EXPECT_EQ(*d.bounds(), (swf::Rect{20, 1280, 20, 1200}));
 
     const auto before = d.revision();
     d.clear();
@@ -166,7 +167,7 @@ TEST(Drawing, ScriptsDrawBeneathChildrenAndMeasureWithTheirStrokes)
     std::vector<std::string> lines;
     player.setTraceHandler([&](const std::string& line) { lines.push_back(line); });
     player.tick();
-    EXPECT_EQ(lines, (std::vector<std::string>{"44", "8"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"48", "6"}));
 
     render::QPainterRenderer target(100, 100);
     target.setAntialiasing(false);

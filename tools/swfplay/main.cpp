@@ -75,6 +75,11 @@ int runHeadless(const swfplay::PlayOptions& options,
     if (playerOptions.baseDirectory.empty())
         playerOptions.baseDirectory = ".";
     playerOptions.movieFile = std::filesystem::path(options.movie).filename().string();
+    // The picture is the window the movie plays in.
+    if (options.size) {
+        playerOptions.viewportWidth = options.size->first;
+        playerOptions.viewportHeight = options.size->second;
+    }
     player::display::Player player(movie, playerOptions);
     // The virtual clock: each tick is one frame; nothing waits.
     swfplay::HeadlessRun run;

@@ -158,11 +158,18 @@ Value getInstanceAtDepth(Vm& vm, const Value& self, std::span<const Value> args)
     return found ? Value(static_cast<Object*>(found)) : Value();
 }
 
+// A reference to a clip whose content was unloaded or replaced measures the
+// clip now at its path.
+ClipObject* liveClipOf(Vm& vm, ClipObject* clip)
+{
+    return clip ? vm.liveClip(clip) : nullptr;
+}
+
 Value getBounds(Vm& vm, const Value& self, std::span<const Value> args)
 {
-    ClipObject* clip = clipOf(vm, self);
+    ClipObject* clip = liveClipOf(vm, clipOf(vm, self));
     if (!clip) return Value();
-    ClipObject* space = args.empty() ? clip : clipOf(args[0]);
+    ClipObject* space = args.empty() ? clip : liveClipOf(vm, clipOf(args[0]));
     if (!args.empty() && !space) {
         if (args[0].isString()) space = vm.resolveTarget(clip, args[0].asString());
         if (!space) return Value();
@@ -183,8 +190,14 @@ Value convertPoint(Vm& vm, const Value& self, std::span<const Value> args)
     ClipObject* clip = clipOf(vm, self);
     Object* point = arg(args, 0).asObject();
     if (!clip || !point) return Value();
-    double x = vm.toNumber(vm.getMember(Value(point), "x"));
-    double y = vm.toNumber(vm.getMember(Value(point), "y"));
+    // Only a point's own numbers are converted: anything else (missing,
+    // inherited, text, null) leaves the point as it was.
+    Property* px = point->findOwn("x");
+    Property* py = point->findOwn("y");
+    if (!px || !py || px->accessor || py->accessor || !px->value.isNumber() || !py->value.isNumber())
+        return Value();
+    double x = px->value.asNumber();
+    double y = py->value.asNumber();
     if (ToGlobal)
         vm.host().localToGlobal(clip, x, y);
     else
@@ -287,6 +300,16 @@ void installMovieClip(Vm& vm)
             {"useHandCursor", nullptr, Value(true)},
         });
     installDrawingMethods(vm, proto);
+    // Methods that came with version 6 stay on the prototype, where ASnative
+    // and hasOwnProperty still find them, but version 5 scripts cannot name them.
+    static constexpr const char* kSinceVersion6[] = {
+        "getDepth", "createEmptyMovieClip", "createTextField", "setMask", "getInstanceAtDepth",
+        "getNextHighestDepth", "getRect", "getTextSnapshot", "attachAudio", "attachVideo", "attachBitmap",
+        "lineStyle", "lineGradientStyle", "beginFill", "beginGradientFill", "beginBitmapFill", "endFill",
+        "moveTo", "lineTo", "curveTo", "clear",
+    };
+    for (const char* name : kSinceVersion6)
+        if (Property* p = proto->findOwnAnyVersion(name)) p->flags |= PropFlag::Version6;
     vm.global()->put("MovieClip", Value(static_cast<Object*>(ctor)), PropFlag::DontEnum);
 }
 

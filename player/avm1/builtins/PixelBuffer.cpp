@@ -255,7 +255,9 @@ PixelBuffer::Rect PixelBuffer::colorBounds(std::uint32_t mask, std::uint32_t col
             x1 = std::max(x1, x);
             y1 = std::max(y1, y);
         }
-    if (x1 < 0) return {0, 0, 0, 0};
+    // The far corner starts at the origin and a search that never moved it
+    // counts as finding nothing: a lone match in the top left pixel is lost.
+    if (x1 <= 0 && y1 <= 0) return {0, 0, 0, 0};
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
