@@ -247,13 +247,9 @@ bool ScriptStage::tabFocus(bool backwards)
 void ScriptStage::updateFocusHighlight()
 {
     focusHighlight_.reset();
-    if (!keyboardFocus_ || !focusRectOnMove_ || level(0) == nullptr)
+    if (!keyboardFocus_ || !focusRectOnMove_)
         return;
-    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
-    Value focusPath = vm_->callMethod(selection, "getFocus", {});
-    if (!focusPath.isString())
-        return;
-    DisplayObject* object = objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+    DisplayObject* object = focusedObject();
     // A text field shows its caret instead.
     if (object == nullptr || object->editText() != nullptr)
         return;

@@ -30,11 +30,7 @@ bool buttonListens(const DisplayObject& from, int code, int depth)
 
 DisplayObject* ScriptStage::focusedInputField()
 {
-    Value selection = vm_->getMember(Value(vm_->global()), "Selection");
-    Value focusPath = vm_->callMethod(selection, "getFocus", {});
-    if (!focusPath.isString() || level(0) == nullptr)
-        return nullptr;
-    DisplayObject* object = objectOf(vm_->resolveTarget(level(0), focusPath.asString()));
+    DisplayObject* object = focusedObject();
     if (object == nullptr || object->editText() == nullptr || !fieldState(*object).input)
         return nullptr;
     return object;
