@@ -92,14 +92,32 @@ void Vm::startBudget()
 {
     budgetLeft_ = limits_.instructionBudget;
     pendingThrow_.reset();
-    deadline_ = std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(limits_.maxRunSeconds));
+    deadline_ = std::min(turnDeadline_, std::chrono::steady_clock::now() + runTime());
 }
 
-void Vm::checkTextLength(std::size_t length) const
+std::chrono::steady_clock::duration Vm::runTime() const
+{
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(limits_.maxRunSeconds));
+}
+
+void Vm::beginTurn()
+{
+    turnDeadline_ = std::chrono::steady_clock::now() + runTime();
+}
+
+void Vm::checkTextLength(std::size_t length)
 {
     if (length > limits_.maxTextLength) throw ScriptError("a text grew too long and the script was stopped");
+    // Copying a kilobyte costs about what one action does; a loop that keeps
+    // lengthening a text would otherwise run far past its time between checks.
+    if (std::uint64_t cost = length >> 10; cost > 0) {
+        if (cost >= budgetLeft_ || pastDeadline()) {
+            budgetLeft_ = 0;
+            throw ScriptError("a script ran too long and was stopped");
+        }
+        budgetLeft_ -= cost;
+    }
 }
 
 namespace {
@@ -276,7 +294,7 @@ void Vm::runTimers(const std::function<void()>& afterEach)
     for (int calls = 0; calls < kMaxCallsPerFrame; ++calls) {
         auto it = std::min_element(intervals_.begin(), intervals_.end(),
                                    [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
-        if (it == intervals_.end() || it->second.due > now) break;
+        if (it == intervals_.end() || it->second.due > now || turnOver()) break;
         Interval iv = it->second;
         // A timeout goes before its call. A zero delay would fire on every
         // check; the old player waited at least a millisecond.

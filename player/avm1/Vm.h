@@ -77,8 +77,15 @@ public:
     // A fresh action budget and time limit for an outermost run.
     void startBudget();
     bool pastDeadline() const { return std::chrono::steady_clock::now() > deadline_; }
-    // Stops the run when a text of this length would pass the limit.
-    void checkTextLength(std::size_t length) const;
+    // A turn is one frame of the host: its runs together may take no longer
+    // than one run may, however many events, intervals and frame scripts
+    // it holds. Outside a turn, each run has its own time.
+    void beginTurn();
+    void endTurn() { turnDeadline_ = std::chrono::steady_clock::time_point::max(); }
+    bool turnOver() const { return std::chrono::steady_clock::now() > turnDeadline_; }
+    // Building a text copies it, so its length is charged to the action
+    // budget; the run stops when the budget or the length limit is passed.
+    void checkTextLength(std::size_t length);
 
     // Actions the last top-level run executed (for benchmarks and reports).
     std::uint64_t actionsRun() const { return limits_.instructionBudget - budgetLeft_; }
@@ -242,7 +249,9 @@ private:
     Object* global_ = nullptr;
     int callDepth_ = 0;
     std::uint64_t budgetLeft_ = 0;
+    std::chrono::steady_clock::duration runTime() const;
     std::chrono::steady_clock::time_point deadline_{};
+    std::chrono::steady_clock::time_point turnDeadline_ = std::chrono::steady_clock::time_point::max();
     bool constructing_ = false;
     bool constructionRefused_ = false;
     // A throw that waits for the running action to complete.

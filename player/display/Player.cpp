@@ -47,6 +47,15 @@ void Player::tick()
 {
     if (stage_->quitRequested)
         return;
+    // Every script of this frame shares one time limit, so a movie whose
+    // events and intervals each stop just in time cannot hold the frame.
+    struct Turn {
+        avm1::Vm& vm;
+        explicit Turn(avm1::Vm& v) : vm(v) { vm.beginTurn(); }
+        ~Turn() { vm.endTurn(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+    } turn(stage_->vm());
     if (!started_) {
         started_ = true;
         root().enter();

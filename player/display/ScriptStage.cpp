@@ -262,7 +262,7 @@ void ScriptStage::runQueue()
         auto tier = std::find_if(queue_.begin(), queue_.end(), [](const auto& q) { return !q.empty(); });
         if (tier == queue_.end())
             break;
-        if (spent >= frameBudget || runs >= kMaxRunsPerFrame) {
+        if (spent >= frameBudget || runs >= kMaxRunsPerFrame || vm_->turnOver()) {
             for (auto& q : queue_)
                 q.clear();
             warning("the scripts of this frame ran too long and were stopped");

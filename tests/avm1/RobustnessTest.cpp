@@ -46,6 +46,52 @@ TEST(Robustness, GrowingTextsStopAtTheLengthOrTimeLimit)
     }
 }
 
+// A loop that only copies a long text, without growing it, costs as much as
+// the copying does: its run stops after a few thousand copies, where the
+// action count alone would allow twenty thousand.
+TEST(Robustness, CopyingLongTextsIsChargedToTheActionBudget)
+{
+    FakeHost host;
+    host.start(7, VmLimits{.instructionBudget = 200'000, .maxRunSeconds = 60});
+    EXPECT_FALSE(host.vm().runActions(assemble(R"(
+Push "s", "0123456789abcdef"
+SetVariable
+Push "i", 0
+SetVariable
+grow:
+Push "s", "s"
+GetVariable
+Push "s"
+GetVariable
+Add2
+SetVariable
+Push "s"
+GetVariable
+Push "length"
+GetMember
+Push 65536
+Less2
+If grow
+copy:
+Push "t", "s"
+GetVariable
+Push "!"
+Add2
+SetVariable
+Push "i", "i"
+GetVariable
+Increment
+SetVariable
+Jump copy
+)"), host.root().object));
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("ran too long"), std::string::npos) << host.warnings[0];
+    ASSERT_TRUE(host.vm().runActions(assemble("Push \"i\"\nGetVariable\nTrace"), host.root().object));
+    const int copies = std::stoi(host.output());
+    EXPECT_GT(copies, 1000);
+    EXPECT_LT(copies, 5000);
+}
+
 TEST(Robustness, RunawayRecursionStopsAtTheDepthLimit)
 {
     FakeHost host;

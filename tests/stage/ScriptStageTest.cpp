@@ -67,14 +67,14 @@ struct Played {
     std::vector<std::string> lines;
 };
 
-std::unique_ptr<Played> load(const swf::TagWriter& tags, int version = 8)
+std::unique_ptr<Played> load(const swf::TagWriter& tags, int version = 8, display::PlayerOptions options = {})
 {
     swf::MovieWriterHeader header;
     header.version = static_cast<std::uint8_t>(version);
     header.frameRate = 10;
     auto movie = std::make_shared<const swf::Movie>(swf::parseMovie(swf::writeMovie(header, tags)));
     auto played = std::make_unique<Played>();
-    played->player = std::make_unique<display::Player>(movie);
+    played->player = std::make_unique<display::Player>(movie, options);
     played->player->useVirtualClock(981173106000.0, 0);
     played->player->setTraceHandler([p = played.get()](const std::string& line) { p->lines.push_back(line); });
     return played;
@@ -572,6 +572,30 @@ TEST(ScriptStage, ScriptsThatKeepQueueingScriptsAreStoppedPerFrame)
     const std::size_t before = played->lines.size();
     ticks(*played, 1);
     EXPECT_GT(played->lines.size(), before);
+}
+
+// Two scripts of one frame that each loop for ever: the first uses up the
+// frame's time, so the second is not started at all, and the next frame
+// plays. Without a limit per frame each would take its own full time.
+TEST(ScriptStage, TheScriptsOfAFrameShareOneTimeLimit)
+{
+    swf::TagWriter tags;
+    const char* endless = "Trace\ntop:\nJump top\n";
+    tags.doAction(script(std::string("Push \"first\"\n") + endless));
+    tags.doAction(script(std::string("Push \"second\"\n") + endless));
+    tags.showFrame();
+    tags.doAction(script("Push \"next frame\"\nTrace\nStop\n"));
+    tags.showFrame();
+    display::PlayerOptions options;
+    options.scriptSeconds = 0.05;
+    auto played = load(tags, 8, options);
+    std::vector<std::string> warnings;
+    played->player->setWarningHandler([&](const std::string& w) { warnings.push_back(w); });
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"first", "next frame"}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("ran too long"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("scripts of this frame"), std::string::npos) << warnings[1];
 }
 
 TEST(ScriptStage, TheRootHearsItsLoadAfterItsFirstFrameAndAGoneClipNamesNothing)
