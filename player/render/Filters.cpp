@@ -105,6 +105,21 @@ void Filters::blur(std::vector<float>& plane, int width, int height, double radi
     }
 }
 
+swf::Matrix Filters::aliasedPlacement(const swf::Matrix& toDevice)
+{
+    // The recorded pictures put such an object a quarter pixel right of and
+    // below the whole pixel its origin falls in, whatever fraction it
+    // stood at; a quarter is also the step shape pictures are kept at.
+    constexpr double kInset = 0.25;
+    constexpr double kFar = 1e9;  // beyond this a fraction means nothing
+    swf::Matrix m = toDevice;
+    if (std::abs(m.tx) < kFar && std::abs(m.ty) < kFar) {
+        m.tx = std::floor(m.tx) + kInset;
+        m.ty = std::floor(m.ty) + kInset;
+    }
+    return m;
+}
+
 int Filters::reach(const std::vector<swf::Filter>& filters, double scale)
 {
     double total = 0.0;

@@ -83,6 +83,8 @@ public:
         endLayer(swf::BlendMode::Normal);
     }
     virtual void endFrame() = 0;
+    // False for a backend that lights whole pixels only (low quality).
+    virtual bool antialiased() const { return true; }
 };
 
 }  // namespace player::render

@@ -140,3 +140,29 @@ TEST(Filters, ColourMatrixWorksOnStraightColour)
     Filters::apply(image, {swap}, 1.0);
     EXPECT_EQ(image.pixels[0], 0xFF0080FFu);
 }
+
+TEST(Filters, AliasedPlacementStartsAQuarterIntoTheWholePixel)
+{
+    // The fraction an object stood at is dropped, whichever way it leans;
+    // only the translation moves.
+    const struct {
+        double tx, ty, x, y;
+    } cases[] = {
+        {88.0, 86.95, 88.25, 86.25},
+        {37.05, 204.5, 37.25, 204.25},
+        {-3.6, -0.0, -3.75, 0.25},
+    };
+    for (const auto& c : cases) {
+        const swf::Matrix m = Filters::aliasedPlacement(swf::Matrix{2.0, 0.5, -0.5, 3.0, c.tx, c.ty});
+        EXPECT_DOUBLE_EQ(m.tx, c.x) << c.tx;
+        EXPECT_DOUBLE_EQ(m.ty, c.y) << c.ty;
+        EXPECT_EQ(m.a, 2.0);
+        EXPECT_EQ(m.b, 0.5);
+        EXPECT_EQ(m.c, -0.5);
+        EXPECT_EQ(m.d, 3.0);
+    }
+    // Far off, or not a number, a position is left as it came.
+    const swf::Matrix far = Filters::aliasedPlacement(swf::Matrix{1.0, 0.0, 0.0, 1.0, 1e12, std::nan("")});
+    EXPECT_EQ(far.tx, 1e12);
+    EXPECT_TRUE(std::isnan(far.ty));
+}

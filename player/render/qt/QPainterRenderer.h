@@ -28,6 +28,7 @@ public:
     int height() const override { return image_.height(); }
     const QImage& image() const { return image_; }
     void setAntialiasing(bool on) { antialiasing_ = on; }
+    bool antialiased() const override { return antialiasing_; }
     // Keeps pictures of shapes drawn repeatedly with the same transform
     // (up to whole-pixel moves) and colour, and blits them after that.
     void setShapeCaching(bool on) { caching_ = on; }
