@@ -185,7 +185,7 @@ void DisplayRenderer::drawMasked(const display::DisplayObject& object, const swf
     if (layered)
         target.beginLayer();
     if (filtered)
-        target.beginFilters();
+        target.beginFilters(placement.filters, stageScale_);
     drawObject(object, filtered && !target.antialiased() ? Filters::aliasedPlacement(matrix) : matrix, color, target);
     if (filtered)
         target.endFilters(placement.filters, stageScale_);

@@ -128,7 +128,9 @@ int Filters::reach(const std::vector<swf::Filter>& filters, double scale)
         total += std::min(std::max(f.blurX, f.blurY) * scale, kMaxBlur) * passes / 2.0 +
                  std::abs(f.distance) * scale + 1.0;
     }
-    return static_cast<int>(std::ceil(total));
+    // Movie numbers can be anything; past the limit a reach means nothing.
+    constexpr double kLimit = 1 << 20;
+    return static_cast<int>(std::ceil(std::isfinite(total) ? std::min(total, kLimit) : kLimit));
 }
 
 void Filters::apply(FilterImage& image, const std::vector<swf::Filter>& filters, double scale)

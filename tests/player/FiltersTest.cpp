@@ -166,3 +166,21 @@ TEST(Filters, AliasedPlacementStartsAQuarterIntoTheWholePixel)
     EXPECT_EQ(far.tx, 1e12);
     EXPECT_TRUE(std::isnan(far.ty));
 }
+
+TEST(Filters, ReachStaysBoundedForAnyNumbers)
+{
+    swf::Filter f;
+    f.type = swf::FilterType::DropShadow;
+    f.blurX = f.blurY = 4;
+    f.passes = 2;
+    f.distance = 10;
+    // Half the blur per pass, the distance, and a pixel for the edge.
+    EXPECT_EQ(Filters::reach({f}, 1.0), 15);
+    EXPECT_EQ(Filters::reach({f}, 2.0), 29);
+    for (double distance : {1e300, std::nan(""), HUGE_VAL}) {
+        f.distance = distance;
+        const int r = Filters::reach({f}, 1.0);
+        EXPECT_GT(r, 0) << distance;
+        EXPECT_LE(r, 1 << 20) << distance;
+    }
+}
