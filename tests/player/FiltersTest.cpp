@@ -184,3 +184,75 @@ TEST(Filters, ReachStaysBoundedForAnyNumbers)
         EXPECT_LE(r, 1 << 20) << distance;
     }
 }
+
+TEST(Filters, GradientGlowTakesItsColourFromHowMuchOutlineReaches)
+{
+    // A ramp from clear to opaque red is the plain red glow: the glow's
+    // opacity is the outline's, step by step.
+    swf::Filter plain;
+    plain.type = swf::FilterType::Glow;
+    plain.color = {255, 0, 0, 255};
+    plain.blurX = plain.blurY = 3;
+    plain.strength = 1;
+    plain.passes = 1;
+    plain.compositeSource = true;
+    swf::Filter ramp = plain;
+    ramp.type = swf::FilterType::GradientGlow;
+    ramp.gradientColors = {{255, 0, 0, 0}, {255, 0, 0, 255}};
+    ramp.gradientRatios = {0, 255};
+    FilterImage a = square();
+    FilterImage b = square();
+    Filters::apply(a, {plain}, 1.0);
+    Filters::apply(b, {ramp}, 1.0);
+    bool glowed = false;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16, 24}) {
+            const int pa = static_cast<int>((a.pixels[i] >> shift) & 0xFF);
+            const int pb = static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+            EXPECT_NEAR(pa, pb, 2) << "pixel " << i << " shift " << shift;
+        }
+        glowed = glowed || (a.pixels[i] != 0 && a.pixels[i] != kWhite);
+    }
+    EXPECT_TRUE(glowed);
+    // Without stops there is nothing to glow with; the square stays.
+    ramp.gradientColors.clear();
+    ramp.gradientRatios.clear();
+    FilterImage c = square();
+    Filters::apply(c, {ramp}, 1.0);
+    EXPECT_EQ(c.pixels, square().pixels);
+}
+
+TEST(Filters, GradientBevelLightsWithItsStartAndShadesWithItsEnd)
+{
+    // Plain: blue highlight, red shadow. Gradient: blue, clear, red.
+    swf::Filter plain;
+    plain.type = swf::FilterType::Bevel;
+    plain.highlightColor = {0, 0, 255, 255};
+    plain.color = {255, 0, 0, 255};
+    plain.blurX = plain.blurY = 2;
+    plain.angle = std::atan(1.0);
+    plain.distance = 2;
+    plain.strength = 1;
+    plain.passes = 1;
+    plain.inner = true;
+    swf::Filter ramp = plain;
+    ramp.type = swf::FilterType::GradientBevel;
+    ramp.gradientColors = {{0, 0, 255, 255}, {0, 0, 0, 0}, {255, 0, 0, 255}};
+    ramp.gradientRatios = {0, 128, 255};
+    FilterImage a = square();
+    FilterImage b = square();
+    Filters::apply(a, {plain}, 1.0);
+    Filters::apply(b, {ramp}, 1.0);
+    auto red = [](std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); };
+    auto blue = [](std::uint32_t p) { return static_cast<int>(p & 0xFF); };
+    int lit = 0;
+    for (auto [x, y] : {std::pair{7, 7}, std::pair{12, 12}, std::pair{7, 12}, std::pair{12, 7}}) {
+        const std::uint32_t pa = at(a, x, y);
+        const std::uint32_t pb = at(b, x, y);
+        // Whichever side the plain bevel lights or shades, the gradient one does too.
+        EXPECT_EQ(red(pa) > blue(pa), red(pb) > blue(pb)) << x << "," << y;
+        EXPECT_EQ(red(pa) < blue(pa), red(pb) < blue(pb)) << x << "," << y;
+        lit += red(pa) != blue(pa);
+    }
+    EXPECT_GE(lit, 2);
+}
