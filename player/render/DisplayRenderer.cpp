@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/display/TextFieldState.h"
+#include "player/render/Filters.h"
 #include "player/render/MorphInterpolation.h"
 
 namespace player::render {
@@ -184,8 +185,8 @@ void DisplayRenderer::drawMasked(const display::DisplayObject& object, const swf
     if (layered)
         target.beginLayer();
     if (filtered)
-        target.beginFilters();
-    drawObject(object, matrix, color, target);
+        target.beginFilters(placement.filters, stageScale_);
+    drawObject(object, filtered && !target.antialiased() ? Filters::aliasedPlacement(matrix) : matrix, color, target);
     if (filtered)
         target.endFilters(placement.filters, stageScale_);
     if (layered)

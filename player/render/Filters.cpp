@@ -1,7 +1,10 @@
 #include "player/render/Filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "player/render/GradientTable.h"
 
 namespace player::render {
 
@@ -79,6 +82,22 @@ std::vector<float> shifted(const std::vector<float>& plane, int width, int heigh
     return out;
 }
 
+// The colours of a gradient glow or bevel along its 256 steps, straight
+// (not premultiplied).
+std::array<swf::Rgba, 256> palette(const swf::Filter& filter)
+{
+    swf::Gradient gradient;
+    const std::size_t stops = std::min(filter.gradientColors.size(), filter.gradientRatios.size());
+    for (std::size_t i = 0; i < stops; ++i)
+        gradient.stops.push_back(swf::GradientStop{filter.gradientRatios[i], filter.gradientColors[i]});
+    if (gradient.stops.empty()) {
+        std::array<swf::Rgba, 256> clear;
+        clear.fill(swf::Rgba{0, 0, 0, 0});  // nothing to light with
+        return clear;
+    }
+    return gradientTable(gradient, swf::ColorTransform{});
+}
+
 std::vector<float> alphaPlane(const FilterImage& image)
 {
     std::vector<float> plane(image.pixels.size());
@@ -105,6 +124,21 @@ void Filters::blur(std::vector<float>& plane, int width, int height, double radi
     }
 }
 
+swf::Matrix Filters::aliasedPlacement(const swf::Matrix& toDevice)
+{
+    // The recorded pictures put such an object a quarter pixel right of and
+    // below the whole pixel its origin falls in, whatever fraction it
+    // stood at; a quarter is also the step shape pictures are kept at.
+    constexpr double kInset = 0.25;
+    constexpr double kFar = 1e9;  // beyond this a fraction means nothing
+    swf::Matrix m = toDevice;
+    if (std::abs(m.tx) < kFar && std::abs(m.ty) < kFar) {
+        m.tx = std::floor(m.tx) + kInset;
+        m.ty = std::floor(m.ty) + kInset;
+    }
+    return m;
+}
+
 int Filters::reach(const std::vector<swf::Filter>& filters, double scale)
 {
     double total = 0.0;
@@ -113,7 +147,9 @@ int Filters::reach(const std::vector<swf::Filter>& filters, double scale)
         total += std::min(std::max(f.blurX, f.blurY) * scale, kMaxBlur) * passes / 2.0 +
                  std::abs(f.distance) * scale + 1.0;
     }
-    return static_cast<int>(std::ceil(total));
+    // Movie numbers can be anything; past the limit a reach means nothing.
+    constexpr double kLimit = 1 << 20;
+    return static_cast<int>(std::ceil(std::isfinite(total) ? std::min(total, kLimit) : kLimit));
 }
 
 void Filters::apply(FilterImage& image, const std::vector<swf::Filter>& filters, double scale)
@@ -124,10 +160,12 @@ void Filters::apply(FilterImage& image, const std::vector<swf::Filter>& filters,
         switch (filter.type) {
         case swf::FilterType::Blur: blurImage(image, filter, scale); break;
         case swf::FilterType::DropShadow:
-        case swf::FilterType::Glow: shadow(image, filter, scale); break;
-        case swf::FilterType::Bevel: bevel(image, filter, scale); break;
+        case swf::FilterType::Glow:
+        case swf::FilterType::GradientGlow: shadow(image, filter, scale); break;
+        case swf::FilterType::Bevel:
+        case swf::FilterType::GradientBevel: bevel(image, filter, scale); break;
         case swf::FilterType::ColorMatrix: colorMatrix(image, filter); break;
-        default: break;  // gradient glows, bevels and convolution: drawn unfiltered
+        default: break;  // convolution: drawn unfiltered
         }
     }
 }
@@ -148,7 +186,8 @@ void Filters::blurImage(FilterImage& image, const swf::Filter& filter, double sc
 
 void Filters::shadow(FilterImage& image, const swf::Filter& filter, double scale)
 {
-    // A glow is a shadow that stays where the object is.
+    // A glow is a shadow that stays where the object is; a gradient glow
+    // moves like a shadow.
     const bool glow = filter.type == swf::FilterType::Glow;
     const int dx = glow ? 0 : static_cast<int>(std::lround(std::cos(filter.angle) * filter.distance * scale));
     const int dy = glow ? 0 : static_cast<int>(std::lround(std::sin(filter.angle) * filter.distance * scale));
@@ -163,15 +202,30 @@ void Filters::shadow(FilterImage& image, const swf::Filter& filter, double scale
     plane = shifted(plane, image.width, image.height, dx, dy, filter.inner ? 1.0f : 0.0f);
     const float strength = filter.strength;
     const float ca = filter.color.a / 255.0f;
-    const float cr = filter.color.r / 255.0f;
-    const float cg = filter.color.g / 255.0f;
-    const float cb = filter.color.b / 255.0f;
+    const float baseR = filter.color.r / 255.0f;
+    const float baseG = filter.color.g / 255.0f;
+    const float baseB = filter.color.b / 255.0f;
+    // A gradient glow takes its colour and opacity from how much of the
+    // blurred outline reaches each pixel.
+    const bool gradient = filter.type == swf::FilterType::GradientGlow;
+    const auto colours = gradient ? palette(filter) : std::array<swf::Rgba, 256>{};
     // Drop shadows without "composite source" hide the object itself.
     const bool hideObject = !glow && !filter.compositeSource;
     for (std::size_t i = 0; i < plane.size(); ++i) {
         const std::uint32_t p = image.pixels[i];
         const float sa = source[i];
-        const float s = std::clamp(plane[i] * strength, 0.0f, 1.0f) * ca;
+        const float v = std::clamp(plane[i] * strength, 0.0f, 1.0f);
+        float s = v * ca;
+        float cr = baseR;
+        float cg = baseG;
+        float cb = baseB;
+        if (gradient) {
+            const swf::Rgba& c = colours[static_cast<std::size_t>(std::lround(v * 255.0f))];
+            s = c.a / 255.0f;
+            cr = c.r / 255.0f;
+            cg = c.g / 255.0f;
+            cb = c.b / 255.0f;
+        }
         float a;
         float r;
         float g;
@@ -223,12 +277,20 @@ void Filters::bevel(FilterImage& image, const swf::Filter& filter, double scale)
     // ("on top") ones both.
     const bool inner = filter.inner || filter.onTop;
     const bool outer = !filter.inner;
+    const bool gradient = filter.type == swf::FilterType::GradientBevel;
+    const auto colours = gradient ? palette(filter) : std::array<swf::Rgba, 256>{};
     for (std::size_t i = 0; i < plane.size(); ++i) {
         const std::uint32_t p = image.pixels[i];
         const float sa = source[i];
         const float slope = std::clamp((away[i] - towards[i]) * filter.strength, -1.0f, 1.0f);
-        const swf::Rgba& light = slope > 0 ? filter.highlightColor : filter.color;
+        swf::Rgba light = slope > 0 ? filter.highlightColor : filter.color;
         float amount = std::abs(slope) * light.a / 255.0f;
+        if (gradient) {
+            // The gradient runs from the lit side (its start) through its
+            // middle, where the surface is flat, to the shaded side.
+            light = colours[static_cast<std::size_t>(std::clamp(std::lround(128.0f - slope * 128.0f), 0L, 255L))];
+            amount = light.a / 255.0f;
+        }
         float where = (inner ? sa : 0.0f) + (outer ? 1.0f - sa : 0.0f);
         if (inner && outer)
             where = 1.0f;

@@ -26,6 +26,11 @@ public:
     // device pixels.
     static int reach(const std::vector<swf::Filter>& filters, double scale);
 
+    // Where an object with filters is drawn when pixels are lit whole:
+    // its picture starts on a whole pixel, so the blur and the offsets
+    // work on the same pixel grid wherever the object stands.
+    static swf::Matrix aliasedPlacement(const swf::Matrix& toDevice);
+
     // Box blur of one plane, `passes` times along x and then y.
     static void blur(std::vector<float>& plane, int width, int height, double radiusX,
                      double radiusY, int passes);

@@ -235,8 +235,10 @@ void FrameDamage::beginLayer()
     groups_.push_back(Group{Key(kLayer).add(context()).value(), Box{}});
 }
 
-void FrameDamage::beginFilters()
+void FrameDamage::beginFilters(const std::vector<swf::Filter>& filters, double scale)
 {
+    (void)filters;
+    (void)scale;
     if (buildingMask_ > 0)
         return;
     groups_.push_back(Group{Key(kFilters).add(context()).value(), Box{}});

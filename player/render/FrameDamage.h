@@ -36,7 +36,7 @@ public:
     void popMask() override;
     void beginLayer() override;
     void endLayer(swf::BlendMode mode) override;
-    void beginFilters() override;
+    void beginFilters(const std::vector<swf::Filter>& filters, double scale) override;
     void endFilters(const std::vector<swf::Filter>& filters, double scale) override;
     void endFrame() override;
 

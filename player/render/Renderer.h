@@ -75,7 +75,12 @@ public:
     // Everything drawn between these is drawn through the filters, in
     // order; `scale` is device pixels per stage pixel. A backend without
     // filters draws the content as it is.
-    virtual void beginFilters() { beginLayer(); }
+    virtual void beginFilters(const std::vector<swf::Filter>& filters, double scale)
+    {
+        (void)filters;
+        (void)scale;
+        beginLayer();
+    }
     virtual void endFilters(const std::vector<swf::Filter>& filters, double scale)
     {
         (void)filters;
@@ -83,6 +88,8 @@ public:
         endLayer(swf::BlendMode::Normal);
     }
     virtual void endFrame() = 0;
+    // False for a backend that lights whole pixels only (low quality).
+    virtual bool antialiased() const { return true; }
 };
 
 }  // namespace player::render

@@ -140,3 +140,119 @@ TEST(Filters, ColourMatrixWorksOnStraightColour)
     Filters::apply(image, {swap}, 1.0);
     EXPECT_EQ(image.pixels[0], 0xFF0080FFu);
 }
+
+TEST(Filters, AliasedPlacementStartsAQuarterIntoTheWholePixel)
+{
+    // The fraction an object stood at is dropped, whichever way it leans;
+    // only the translation moves.
+    const struct {
+        double tx, ty, x, y;
+    } cases[] = {
+        {88.0, 86.95, 88.25, 86.25},
+        {37.05, 204.5, 37.25, 204.25},
+        {-3.6, -0.0, -3.75, 0.25},
+    };
+    for (const auto& c : cases) {
+        const swf::Matrix m = Filters::aliasedPlacement(swf::Matrix{2.0, 0.5, -0.5, 3.0, c.tx, c.ty});
+        EXPECT_DOUBLE_EQ(m.tx, c.x) << c.tx;
+        EXPECT_DOUBLE_EQ(m.ty, c.y) << c.ty;
+        EXPECT_EQ(m.a, 2.0);
+        EXPECT_EQ(m.b, 0.5);
+        EXPECT_EQ(m.c, -0.5);
+        EXPECT_EQ(m.d, 3.0);
+    }
+    // Far off, or not a number, a position is left as it came.
+    const swf::Matrix far = Filters::aliasedPlacement(swf::Matrix{1.0, 0.0, 0.0, 1.0, 1e12, std::nan("")});
+    EXPECT_EQ(far.tx, 1e12);
+    EXPECT_TRUE(std::isnan(far.ty));
+}
+
+TEST(Filters, ReachStaysBoundedForAnyNumbers)
+{
+    swf::Filter f;
+    f.type = swf::FilterType::DropShadow;
+    f.blurX = f.blurY = 4;
+    f.passes = 2;
+    f.distance = 10;
+    // Half the blur per pass, the distance, and a pixel for the edge.
+    EXPECT_EQ(Filters::reach({f}, 1.0), 15);
+    EXPECT_EQ(Filters::reach({f}, 2.0), 29);
+    for (double distance : {1e300, std::nan(""), HUGE_VAL}) {
+        f.distance = distance;
+        const int r = Filters::reach({f}, 1.0);
+        EXPECT_GT(r, 0) << distance;
+        EXPECT_LE(r, 1 << 20) << distance;
+    }
+}
+
+TEST(Filters, GradientGlowTakesItsColourFromHowMuchOutlineReaches)
+{
+    // A ramp from clear to opaque red is the plain red glow: the glow's
+    // opacity is the outline's, step by step.
+    swf::Filter plain;
+    plain.type = swf::FilterType::Glow;
+    plain.color = {255, 0, 0, 255};
+    plain.blurX = plain.blurY = 3;
+    plain.strength = 1;
+    plain.passes = 1;
+    plain.compositeSource = true;
+    swf::Filter ramp = plain;
+    ramp.type = swf::FilterType::GradientGlow;
+    ramp.gradientColors = {{255, 0, 0, 0}, {255, 0, 0, 255}};
+    ramp.gradientRatios = {0, 255};
+    FilterImage a = square();
+    FilterImage b = square();
+    Filters::apply(a, {plain}, 1.0);
+    Filters::apply(b, {ramp}, 1.0);
+    bool glowed = false;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16, 24}) {
+            const int pa = static_cast<int>((a.pixels[i] >> shift) & 0xFF);
+            const int pb = static_cast<int>((b.pixels[i] >> shift) & 0xFF);
+            EXPECT_NEAR(pa, pb, 2) << "pixel " << i << " shift " << shift;
+        }
+        glowed = glowed || (a.pixels[i] != 0 && a.pixels[i] != kWhite);
+    }
+    EXPECT_TRUE(glowed);
+    // Without stops there is nothing to glow with; the square stays.
+    ramp.gradientColors.clear();
+    ramp.gradientRatios.clear();
+    FilterImage c = square();
+    Filters::apply(c, {ramp}, 1.0);
+    EXPECT_EQ(c.pixels, square().pixels);
+}
+
+TEST(Filters, GradientBevelLightsWithItsStartAndShadesWithItsEnd)
+{
+    // Plain: blue highlight, red shadow. Gradient: blue, clear, red.
+    swf::Filter plain;
+    plain.type = swf::FilterType::Bevel;
+    plain.highlightColor = {0, 0, 255, 255};
+    plain.color = {255, 0, 0, 255};
+    plain.blurX = plain.blurY = 2;
+    plain.angle = std::atan(1.0);
+    plain.distance = 2;
+    plain.strength = 1;
+    plain.passes = 1;
+    plain.inner = true;
+    swf::Filter ramp = plain;
+    ramp.type = swf::FilterType::GradientBevel;
+    ramp.gradientColors = {{0, 0, 255, 255}, {0, 0, 0, 0}, {255, 0, 0, 255}};
+    ramp.gradientRatios = {0, 128, 255};
+    FilterImage a = square();
+    FilterImage b = square();
+    Filters::apply(a, {plain}, 1.0);
+    Filters::apply(b, {ramp}, 1.0);
+    auto red = [](std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); };
+    auto blue = [](std::uint32_t p) { return static_cast<int>(p & 0xFF); };
+    int lit = 0;
+    for (auto [x, y] : {std::pair{7, 7}, std::pair{12, 12}, std::pair{7, 12}, std::pair{12, 7}}) {
+        const std::uint32_t pa = at(a, x, y);
+        const std::uint32_t pb = at(b, x, y);
+        // Whichever side the plain bevel lights or shades, the gradient one does too.
+        EXPECT_EQ(red(pa) > blue(pa), red(pb) > blue(pb)) << x << "," << y;
+        EXPECT_EQ(red(pa) < blue(pa), red(pb) < blue(pb)) << x << "," << y;
+        lit += red(pa) != blue(pa);
+    }
+    EXPECT_GE(lit, 2);
+}

@@ -436,6 +436,58 @@ TEST(QPainterRenderer, FiltersDrawAroundTheObjectAndScaleWithTheStage)
     EXPECT_TRUE(near(big.pixel(105, 105), kWhite));
 }
 
+TEST(QPainterRenderer, AliasedEdgesLightTheSamePixelsWhenAPictureIsReused)
+{
+    // Three copies of one square with their top edge at 10.45 pixels: the
+    // later ones come from the kept picture of the first, which must not
+    // round the edge onto row 10's centre and drop the row.
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 0, 0, 20, 20, solid(kRed)));
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        swf::PlaceObject p = place(static_cast<std::uint16_t>(i + 1), 1);
+        p.matrix = swf::Matrix{1.0, 0.0, 0.0, 1.0, 30.0 * i * kTwips, 209.0};
+        tags.placeObject(p);
+    }
+    tags.showFrame();
+    QImage image = draw(tags);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(near(image.pixel(30 * i + 5, 9), kWhite)) << i;
+        EXPECT_TRUE(near(image.pixel(30 * i + 5, 10), kRed)) << i;
+        EXPECT_TRUE(near(image.pixel(30 * i + 5, 29), kRed)) << i;
+        EXPECT_TRUE(near(image.pixel(30 * i + 5, 30), kWhite)) << i;
+    }
+}
+
+TEST(QPainterRenderer, ObjectsJustOffThePictureCastShadowsIntoIt)
+{
+    // A square above the stage's top edge, its sharp shadow 25 pixels down:
+    // the shadow shows whole though nothing of the square does.
+    swf::TagWriter tags;
+    tags.defineShape(rectangle(1, 20, -20, 20, 15, solid(kRed)));
+    swf::PlaceObject p = place(1, 1);
+    p.version = 3;
+    swf::Filter shadow;
+    shadow.type = swf::FilterType::DropShadow;
+    shadow.color = kBlue;
+    shadow.blurX = shadow.blurY = 1;
+    shadow.angle = std::acos(0.0);
+    shadow.distance = 25;
+    shadow.strength = 1;
+    shadow.passes = 1;
+    shadow.compositeSource = true;
+    p.filters = std::vector<swf::Filter>{shadow};
+    tags.placeObject(p);
+    tags.showFrame();
+    for (bool antialias : {false, true}) {
+        QImage image = draw(tags, 100, 100, antialias);
+        EXPECT_TRUE(near(image.pixel(30, 2), kWhite)) << antialias;
+        EXPECT_TRUE(near(image.pixel(30, 10), kBlue)) << antialias;
+        EXPECT_TRUE(near(image.pixel(30, 18), kBlue)) << antialias;
+        EXPECT_TRUE(near(image.pixel(30, 23), kWhite)) << antialias;
+        EXPECT_TRUE(near(image.pixel(10, 10), kWhite)) << antialias;
+    }
+}
+
 TEST(QPainterRenderer, PngDataInBitmapTagsDecodes)
 {
     QImage picture(4, 4, QImage::Format_ARGB32);

@@ -179,16 +179,23 @@ std::unique_ptr<QImage> QPainterRenderer::takeImage(QSize size)
 
 void QPainterRenderer::beginLayer() { pushLayer(false); }
 
-void QPainterRenderer::beginFilters() { pushLayer(true); }
+void QPainterRenderer::beginFilters(const std::vector<swf::Filter>& filters, double scale)
+{
+    // What lies just off the picture still casts its shadow or glow into
+    // it, so the layer reaches past the picture as far as the filters do,
+    // up to a limit that keeps huge offsets from costing memory.
+    constexpr int kMaxMargin = 256;
+    pushLayer(true, std::clamp(Filters::reach(filters, scale), 0, kMaxMargin));
+}
 
-void QPainterRenderer::pushLayer(bool filtered)
+void QPainterRenderer::pushLayer(bool filtered, int margin)
 {
     if (!painter_ || buildingMask_ > 0)
         return;
     Surface layer;
     layer.filtered = filtered;
-    layer.image = takeImage(surface_->size());
-    layer.origin = origin_;
+    layer.image = takeImage(surface_->size() + QSize(2 * margin, 2 * margin));
+    layer.origin = origin_ - QPoint(margin, margin);
     layer.painterBelow = std::move(painter_);
     layer.below = surface_;
     layer.originBelow = origin_;
@@ -247,8 +254,8 @@ void QPainterRenderer::endFilters(const std::vector<swf::Filter>& filters, doubl
             std::copy_n(pixels.pixels.begin() + static_cast<std::ptrdiff_t>(y) * area.width(), area.width(), row);
         }
         painter_->save();
-        painter_->resetTransform();
-        painter_->drawImage(area.topLeft(), *top.image, area);
+        painter_->setTransform(surfaceOffset());
+        painter_->drawImage(area.topLeft() + top.origin, *top.image, area);
         painter_->restore();
     }
     spareImages_.emplace(std::make_pair(top.image->width(), top.image->height()), std::move(top.image));
@@ -430,12 +437,15 @@ bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
     if (area.width() < 16 || area.height() < 16 || area.width() > 1024 || area.height() > 1024)
         return false;
     // Whole-pixel moves reuse the picture; the fraction is kept to a
-    // quarter pixel.
+    // quarter pixel. Without anti-aliasing an edge lights a pixel or not
+    // by where it lies against the pixel's centre, so any rounding of the
+    // fraction would move whole rows: there it is kept as it is.
+    const double steps = antialiasing_ ? 4.0 : 65536.0;
     double wholeX = std::floor(toDevice.tx);
     double wholeY = std::floor(toDevice.ty);
-    int quarterX = static_cast<int>(std::lround((toDevice.tx - wholeX) * 4));
-    int quarterY = static_cast<int>(std::lround((toDevice.ty - wholeY) * 4));
-    RasterKey key{shape.id, toDevice.a, toDevice.b, toDevice.c, toDevice.d, quarterX, quarterY,
+    int fractionX = static_cast<int>(std::lround((toDevice.tx - wholeX) * steps));
+    int fractionY = static_cast<int>(std::lround((toDevice.ty - wholeY) * steps));
+    RasterKey key{shape.id, toDevice.a, toDevice.b, toDevice.c, toDevice.d, fractionX, fractionY,
                   color.rMul, color.gMul, color.bMul, color.aMul, color.rAdd, color.gAdd,
                   color.bAdd, color.aAdd, antialiasing_};
     auto it = rasters_.find(key);
@@ -444,8 +454,8 @@ bool QPainterRenderer::drawCached(const ShapeGeometry& shape, Paths& derived,
         if (seen_.insert(key).second)
             return false;
         swf::Matrix snapped = toDevice;
-        snapped.tx = wholeX + quarterX / 4.0;
-        snapped.ty = wholeY + quarterY / 4.0;
+        snapped.tx = wholeX + fractionX / steps;
+        snapped.ty = wholeY + fractionY / steps;
         QRect region = bounds.translated(snapped.tx - toDevice.tx, snapped.ty - toDevice.ty)
                            .toAlignedRect();
         Raster raster{QImage(region.size(), QImage::Format_ARGB32_Premultiplied),

@@ -28,6 +28,7 @@ public:
     int height() const override { return image_.height(); }
     const QImage& image() const { return image_; }
     void setAntialiasing(bool on) { antialiasing_ = on; }
+    bool antialiased() const override { return antialiasing_; }
     // Keeps pictures of shapes drawn repeatedly with the same transform
     // (up to whole-pixel moves) and colour, and blits them after that.
     void setShapeCaching(bool on) { caching_ = on; }
@@ -49,7 +50,7 @@ public:
     void popMask() override;
     void beginLayer() override;
     void endLayer(swf::BlendMode mode) override;
-    void beginFilters() override;
+    void beginFilters(const std::vector<swf::Filter>& filters, double scale) override;
     void endFilters(const std::vector<swf::Filter>& filters, double scale) override;
     void endFrame() override;
 
@@ -95,7 +96,7 @@ private:
     QTransform onSurface(const swf::Matrix& toDevice) const;
     QTransform surfaceOffset() const;
     void endSurface();
-    void pushLayer(bool filtered);
+    void pushLayer(bool filtered, int margin = 0);
     std::unique_ptr<QImage> takeImage(QSize size);
     static void blendManually(QImage& below, const QImage& layer, const QRect& area,
                               swf::BlendMode mode);
