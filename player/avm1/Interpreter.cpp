@@ -364,8 +364,18 @@ void Interpreter::gotoLabelOrFrame(const Value& frameValue, bool play, int bias)
 {
     ClipObject* clip = f_.target;
     int frame = 0;
-    if (frameValue.isString()) {
-        std::string s = frameValue.asString();
+    // A whole number is a frame, wrapping to 32 bits; a fraction can only
+    // be a label's text, and anything else names a label by its text
+    // (a frame may be labelled "undefined").
+    if (frameValue.isNumber() && std::isfinite(frameValue.asNumber()) &&
+        frameValue.asNumber() != std::trunc(frameValue.asNumber())) {
+        frame = clip ? vm_.host().frameOfLabel(clip, vm_.toString(frameValue)) : 0;
+        if (frame <= 0) return;
+    } else if (frameValue.isNumber()) {
+        if (std::isnan(frameValue.asNumber())) return;
+        frame = vm_.toInt32(frameValue);
+    } else {
+        std::string s = vm_.toString(frameValue);
         std::size_t colon = s.rfind(':');
         if (colon != std::string::npos) {
             clip = vm_.resolveTarget(f_.target, std::string_view(s).substr(0, colon));
@@ -378,13 +388,10 @@ void Interpreter::gotoLabelOrFrame(const Value& frameValue, bool play, int bias)
         else
             frame = vm_.host().frameOfLabel(clip, s);
         if (frame <= 0) return;
-    } else {
-        double n = vm_.toNumber(frameValue);
-        if (!std::isfinite(n)) return;
-        frame = frameNumber(n);
     }
     // Frames before the first do not exist: such a goto does nothing.
-    if (clip && frame + bias >= 1) vm_.host().gotoFrame(clip, frame + bias, play);
+    std::int64_t target = std::min<std::int64_t>(std::int64_t{frame} + bias, 1000000000);
+    if (clip && target >= 1) vm_.host().gotoFrame(clip, static_cast<int>(target), play);
 }
 
 Interpreter::Flow Interpreter::opGotoFrame2(const Instruction& ins)

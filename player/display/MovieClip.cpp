@@ -37,6 +37,16 @@ std::optional<Placement> nextPlacement(const Placement* existing, const swf::Pla
     return fresh;
 }
 
+// Whether a move onto `replacement` keeps the object that shows `current`.
+bool keepsInstance(const swf::Character& current, const swf::Character& replacement)
+{
+    const bool sprites =
+        std::holds_alternative<swf::DefineSprite>(current) && std::holds_alternative<swf::DefineSprite>(replacement);
+    const bool buttons =
+        std::holds_alternative<swf::DefineButton>(current) && std::holds_alternative<swf::DefineButton>(replacement);
+    return sprites || buttons;
+}
+
 bool sameText(const std::string& a, const std::string& b, bool caseSensitive)
 {
     if (caseSensitive)
@@ -188,24 +198,35 @@ void MovieClip::place(const swf::PlaceObject& tag, PlacementOrigin origin, bool 
     if (!tag.move && it != list_.end()) {
         // A new object cannot take a depth in use. For movies of version 7
         // on, the old player said so in its log for a frame it showed (not
-        // one a goto passed through); older movies were refused silently.
-        if (shown && context_.stage && context_.dictionary.movie().header.version >= 7)
-            context_.stage->trace("Warning: Failed to place object at depth " + std::to_string(tag.depth) + ".");
+        // one a goto passed through); version 6 ones were refused silently.
+        // Version 5 and older stack the new object over the one already
+        // there, both named and both shown.
+        const int version = context_.dictionary.movie().header.version;
+        if (version >= 6) {
+            if (shown && context_.stage && version >= 7)
+                context_.stage->trace("Warning: Failed to place object at depth " + std::to_string(tag.depth) + ".");
+            return;
+        }
+        auto fresh = nextPlacement(nullptr, tag, origin);
+        if (fresh && context_.instances < PlayerContext::kMaxInstances)
+            emplaceObject(tag.depth, *fresh, &tag);
         return;
     }
     const Placement* existing = it != list_.end() ? &it->second.placement : nullptr;
     auto next = nextPlacement(existing, tag, origin);
     if (!next)
         return;
-    // A button moved onto another button's character stays the instance
-    // scripts know; only its place and colour follow the tag.
-    if (tag.move && existing != nullptr && existing->characterId != next->characterId && it->second.character &&
-        std::holds_alternative<swf::DefineButton>(*it->second.character)) {
+    if (tag.move && existing != nullptr && existing->characterId != next->characterId) {
+        // A sprite or button moved onto another character of its kind stays
+        // the instance scripts know; only its place and colour follow the tag.
         const swf::Character* replacement = context_.dictionary.find(next->characterId);
-        if (replacement && std::holds_alternative<swf::DefineButton>(*replacement)) {
+        if (it->second.character && replacement && keepsInstance(*it->second.character, *replacement)) {
             next->characterId = existing->characterId;
             next->origin = existing->origin;
         }
+        // Whatever replaces it answers to the old name: a name is given
+        // when an object is made, and this one was made by an earlier tag.
+        next->name = existing->name;
     }
     if (existing != nullptr && existing->origin == next->origin &&
         existing->characterId == next->characterId) {
@@ -289,6 +310,13 @@ void MovieClip::removeAt(int depth)
     auto it = list_.find(depth);
     if (it != list_.end())
         erase(it);
+}
+
+void MovieClip::discardAt(int depth)
+{
+    auto it = list_.find(depth);
+    if (it != list_.end())
+        drop(it);
 }
 
 void MovieClip::swapDepths(int from, int to)

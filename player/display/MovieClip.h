@@ -74,6 +74,8 @@ public:
     DisplayObject* placeRecord(int depth, const Placement& placement);
     // Takes the object at depth off the list (its unload events run).
     void removeAt(int depth);
+    // Takes the object at depth off the list at once, with nothing run.
+    void discardAt(int depth);
     // Whether this clip or a clip it sits in was taken off its list and
     // waits for its unload handlers: such a timeline no longer moves.
     bool unloaded() const;

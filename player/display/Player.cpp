@@ -62,19 +62,7 @@ void Player::tick()
         stage_->rootEntered();
         stage_->runQueue();
     } else {
-        // enterFrame events are queued before the timelines move, so a clip
-        // the timeline removes now does not hear its event.
-        stage_->queueEnterFrame();
-        std::vector<std::uint64_t> order;
-        order.reserve(context_.clips.size());
-        for (auto it = context_.clips.rbegin(); it != context_.clips.rend(); ++it)
-            order.push_back(it->first);
-        for (std::uint64_t sequence : order) {
-            // A clip taken away by an earlier step is no longer listed.
-            auto it = context_.clips.find(sequence);
-            if (it != context_.clips.end())
-                it->second->step();
-        }
+        stage_->advanceClips();
         stage_->deliverLoads();
         stage_->runQueue();
         stage_->finishLoads();

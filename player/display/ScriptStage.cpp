@@ -235,15 +235,15 @@ void ScriptStage::queueFrameScripts(MovieClip& clip, const swf::Frame& frame)
 }
 
 void ScriptStage::queueEvent(DisplayObject& object, std::uint32_t event, const char* handler, Tier tier,
-                             bool evenIfRemoved)
+                             bool evenIfRemoved, bool evenIfParked)
 {
     ClipObject* clip = makeObject(object);
     if (object.clipActions)
         for (const auto& action : *object.clipActions)
             if (action.events & event)
-                push(tier, {clip, action.actions, object.clipActions, nullptr, evenIfRemoved, nullptr});
+                push(tier, {clip, action.actions, object.clipActions, nullptr, evenIfRemoved, nullptr, evenIfParked});
     if (handler != nullptr)
-        push(tier, {clip, {}, nullptr, handler, evenIfRemoved, nullptr});
+        push(tier, {clip, {}, nullptr, handler, evenIfRemoved, nullptr, evenIfParked});
 }
 
 void ScriptStage::runQueue()
@@ -271,7 +271,8 @@ void ScriptStage::runQueue()
         ++runs;
         Queued entry = std::move(tier->front());
         tier->pop_front();
-        if (!entry.evenIfRemoved && (entry.clip->removed || isParked(objectOf(entry.clip))))
+        if (!entry.evenIfRemoved &&
+            (entry.clip->removed || (!entry.evenIfParked && isParked(objectOf(entry.clip)))))
             continue;
         // Unload handlers still see the clip they belong to.
         const bool wasUnloading = entry.clip->unloading;
@@ -332,8 +333,11 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
         if (!object.scriptCreated)
             push(kConstruct, {object.object, {}, nullptr, nullptr, false, constructor});
     }
-    queueEvent(object, swf::kEventConstruct, nullptr, kConstruct);
-    queueEvent(object, swf::kEventLoad, "onLoad");
+    // A clip a goto made and took away again on its way still hears that it
+    // was made and loaded while it waits for its unload handlers; only its
+    // frame scripts are lost.
+    queueEvent(object, swf::kEventConstruct, nullptr, kConstruct, false, true);
+    queueEvent(object, swf::kEventLoad, "onLoad", kNormal, false, true);
 }
 
 void ScriptStage::objectEntered(DisplayObject& object) { (void)object; }
@@ -365,9 +369,14 @@ bool ScriptStage::objectUnloading(DisplayObject& object)
     if (!object.clip)
         return false;
     bool handlers = false;
+    std::vector<int> idle;
     for (auto& [depth, child] : object.clip->displayList())
-        if (!child.unloaded)
-            handlers = objectUnloading(child) || handlers;
+        if (!child.unloaded) {
+            if (objectUnloading(child))
+                handlers = true;
+            else
+                idle.push_back(depth);
+        }
     if (object.object == nullptr)
         return handlers;
     if (object.clipActions)
@@ -376,6 +385,11 @@ bool ScriptStage::objectUnloading(DisplayObject& object)
     if (!handlers && !object.object->removed)
         handlers = !vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), "onUnload").isUndefined();
     queueEvent(object, swf::kEventUnload, "onUnload", kNormal, true);
+    // A clip that waits for its handlers keeps only the children that wait
+    // for theirs: the rest are gone by the time its own handler looks.
+    if (handlers)
+        for (int depth : idle)
+            object.clip->discardAt(depth);
     return handlers;
 }
 
@@ -402,11 +416,23 @@ void ScriptStage::walk(DisplayObject& from, const std::function<void(DisplayObje
     visit(from);
 }
 
-void ScriptStage::queueEnterFrame()
+void ScriptStage::advanceClips()
 {
+    // Clips made during the tick wait for the next one.
+    std::vector<std::uint64_t> order;
+    order.reserve(context_.clips.size());
     for (auto it = context_.clips.rbegin(); it != context_.clips.rend(); ++it)
-        if (DisplayObject* owner = it->second->owner(); owner && owner->object && !it->second->unloaded())
+        order.push_back(it->first);
+    for (std::uint64_t sequence : order) {
+        // A clip taken away by an earlier step is no longer listed.
+        auto it = context_.clips.find(sequence);
+        if (it == context_.clips.end())
+            continue;
+        MovieClip* clip = it->second;
+        if (DisplayObject* owner = clip->owner(); owner && owner->object && !clip->unloaded())
             queueEvent(*owner, swf::kEventEnterFrame, "onEnterFrame");
+        clip->step();
+    }
 }
 
 void ScriptStage::dispatchToClips(std::uint32_t event, const char* handler)
@@ -1072,6 +1098,10 @@ void ScriptStage::swapDepths(ClipObject* clip, int depth)
 {
     DisplayObject* object = objectOf(clip);
     if (object == nullptr || object->parent == nullptr || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
+        return;
+    // A swap onto the depth it already holds moves nothing, so the
+    // timeline keeps it.
+    if (object->depth == depth + kScriptDepthOffset)
         return;
     // Once moved by a script, the timeline lets go of it.
     object->scriptCreated = true;

@@ -77,8 +77,10 @@ public:
     bool objectUnloading(DisplayObject& object);
     // The second half: the object and everything in it are gone for scripts.
     void objectGone(DisplayObject& object);
-    // enterFrame events of every clip, children before parents.
-    void queueEnterFrame();
+    // One tick of every timeline, the newest clip first: each clip's
+    // enterFrame event is queued just before its timeline moves, so what
+    // its frame sets off follows its own event, not everybody's.
+    void advanceClips();
     // Runs everything queued, init scripts first, then clip
     // initialisation, then frame scripts and events in order.
     void runQueue();
@@ -238,6 +240,7 @@ private:
         const char* handler = nullptr;  // a method called after the code
         bool evenIfRemoved = false;     // unload events run for a clip already gone
         avm1::Object* constructor = nullptr;  // a class constructor called on the clip
+        bool evenIfParked = false;  // ... and the events of its making for one waiting to unload
     };
     void push(Tier tier, Queued entry);
     struct PendingLoad {
@@ -260,7 +263,7 @@ private:
     std::map<int, std::unique_ptr<DisplayObject>> levels_;
     // Clip events of an object with one of the bits, then the method.
     void queueEvent(DisplayObject& object, std::uint32_t event, const char* handler, Tier tier = kNormal,
-                    bool evenIfRemoved = false);
+                    bool evenIfRemoved = false, bool evenIfParked = false);
     avm1::ClipObject* makeObject(DisplayObject& object);
     DisplayObject* spawn(DisplayObject& parent, int depth, const swf::Character* character, std::uint16_t id,
                          const std::string& name, const DisplayObject* copyOf);

@@ -226,7 +226,11 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
     case ClipProperty::XScale: ensureTransform(*object); return Value(object->xscale);
     case ClipProperty::YScale: ensureTransform(*object); return Value(object->yscale);
     case ClipProperty::Rotation: ensureTransform(*object); return Value(object->rotation);
-    case ClipProperty::CurrentFrame: return Value(object->clip ? std::max(1, object->clip->currentFrame()) : 1);
+    case ClipProperty::CurrentFrame:
+        // A clip a script made empty has no frame to be on, though it counts one.
+        if (object->clip && object->clip->frameCount() == 0)
+            return Value(0);
+        return Value(object->clip ? std::max(1, object->clip->currentFrame()) : 1);
     case ClipProperty::TotalFrames:
     case ClipProperty::FramesLoaded: return Value(object->clip ? std::max(1, object->clip->frameCount()) : 1);
     case ClipProperty::Alpha: return Value(object->placement.colorTransform.aMul * 100.0);

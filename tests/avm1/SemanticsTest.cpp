@@ -682,6 +682,35 @@ GetURL2 0
     EXPECT_EQ(host.fscommands[1], (std::pair<std::string, std::string>{"trapallkeys", "true"}));
 }
 
+TEST(Semantics, AComputedGotoTakesWholeNumbersAsFramesAndAnythingElseAsALabel)
+{
+    struct Case {
+        const char* push;
+        int frame;  // where the root is afterwards; it starts on 3
+    };
+    const Case cases[] = {
+        {"6", 6},
+        {"\"6\"", 6},
+        {"\"end\"", 9},
+        {"4.5", 8},          // a fraction is only ever a label's text
+        {"4.25", 3},         // ... and no frame is labelled so
+        {"undefined", 7},    // the label "undefined"
+        {"4294967301", 5},   // whole numbers wrap to 32 bits
+        {"0", 3},
+        {"-4294967295", 1},  // wraps to frame 1
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.start(7);  // undefined reads "undefined" as text from version 7
+        host.root().totalFrames = 10;
+        host.root().labels = {{"end", 9}, {"4.5", 8}, {"undefined", 7}};
+        host.root().currentFrame = 3;
+        auto code = assemble(std::string("Push ") + c.push + "\nGotoFrame2 0\n");
+        host.vm().runActions(code, host.root().object);
+        EXPECT_EQ(host.root().currentFrame, c.frame) << c.push;
+    }
+}
+
 TEST(Semantics, OlderOperatorsConvertTheirOperandsInOrder)
 {
     // a.valueOf traces "A", b.valueOf traces "B"; arithmetic asks a first, equality b.

@@ -710,7 +710,7 @@ TEST(ScriptStage, ClipsAtTheReservedTopDepthsCannotBeRemoved)
     EXPECT_EQ(played->lines, (Lines{"_level0.top", ""}));
 }
 
-TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
+TEST(ScriptStage, ANewObjectTakesATimelineDepthInUseOnlyInVersion5Movies)
 {
     swf::TagWriter tags;
     defineTracingSprite(tags, 1, "first", 1);
@@ -722,11 +722,18 @@ TEST(ScriptStage, ANewObjectCannotTakeATimelineDepthInUse)
     ticks(*played, 1);
     EXPECT_EQ(played->lines, (Lines{"Warning: Failed to place object at depth 1.", "first 1"}));
     EXPECT_NE(named(played->player->root(), "a"), nullptr);
-    // Older movies are refused without a word.
+    // Version 6 movies are refused without a word.
     auto older = load(tags, 6);
     ticks(*older, 1);
     EXPECT_EQ(older->lines, (Lines{"first 1"}));
     EXPECT_EQ(named(older->player->root(), "b"), nullptr);
+    // Version 5 ones stack the new object over the old, both named.
+    auto oldest = load(tags, 5);
+    ticks(*oldest, 1);
+    EXPECT_EQ(oldest->lines, (Lines{"first 1", "second 1"}));
+    EXPECT_NE(named(oldest->player->root(), "a"), nullptr);
+    EXPECT_NE(named(oldest->player->root(), "b"), nullptr);
+    EXPECT_EQ(oldest->player->root().displayList().count(1), 2u);
 }
 
 TEST(ScriptStage, AClipsGlobalMemberIsTheGlobalObjectFromVersion6)
@@ -1224,4 +1231,127 @@ TEST(ScriptStage, AButtonMovedOntoAnotherButtonStaysTheSameInstance)
     auto played = load(tags);
     ticks(*played, 2);
     EXPECT_EQ(played->lines, (Lines{"undefined", "kept", "30"}));
+}
+
+TEST(ScriptStage, AMoveOntoAnotherCharacterKeepsTheSpriteAndTheName)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "one", 1);
+    defineTracingSprite(tags, 2, "two", 1);
+    tags.defineShape(box(3));
+    tags.defineShape(box(4));
+    tags.placeObject(place(1, 1, "first"));
+    tags.placeObject(place(2, 3, "shape1"));
+    tags.doAction(script("Push \"first\"\nGetVariable\nPush \"tag\", \"kept\"\nSetMember\n"));
+    tags.showFrame();
+    for (std::uint16_t depth : {std::uint16_t{1}, std::uint16_t{2}}) {
+        swf::PlaceObject move = place(depth, depth == 1 ? 2 : 4, depth == 1 ? "second" : "shape2");
+        move.move = true;
+        move.matrix = swf::Matrix{1, 0, 0, 1, 600, 0};
+        tags.placeObject(move);
+    }
+    auto typeOf = [](const std::string& name) { return "Push \"" + name + "\"\nGetVariable\nTypeOf\nTrace\n"; };
+    tags.doAction(script(typeOf("second") + "Push \"first\"\nGetVariable\nPush \"tag\"\nGetMember\nTrace\n" +
+                         "Push \"first\"\nGetVariable\nPush \"_x\"\nGetMember\nTrace\n" + typeOf("shape1") +
+                         typeOf("shape2") + "Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    // The sprite is neither made again nor renamed; the shape shows the
+    // new character under its old name, which stands for the root.
+    EXPECT_EQ(played->lines, (Lines{"one 1", "undefined", "kept", "30", "movieclip", "undefined"}));
+    const auto* shape = named(played->player->root(), "shape1");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->placement.characterId, 4);
+}
+
+TEST(ScriptStage, EachClipsEnterFrameComesJustBeforeItsFramesScripts)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "a", 2);
+    defineTracingSprite(tags, 2, "b", 2);
+    tags.placeObject(place(1, 1, "a"));
+    tags.placeObject(place(2, 2, "b"));
+    std::string handlers;
+    for (const char* name : {"a", "b"})
+        handlers += std::string("Push \"") + name + "\"\nGetVariable\nPush \"onEnterFrame\"\n"
+                    "DefineFunction - {\n" + traceOf(std::string(name) + " enter") + "}\nSetMember\n";
+    tags.doAction(script(handlers));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    // The newest clip first, each with its own event then its frame.
+    EXPECT_EQ(played->lines, (Lines{"a 1", "b 1", "b enter", "b 2", "a enter", "a 2"}));
+}
+
+TEST(ScriptStage, AClipWaitingForItsUnloadHandlerKeepsOnlyChildrenThatWaitToo)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "child", 1);
+    swf::TagWriter inner;
+    inner.placeObject(place(1, 1, "plain"));
+    inner.placeObject(place(2, 1, "waiting"));
+    inner.showFrame();
+    tags.defineSprite(2, 1, inner);
+    tags.placeObject(place(1, 2, "outer"));
+    tags.doAction(script(R"(
+        Push "outer"
+        GetVariable
+        Push "onUnload"
+        DefineFunction - {
+          Push "this"
+          GetVariable
+          Push "plain"
+          GetMember
+          TypeOf
+          Trace
+          Push "this"
+          GetVariable
+          Push "waiting"
+          GetMember
+          TypeOf
+          Trace
+        }
+        SetMember
+        Push "outer"
+        GetVariable
+        Push "waiting"
+        GetMember
+        Push "onUnload"
+        DefineFunction - {
+          Push "waiting unload"
+          Trace
+        }
+        SetMember
+    )"));
+    tags.showFrame();
+    tags.removeObject({1, std::nullopt});
+    tags.doAction(script("Stop\n"));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"child 1", "child 1", "waiting unload", "undefined", "movieclip"}));
+}
+
+TEST(ScriptStage, AClipAGotoMakesAndRemovesHearsItsLoadOnlyIfItWaitsToUnload)
+{
+    swf::TagWriter tags;
+    defineTracingSprite(tags, 1, "clip frame", 1);
+    tags.doAction(script("GotoFrame 3\nStop\n"));
+    tags.showFrame();
+    swf::PlaceObject waits = place(1, 1, "waits");
+    waits.clipActions = swf::encodeClipActions({{swf::kEventLoad, 0, assemble(traceOf("waits load"))},
+                                                {swf::kEventUnload, 0, assemble(traceOf("waits unload"))}},
+                                               6);
+    swf::PlaceObject plain = place(2, 1, "plain");
+    plain.clipActions = swf::encodeClipActions({{swf::kEventLoad, 0, assemble(traceOf("plain load"))}}, 6);
+    tags.placeObject(waits);
+    tags.placeObject(plain);
+    tags.showFrame();
+    tags.removeObject({1, std::nullopt});
+    tags.removeObject({2, std::nullopt});
+    tags.showFrame();
+    auto played = load(tags, 6);
+    ticks(*played, 2);
+    EXPECT_EQ(played->lines, (Lines{"waits load", "waits unload"}));
 }

@@ -84,6 +84,8 @@ Value getProgress(Vm& vm, const Value&, std::span<const Value> args)
         return Value();
     bool valid = false;
     ClipObject* clip = resolve(vm, target, valid);
+    // A reference kept from before the load names the clip now at its path.
+    if (clip) clip = vm.liveClip(clip);
     // The answer is a bare record, with no prototype behind it.
     Object* out = vm.heap().make<Object>(nullptr);
     Value loaded, total;
