@@ -44,10 +44,12 @@ void YuvConverter::convert(const YuvPicture& picture, bitmap::Bitmap& out)
             std::uint32_t b = clampByte((luma + kBlueU * cb) >> 8);
             std::uint32_t alpha = 255;
             if (a != nullptr) {
+                // Colour streams with alpha carry colour already multiplied
+                // by it; what the codec's rounding lets exceed the alpha is cut.
                 alpha = a[col];
-                r = (r * alpha + 127) / 255;
-                g = (g * alpha + 127) / 255;
-                b = (b * alpha + 127) / 255;
+                r = std::min(r, alpha);
+                g = std::min(g, alpha);
+                b = std::min(b, alpha);
             }
             dst[col] = alpha << 24 | r << 16 | g << 8 | b;
         }

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 }
 
 #include <cstdlib>
@@ -76,20 +77,22 @@ TEST(VideoColour, ConvertsStudioRange)
 }
 
 // Each chroma sample covers its 2x2 block exactly, also in the odd last
-// column, and alpha premultiplies the colour.
+// column; colour with alpha is premultiplied already and only cut to the
+// alpha.
 TEST(VideoColour, ChromaBlocksAndAlpha)
 {
     Planes p = flat(3, 2, {235, 128, 128});
     p.v = {240, 128};  // red on the left block, grey on the right one
-    p.a = {255, 255, 128, 0, 255, 255};
+    p.a = {255, 255, 128, 0, 255, 200};
+    p.y[5] = 78;  // grey 72
     bitmap::Bitmap out;
     video::YuvConverter::convert(p.picture(), out);
     ASSERT_EQ(out.width, 3);
     ASSERT_EQ(out.height, 2);
     // White luma: the red-tinted block keeps R and B at full and takes G
-    // down; the grey one stays white.
+    // down; the grey one stays white, cut to its alpha.
     const std::uint32_t expected[] = {0xFFFFA4FFu, 0xFFFFA4FFu, 0x80808080u,
-                                      0x00000000u, 0xFFFFA4FFu, 0xFFFFFFFFu};
+                                      0x00000000u, 0xFFFFA4FFu, 0xC8484848u};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(out.pixels[i], expected[i]) << i;
 }
@@ -102,12 +105,13 @@ TEST(VideoFrameKind, ReadsCodecHeaders)
         bool key;
     };
     const Case cases[] = {
-        // Start code, version 0, reference 0, size code 2 (352x288), type 0.
-        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x00, 0x04, 0x00}, true},
-        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x00, 0x04, 0x80}, false},
-        // Custom 8-bit size (code 0) pushes the type 16 bits further.
-        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x00, 0x00, 0x10, 0x10, 0x00}, true},
-        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x00, 0x00, 0x10, 0x10, 0x20}, false},
+        // Start code, version 0, reference 0, size code 2 (352x288), then
+        // the type: 0 intra, 1 inter.
+        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x01, 0x00, 0x00}, true},
+        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x01, 0x20, 0x00}, false},
+        // A custom 8-bit size (code 0, 32x32) pushes the type 16 bits further.
+        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x00, 0x10, 0x10, 0x00}, true},
+        {swf::VideoCodec::SorensonH263, {0x00, 0x00, 0x84, 0x00, 0x10, 0x10, 0x20}, false},
         {swf::VideoCodec::SorensonH263, {0x12, 0x34, 0x56, 0x00}, false},
         {swf::VideoCodec::SorensonH263, {0x00, 0x00}, false},
         {swf::VideoCodec::Vp6, {0x00, 0x46}, true},
@@ -138,6 +142,8 @@ std::vector<swf::VideoFrame> encodeFlat(const std::vector<Yuv>& colours, int wid
     ctx->gop_size = 100;
     ctx->max_b_frames = 0;
     ctx->qmin = ctx->qmax = 2;
+    // Whole-picture colour changes would otherwise count as scene cuts.
+    av_opt_set_int(ctx, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
     std::vector<swf::VideoFrame> frames;
     if (avcodec_open2(ctx, codec, nullptr) == 0) {
         AVFrame* frame = av_frame_alloc();
