@@ -174,6 +174,10 @@ std::optional<std::string> AvcodecDecoder::convert(bitmap::Bitmap& out) const
 
 std::unique_ptr<VideoDecoder> makeVideoDecoder(std::uint8_t codec, std::uint8_t deblocking)
 {
+    // Only the filters inside the codecs run (VP6's loop filter); the
+    // stream's post-decoding deblocking levels are not applied yet, which
+    // leaves edges of coarsely quantised H.263 blocks a few levels sharper
+    // than recorded pictures show them.
     (void)deblocking;
     return AvcodecDecoder::open(codec);
 }
