@@ -84,6 +84,12 @@ Box localBox(const DisplayObject& object, const Dictionary& dictionary, int dept
     }
     if (const auto* edit = std::get_if<swf::DefineEditText>(c))
         return boxOf(edit->bounds);
+    if (const auto* video = std::get_if<swf::DefineVideoStream>(c)) {
+        // A video fills its declared size, whatever its frames hold.
+        box.add(0.0, 0.0);
+        box.add(video->width * 20.0, video->height * 20.0);
+        return box;
+    }
     if (const auto* button = std::get_if<swf::DefineButton>(c)) {
         for (const auto& record : button->records) {
             if (!(record.states & swf::kButtonUp))

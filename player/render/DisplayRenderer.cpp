@@ -56,6 +56,7 @@ void DisplayRenderer::render(const display::Player& player, Renderer& target)
         stageTransform(player.movie().header.stage, target.width(), target.height());
     stageScale_ = stage.a * swf::kTwipsPerPixel;
     scriptMasks_.collect(player, stage);
+    videos_.sweep();
     changed_.clear();
     // A target still holding the picture this renderer drew last gets only
     // what changed since: the frame is walked once to find that, then
@@ -221,6 +222,10 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
         drawText(*text, matrix, color, target);
     } else if (const auto* edit = std::get_if<swf::DefineEditText>(character)) {
         drawEditText(object, *edit, matrix, color, target);
+    } else if (const auto* video = std::get_if<swf::DefineVideoStream>(character)) {
+        const DeviceImage image = videos_.picture(object, *video);
+        if (image.pixels != nullptr)
+            target.drawImage(image, matrix, color);
     }
 }
 

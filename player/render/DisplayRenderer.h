@@ -12,6 +12,7 @@
 #include "player/render/Renderer.h"
 #include "player/render/ScriptMasks.h"
 #include "player/render/ShapeGeometry.h"
+#include "player/render/VideoPictures.h"
 
 namespace player::render {
 
@@ -37,6 +38,7 @@ public:
     static swf::Matrix stageTransform(const swf::Rect& stage, int width, int height);
 
     const std::vector<std::string>& bitmapProblems() const { return bitmaps_.problems(); }
+    const std::vector<std::string>& videoProblems() const { return videos_.problems(); }
     // For PNG and GIF data in bitmap tags, which only the backend can read.
     void setImageDecoder(bitmap::BitmapCache::ImageDecoder decoder)
     {
@@ -118,6 +120,7 @@ private:
     std::map<std::tuple<const void*, bool, std::uint32_t, std::int32_t>, ShapeGeometry> fieldBoxes_;
     std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>, ShapeGeometry> scrollBoxes_;
     ScriptMasks scriptMasks_;
+    VideoPictures videos_;
     bool incremental_ = true;
     std::optional<FrameDamage> damage_;
     const Renderer* lastTarget_ = nullptr;

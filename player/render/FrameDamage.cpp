@@ -74,7 +74,7 @@ private:
 };
 
 // The tags that keep the kinds of items apart.
-enum : std::uint64_t { kShape = 1, kText, kLayer, kFilters, kMask, kBackground };
+enum : std::uint64_t { kShape = 1, kText, kLayer, kFilters, kMask, kBackground, kImage };
 
 }  // namespace
 
@@ -178,6 +178,25 @@ void FrameDamage::drawShape(const ShapeGeometry& shape, const swf::Matrix& m, co
         reach = std::max(reach, pixels * corner);
     }
     area.grow(reach + kEdgePixels);
+    addItem(key.value(), area);
+}
+
+void FrameDamage::drawImage(const DeviceImage& image, const swf::Matrix& m, const swf::ColorTransform& color)
+{
+    Key key(kImage);
+    key.add(context()).add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image.pixels))).add(image.serial);
+    key.add(image.width).add(image.height).add(static_cast<std::uint64_t>(image.smooth)).add(m);
+    if (buildingMask_ > 0) {
+        if (buildingMask_ == 1)
+            maskKey_ = Key(maskKey_).add(key.value()).value();
+        return;
+    }
+    key.add(color);
+    Box area;
+    for (double x : {0.0, image.width})
+        for (double y : {0.0, image.height})
+            area.add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
+    area.grow(kEdgePixels);
     addItem(key.value(), area);
 }
 

@@ -31,6 +31,8 @@ public:
                    const swf::ColorTransform& color) override;
     void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
                         const swf::ColorTransform& color) override;
+    void drawImage(const DeviceImage& image, const swf::Matrix& toDevice,
+                   const swf::ColorTransform& color) override;
     void beginMask() override;
     void endMask() override;
     void popMask() override;

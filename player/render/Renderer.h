@@ -11,6 +11,7 @@
 
 namespace player::bitmap {
 class BitmapSource;
+struct Bitmap;
 }
 
 namespace player::render {
@@ -26,6 +27,17 @@ struct DeviceText {
     double height = 240.0;  // twips: the font's em at the field's own scale
     swf::Rgba color{0, 0, 0, 255};
     TextFrame frame;
+};
+
+// A picture drawn whole, like a video's current frame: its pixels fill the
+// rectangle (0, 0) to (width, height) twips of its own space.
+struct DeviceImage {
+    const bitmap::Bitmap* pixels = nullptr;
+    // Changes whenever the pixels do.
+    std::uint64_t serial = 0;
+    double width = 0.0;
+    double height = 0.0;
+    bool smooth = false;
 };
 
 // Whole device pixels [x0, x1) x [y0, y1).
@@ -65,6 +77,14 @@ public:
                            const swf::ColorTransform& color) = 0;
     virtual void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
                                 const swf::ColorTransform& color) = 0;
+    // A backend without pictures leaves them out.
+    virtual void drawImage(const DeviceImage& image, const swf::Matrix& toDevice,
+                           const swf::ColorTransform& color)
+    {
+        (void)image;
+        (void)toDevice;
+        (void)color;
+    }
     virtual void beginMask() = 0;
     virtual void endMask() = 0;
     virtual void popMask() = 0;

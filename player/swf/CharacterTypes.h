@@ -189,8 +189,39 @@ struct DefineSound {
     bool operator==(const DefineSound&) const = default;
 };
 
+// Codec ids of DefineVideoStream.
+enum class VideoCodec : std::uint8_t {
+    SorensonH263 = 2,
+    ScreenVideo = 3,
+    Vp6 = 4,
+    Vp6Alpha = 5,
+    ScreenVideo2 = 6,
+};
+
+// One VideoFrame tag's payload, as the codec reads it.
+struct VideoFrame {
+    std::uint16_t frame = 0;
+    std::vector<std::uint8_t> data;
+    bool operator==(const VideoFrame&) const = default;
+};
+
+// DefineVideoStream with every VideoFrame tag the file holds for it, in
+// frame order (a frame number seen twice keeps its first payload).
+struct DefineVideoStream {
+    std::uint16_t id = 0;
+    std::uint16_t frameCount = 0;
+    std::uint16_t width = 0;  // pixels
+    std::uint16_t height = 0;
+    // 0: as each frame says, 1: off, 2..5: stronger filters.
+    std::uint8_t deblocking = 0;
+    bool smoothing = false;
+    std::uint8_t codec = 0;  // VideoCodec, kept raw: unknown codecs still place
+    std::vector<VideoFrame> frames;
+    bool operator==(const DefineVideoStream&) const = default;
+};
+
 using Character = std::variant<DefineShape, DefineMorphShape, DefineSprite, DefineBitsJpeg,
                                DefineBitsLossless, DefineFont, DefineText, DefineEditText,
-                               DefineButton, DefineSound>;
+                               DefineButton, DefineSound, DefineVideoStream>;
 
 }  // namespace player::swf

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <variant>
 
 #include "player/swf/ByteCursor.h"
@@ -9,6 +10,7 @@
 #include "player/swf/TagCode.h"
 #include "player/swf/TagParser.h"
 #include "player/swf/TagReader.h"
+#include "player/swf/VideoTags.h"
 
 namespace player::swf {
 
@@ -16,10 +18,15 @@ namespace {
 
 constexpr std::uint32_t kActionScript3Flag = 0x08;
 
+// VideoFrame payloads by stream id, then frame number, gathered from every
+// timeline and handed to their streams once the whole file is read, so
+// that each stream is copied once rather than once per frame.
+using VideoFrames = std::map<std::uint16_t, std::map<std::uint16_t, std::vector<std::uint8_t>>>;
+
 class TimelineBuilder {
 public:
-    TimelineBuilder(Movie& movie, Timeline& timeline, bool topLevel)
-        : movie_(movie), timeline_(timeline), topLevel_(topLevel)
+    TimelineBuilder(Movie& movie, Timeline& timeline, bool topLevel, VideoFrames& videoFrames)
+        : movie_(movie), timeline_(timeline), topLevel_(topLevel), videoFrames_(videoFrames)
     {
     }
 
@@ -230,6 +237,18 @@ private:
             define(sound.id, std::move(sound));
             break;
         }
+        case TagCode::DefineVideoStream: {
+            auto def = parse::defineVideoStream(body);
+            define(def.id, std::move(def));
+            break;
+        }
+        case TagCode::VideoFrame: {
+            auto addressed = parse::videoFrame(body);
+            // The first payload of a frame number wins, like the first definition of an id.
+            videoFrames_[addressed.streamId].try_emplace(addressed.frame.frame,
+                                                         std::move(addressed.frame.data));
+            break;
+        }
         case TagCode::ExportAssets:
             // A name exported twice stands for the later character.
             if (topLevel_)
@@ -291,7 +310,7 @@ private:
         sprite.id = body.u16();
         sprite.frameCount = body.u16();
         sprite.byteLength = static_cast<std::uint32_t>(body.remaining());
-        TimelineBuilder inner(movie_, sprite.timeline, false);
+        TimelineBuilder inner(movie_, sprite.timeline, false, videoFrames_);
         inner.run(body);
         define(sprite.id, std::move(sprite));
     }
@@ -299,8 +318,27 @@ private:
     Movie& movie_;
     Timeline& timeline_;
     bool topLevel_;
+    VideoFrames& videoFrames_;
     Frame pending_;
 };
+
+// Frames of ids that are no video stream are dropped.
+void attachVideoFrames(Movie& movie, VideoFrames& videoFrames)
+{
+    for (auto& [id, frames] : videoFrames) {
+        auto it = movie.characters.find(id);
+        if (it == movie.characters.end())
+            continue;
+        const auto* stream = std::get_if<DefineVideoStream>(it->second.get());
+        if (stream == nullptr)
+            continue;
+        DefineVideoStream filled = *stream;
+        filled.frames.reserve(frames.size());
+        for (auto& [number, data] : frames)
+            filled.frames.push_back({number, std::move(data)});
+        it->second = std::make_shared<const Character>(std::move(filled));
+    }
+}
 
 }  // namespace
 
@@ -326,8 +364,10 @@ Movie parseMovie(std::span<const std::uint8_t> file, const ContainerLimits& limi
     header.stage = read::rect(in);
     header.frameRate = in.u16() / 256.0;
     header.frameCount = in.u16();
-    TimelineBuilder builder(movie, movie.timeline, true);
+    VideoFrames videoFrames;
+    TimelineBuilder builder(movie, movie.timeline, true, videoFrames);
     builder.run(in);
+    attachVideoFrames(movie, videoFrames);
     return movie;
 }
 

@@ -44,6 +44,8 @@ enum class TagCode : std::uint16_t {
     ExportAssets = 56,
     ImportAssets = 57,
     DoInitAction = 59,
+    DefineVideoStream = 60,
+    VideoFrame = 61,
     DefineFontInfo2 = 62,
     ScriptLimits = 65,
     FileAttributes = 69,

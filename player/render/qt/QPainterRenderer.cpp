@@ -678,8 +678,13 @@ QImage QPainterRenderer::bitmapImage(std::uint16_t id, const swf::ColorTransform
     const bitmap::Bitmap* source = bitmaps_ != nullptr ? bitmaps_->bitmap(id) : nullptr;
     if (source == nullptr)
         return {};
-    QImage image(reinterpret_cast<const uchar*>(source->pixels.data()), source->width,
-                 source->height, QImage::Format_ARGB32_Premultiplied);
+    return tintedImage(*source, color);
+}
+
+QImage QPainterRenderer::tintedImage(const bitmap::Bitmap& source, const swf::ColorTransform& color)
+{
+    QImage image(reinterpret_cast<const uchar*>(source.pixels.data()), source.width,
+                 source.height, QImage::Format_ARGB32_Premultiplied);
     if (color.isIdentity())
         return image;
     QImage tinted = image.convertToFormat(QImage::Format_ARGB32);
@@ -693,6 +698,39 @@ QImage QPainterRenderer::bitmapImage(std::uint16_t id, const swf::ColorTransform
         }
     }
     return tinted;
+}
+
+void QPainterRenderer::drawImage(const DeviceImage& image, const swf::Matrix& toDevice,
+                                 const swf::ColorTransform& color)
+{
+    const bitmap::Bitmap* source = image.pixels;
+    if (!painter_ || source == nullptr || source->width <= 0 || source->height <= 0)
+        return;
+    const QRectF box(0.0, 0.0, image.width, image.height);
+    const QTransform transform = toQt(toDevice);
+    if (buildingMask_ > 0) {
+        // As a mask a picture covers its rectangle.
+        if (buildingMask_ > 1)
+            return;
+        QPainterPath outline;
+        outline.addRect(box);
+        QPainterPath mapped = transform.map(outline);
+        pendingMask_ = pendingEmpty_ ? mapped : pendingMask_.united(mapped);
+        pendingEmpty_ = false;
+        return;
+    }
+    const QRectF bounds = transform.mapRect(box).adjusted(-1.0, -1.0, 1.0, 1.0);
+    if (mayCull() && !bounds.intersects(redrawnBox_))
+        return;
+    if (!surfaces_.empty())
+        drawnBounds_ |= bounds;
+    if (!bounds.intersects(QRectF(origin_, surface_->size())))
+        return;
+    painter_->save();
+    painter_->setTransform(onSurface(toDevice));
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, image.smooth);
+    painter_->drawImage(box, tintedImage(*source, color));
+    painter_->restore();
 }
 
 void QPainterRenderer::beginMask()

@@ -45,6 +45,8 @@ public:
                    const swf::ColorTransform& color) override;
     void drawDeviceText(const DeviceText& text, const swf::Matrix& toDevice,
                         const swf::ColorTransform& color) override;
+    void drawImage(const DeviceImage& image, const swf::Matrix& toDevice,
+                   const swf::ColorTransform& color) override;
     void beginMask() override;
     void endMask() override;
     void popMask() override;
@@ -82,6 +84,7 @@ private:
     QBrush brush(const swf::FillStyle& fill, const swf::ColorTransform& color,
                  CachedStops* cache = nullptr);
     QImage bitmapImage(std::uint16_t id, const swf::ColorTransform& color);
+    static QImage tintedImage(const bitmap::Bitmap& source, const swf::ColorTransform& color);
     void fillPath(const QPainterPath& path, const swf::FillStyle& fill,
                   const swf::ColorTransform& color, CachedStops& cache);
     void strokePath(const QPainterPath& path, const swf::LineStyle& line,
