@@ -44,7 +44,9 @@ struct BitmapDataState : NativeData {
         pixels = std::move(p);
         return true;
     }
-    std::unique_ptr<PixelBuffer> pixels;
+    // Shared with the clips it is attached to, which keep showing it after
+    // the script lets go of it.
+    std::shared_ptr<PixelBuffer> pixels;
 };
 
 bool budgetAllows(std::int64_t area)
@@ -122,7 +124,11 @@ Value makeRect(Vm& vm, const PixelBuffer::Rect& r)
 Value getRectangle(Vm& vm, const Value& self, std::span<const Value>)
 {
     PixelBuffer* p = pixelsOf(self);
-    return p ? makeRect(vm, {0, 0, p->width(), p->height()}) : kError;
+    if (!p) return kError;
+    // Made through whatever flash.geom.Rectangle is now; when that makes
+    // nothing, the answer is -1 as for a disposed bitmap.
+    Value r = makeRect(vm, {0, 0, p->width(), p->height()});
+    return r.isObject() ? r : kError;
 }
 
 Value signedPixel(std::uint32_t v)
@@ -176,18 +182,26 @@ Value fillRect(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
+// The copy shares the original's prototype, whatever a script made of it
+// since, rather than the class's: a copy of a subclass's bitmap stays one.
 Value clone(Vm& vm, const Value& self, std::span<const Value>)
 {
     PixelBuffer* p = pixelsOf(self);
     if (!p) return kError;
     if (!budgetAllows(areaOf(*p))) return Value();
-    return make(vm, std::make_unique<PixelBuffer>(*p));
+    auto state = std::make_unique<BitmapDataState>();
+    if (!state->adopt(std::make_unique<PixelBuffer>(*p))) return Value();
+    Object* copy = vm.newObject();
+    copy->setProto(self.asObject()->proto());
+    copy->nativeState = std::move(state);
+    return Value(copy);
 }
 
 Value dispose(Vm&, const Value& self, std::span<const Value>)
 {
     auto* state = nativeOf<BitmapDataState>(self);
     if (!state || !state->pixels) return kError;
+    state->pixels->markDisposed();
     state->release();
     return Value(0);
 }
@@ -700,6 +714,12 @@ bool isBitmapData(const Value& v)
 PixelBuffer* bitmapPixels(const Value& v)
 {
     return pixelsOf(v);
+}
+
+std::shared_ptr<PixelBuffer> sharedBitmapPixels(const Value& v)
+{
+    auto* state = nativeOf<BitmapDataState>(v);
+    return state ? state->pixels : nullptr;
 }
 
 void installBitmapData(Vm& vm, Object* package)

@@ -415,7 +415,7 @@ void QPainterRenderer::paint(const ShapeGeometry& shape, Paths& derived, const Q
 {
     painter_->setTransform(transform);
     for (std::size_t i = 0; i < shape.fills.size(); ++i)
-        fillPath(derived.fills[i], shape.fills[i].style, color, derived.fillStops[i]);
+        fillPath(derived.fills[i], shape.fills[i].style, color, derived.fillStops[i], shape.fills[i].pixels);
     for (std::size_t i = 0; i < shape.strokes.size(); ++i)
         strokePath(derived.strokes[i], shape.strokes[i].style, color, transform);
 }
@@ -557,7 +557,7 @@ void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix&
 }
 
 void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& fill,
-                                const swf::ColorTransform& color, CachedStops& cache)
+                                const swf::ColorTransform& color, CachedStops& cache, const bitmap::Bitmap* pixels)
 {
     painter_->setPen(Qt::NoPen);
     if (swf::isBitmap(fill.type)) {
@@ -565,7 +565,7 @@ void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& 
                       fill.type == swf::FillType::ClippedBitmap;
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
-    painter_->setBrush(brush(fill, color, &cache));
+    painter_->setBrush(brush(fill, color, &cache, pixels));
     painter_->drawPath(path);
 }
 
@@ -622,7 +622,7 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
 }
 
 QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTransform& color,
-                               CachedStops* cache)
+                               CachedStops* cache, const bitmap::Bitmap* pixels)
 {
     if (fill.type == swf::FillType::Solid)
         return QBrush(toQt(color.apply(fill.color)));
@@ -655,7 +655,7 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
         result.setTransform(toQt(fill.matrix));
         return result;
     }
-    QImage image = bitmapImage(fill.bitmapId, color);
+    QImage image = bitmapImage(fill.bitmapId, color, pixels);
     if (image.isNull())
         return QBrush(Qt::NoBrush);
     QBrush result(image);
@@ -663,9 +663,10 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
     return result;
 }
 
-QImage QPainterRenderer::bitmapImage(std::uint16_t id, const swf::ColorTransform& color)
+QImage QPainterRenderer::bitmapImage(std::uint16_t id, const swf::ColorTransform& color,
+                                     const bitmap::Bitmap* pixels)
 {
-    const bitmap::Bitmap* source = bitmaps_ != nullptr ? bitmaps_->bitmap(id) : nullptr;
+    const bitmap::Bitmap* source = pixels != nullptr ? pixels : bitmaps_ != nullptr ? bitmaps_->bitmap(id) : nullptr;
     if (source == nullptr)
         return {};
     QImage image(reinterpret_cast<const uchar*>(source->pixels.data()), source->width,
