@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@ class Drawing;
 namespace player::avm1 {
 
 class ClipObject;
+class PixelBuffer;
 class Vm;
 
 // Clip properties by the index GetProperty/SetProperty use.
@@ -120,6 +122,13 @@ public:
     {
         (void)parent, (void)name, (void)depth, (void)x, (void)y, (void)width, (void)height;
         return nullptr;
+    }
+    // attachBitmap: a script bitmap shown at a script depth of the clip, in
+    // place of what was there; it shows the pixels as they are when drawn.
+    virtual void attachBitmap(ClipObject* parent, std::shared_ptr<const PixelBuffer> pixels, int depth,
+                              bool smoothing)
+    {
+        (void)parent, (void)pixels, (void)depth, (void)smoothing;
     }
     virtual int depthOf(ClipObject* clip) { (void)clip; return 0; }
     // Swaps with whatever is at depth (or moves there when it is free).

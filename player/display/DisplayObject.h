@@ -13,6 +13,7 @@
 
 namespace player::avm1 {
 class ClipObject;
+class PixelBuffer;
 }
 
 namespace player::display {
@@ -99,6 +100,11 @@ struct DisplayObject {
     // Fields made by createTextField have no character in the movie;
     // `character` then points here.
     std::shared_ptr<swf::Character> ownCharacter;
+
+    // A script bitmap attached to a clip: shown from its top left corner at
+    // one twentieth of a pixel per twip, drawn again whenever it changes.
+    std::shared_ptr<const avm1::PixelBuffer> bitmap;
+    bool bitmapSmoothing = false;
 
     // An edit-text field's formatted text and settings, made when scripts
     // first meet the field.

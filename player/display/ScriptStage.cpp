@@ -1062,6 +1062,21 @@ ClipObject* ScriptStage::createEmptyClip(ClipObject* parentClip, const std::stri
     return made;
 }
 
+void ScriptStage::attachBitmap(ClipObject* parentClip, std::shared_ptr<const avm1::PixelBuffer> pixels, int depth,
+                               bool smoothing)
+{
+    DisplayObject* parentObject = objectOf(parentClip);
+    if (parentObject == nullptr || !parentObject->clip || depth < -kScriptDepthOffset || depth > kMaxScriptDepth)
+        return;
+    DisplayObject* object = parentObject->clip->addObject(depth + kScriptDepthOffset, nullptr, 0, "");
+    if (object == nullptr)
+        return;
+    // A bitmap has no timeline and no script face: it only shows pixels.
+    object->clip.reset();
+    object->bitmap = std::move(pixels);
+    object->bitmapSmoothing = smoothing;
+}
+
 ClipObject* ScriptStage::createTextField(ClipObject* parentClip, const std::string& childName, int depth, double x,
                                          double y, double width, double height)
 {

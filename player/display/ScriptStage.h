@@ -140,6 +140,8 @@ public:
     // constructor's prototype and run it; nullptr takes it away.
     void registerClass(const std::string& exportName, avm1::Object* constructor);
     avm1::ClipObject* createEmptyClip(avm1::ClipObject* parent, const std::string& name, int depth) override;
+    void attachBitmap(avm1::ClipObject* parent, std::shared_ptr<const avm1::PixelBuffer> pixels, int depth,
+                      bool smoothing) override;
     avm1::ClipObject* createTextField(avm1::ClipObject* parent, const std::string& name, int depth, double x,
                                       double y, double width, double height) override;
     int depthOf(avm1::ClipObject* clip) override;

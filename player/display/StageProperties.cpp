@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "player/avm1/NumberText.h"
+#include "player/avm1/builtins/PixelBuffer.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 #include "player/display/ShapeHitTest.h"
@@ -64,6 +65,11 @@ Box localBox(const DisplayObject& object, const Dictionary& dictionary, int dept
             box.add(boxOf(*drawn), swf::Matrix{});
         for (const auto& [key, child] : object.clip->displayList())
             box.add(localBox(child, dictionary, depth + 1), child.placement.matrix);
+        return box;
+    }
+    if (object.bitmap) {
+        box.add(0, 0);
+        box.add(object.bitmap->width() * kTwips, object.bitmap->height() * kTwips);
         return box;
     }
     const swf::Character* c = object.character;

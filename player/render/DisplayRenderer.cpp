@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/avm1/builtins/PixelBuffer.h"
 #include "player/display/TextFieldState.h"
 #include "player/render/Filters.h"
 #include "player/render/MorphInterpolation.h"
@@ -211,6 +212,11 @@ void DisplayRenderer::drawObject(const display::DisplayObject& object, const swf
         drawList(*object.clip, content, color, target);
         if (object.scrollRect)
             target.popMask();
+        return;
+    }
+    if (object.bitmap) {
+        if (!object.bitmap->disposed())
+            target.drawShape(scriptBitmapGeometry(*object.bitmap, object.bitmapSmoothing), matrix, color);
         return;
     }
     const swf::Character* character = object.character;
@@ -447,6 +453,45 @@ const ShapeGeometry& DisplayRenderer::drawingGeometry(const swf::Drawing& drawin
     auto& entry = drawings_[&drawing];
     entry = {drawing.revision(), buildGeometry(drawing.shape())};
     return entry.second;
+}
+
+const ShapeGeometry& DisplayRenderer::scriptBitmapGeometry(const avm1::PixelBuffer& pixels, bool smoothing)
+{
+    auto it = scriptBitmaps_.find(pixels.serial());
+    if (it != scriptBitmaps_.end() && it->second.version == pixels.version() && it->second.smoothing == smoothing)
+        return it->second.geometry;
+    // Copies of bitmaps gone from the stage are not kept for long.
+    if (it == scriptBitmaps_.end() && scriptBitmaps_.size() > 64) {
+        scriptBitmaps_.clear();
+        it = scriptBitmaps_.end();
+    }
+    ScriptBitmap& entry = it != scriptBitmaps_.end() ? it->second : scriptBitmaps_[pixels.serial()];
+    entry.version = pixels.version();
+    entry.smoothing = smoothing;
+    entry.pixels.width = pixels.width();
+    entry.pixels.height = pixels.height();
+    entry.pixels.pixels = pixels.premultiplied();
+    // An opaque bitmap shows opaque, whatever alpha a raw write left.
+    if (!pixels.transparent())
+        for (std::uint32_t& p : entry.pixels.pixels)
+            p |= 0xff000000u;
+    const std::int32_t w = pixels.width() * static_cast<std::int32_t>(swf::kTwipsPerPixel);
+    const std::int32_t h = pixels.height() * static_cast<std::int32_t>(swf::kTwipsPerPixel);
+    swf::Shape box;
+    swf::FillStyle fill;
+    fill.type = smoothing ? swf::FillType::ClippedBitmap : swf::FillType::ClippedBitmapHard;
+    fill.matrix = swf::Matrix{swf::kTwipsPerPixel, 0, 0, swf::kTwipsPerPixel, 0, 0};
+    box.styles.fills = {fill};
+    swf::StyleChange start;
+    start.moveX = 0;
+    start.moveY = 0;
+    start.fill1 = 1;
+    box.records = {start, swf::StraightEdge{w, 0}, swf::StraightEdge{0, h}, swf::StraightEdge{-w, 0},
+                   swf::StraightEdge{0, -h}};
+    entry.geometry = buildGeometry(box);
+    for (auto& f : entry.geometry.fills)
+        f.pixels = &entry.pixels;
+    return entry.geometry;
 }
 
 DisplayRenderer::FieldBox DisplayRenderer::boxOf(const display::DisplayObject& object,

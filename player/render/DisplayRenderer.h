@@ -14,6 +14,10 @@
 #include "player/render/ShapeGeometry.h"
 #include "player/render/VideoPictures.h"
 
+namespace player::avm1 {
+class PixelBuffer;
+}
+
 namespace player::render {
 
 // Walks a player's display lists and draws them through a Renderer: stage
@@ -106,6 +110,8 @@ private:
 
     const ShapeGeometry& shapeGeometry(const swf::DefineShape& shape);
     const ShapeGeometry& drawingGeometry(const swf::Drawing& drawing);
+    // A rectangle painted with a script bitmap's pixels as they are now.
+    const ShapeGeometry& scriptBitmapGeometry(const avm1::PixelBuffer& pixels, bool smoothing);
     const ShapeGeometry& morphGeometry(const swf::DefineMorphShape& morph, std::uint16_t ratio);
     const ShapeGeometry* glyphGeometry(const swf::DefineFont& font, std::uint32_t index);
 
@@ -115,6 +121,16 @@ private:
     double stageScale_ = 1.0;
     std::map<const void*, ShapeGeometry> shapes_;
     std::map<const swf::Drawing*, std::pair<std::uint64_t, ShapeGeometry>> drawings_;
+    // Script bitmaps by serial: the version copied, the copy and its
+    // rectangle. A new version builds a new geometry, whose new id tells
+    // the backend's caches and the damage tracker that the pixels changed.
+    struct ScriptBitmap {
+        std::uint64_t version = 0;
+        bool smoothing = false;
+        bitmap::Bitmap pixels;
+        ShapeGeometry geometry;
+    };
+    std::map<std::uint64_t, ScriptBitmap> scriptBitmaps_;
     std::map<std::pair<const void*, std::uint16_t>, ShapeGeometry> morphs_;
     std::map<std::pair<const void*, std::uint32_t>, ShapeGeometry> glyphs_;
     std::map<std::tuple<const void*, bool, std::uint32_t, std::int32_t>, ShapeGeometry> fieldBoxes_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/bitmap/Bitmap.h"
 #include "player/swf/ShapeTypes.h"
 
 namespace player::render {
@@ -31,6 +32,9 @@ struct ShapeGeometry {
     struct Fill {
         swf::FillStyle style;
         Path path;  // closed contours
+        // A script's bitmap, painted in place of the one style.bitmapId
+        // names; whoever builds the geometry keeps it alive as long.
+        const bitmap::Bitmap* pixels = nullptr;
     };
     struct Stroke {
         swf::LineStyle style;

@@ -387,3 +387,42 @@ TEST_F(BitmapDataTest, PerlinNoiseFollowsSeedAndChannels)
 }
 
 }  // namespace
+
+TEST_F(BitmapDataTest, ApplyFilterRecoloursThroughAColourMatrixAndAClonePassesItsPrototypeOn)
+{
+    Value src = make({Value(4), Value(4), Value(false), Value(static_cast<double>(0xff102030u))});
+    Value dst = make({Value(4), Value(4), Value(false), Value(0)});
+    Value filters = vm->getMember(Value(vm->global()), "flash");
+    filters = vm->getMember(filters, "filters");
+    // Red and blue swap places; green is doubled plus 1.
+    const double m[20] = {0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    Value list = vm->construct(vm->getMember(Value(vm->global()), "Array"), std::vector<Value>{});
+    for (int i = 0; i < 20; ++i) call(list, "push", {Value(m[i])});
+    Value filter = vm->construct(vm->getMember(filters, "ColorMatrixFilter"), std::vector<Value>{list});
+    Value geom = vm->getMember(vm->getMember(Value(vm->global()), "flash"), "geom");
+    Value rect = vm->construct(vm->getMember(geom, "Rectangle"), std::vector<Value>{Value(0), Value(0), Value(2), Value(2)});
+    Value point = vm->construct(vm->getMember(geom, "Point"), std::vector<Value>{Value(1), Value(1)});
+    EXPECT_EQ(num(call(dst, "applyFilter", {src, rect, point, filter})), 0);
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(1), Value(1)})), 0x304110);
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(2), Value(2)})), 0x304110);
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(0), Value(0)})), 0) << "outside the area";
+    EXPECT_EQ(num(call(dst, "getPixel", {Value(3), Value(3)})), 0) << "outside the area";
+    // A blur grows the area by half its size each way.
+    Value blur = vm->construct(vm->getMember(filters, "BlurFilter"), std::vector<Value>{Value(8), Value(4)});
+    Value grown = call(dst, "generateFilterRect", {rect, blur});
+    EXPECT_EQ(vm->toString(grown), "(x=-4, y=-2, w=10, h=6)");
+    call(src, "dispose");
+    EXPECT_EQ(num(call(src, "generateFilterRect", {rect, blur})), -1);
+    EXPECT_EQ(num(call(src, "applyFilter", {dst, rect, point, filter})), -1);
+
+    // A subclass's bitmap: its copy is one too.
+    Object* proto = vm->newObject();
+    proto->setProto(dst.asObject()->proto());
+    vm->setMember(Value(proto), "tag", Value(7));
+    dst.asObject()->setProto(proto);
+    Value copy = call(dst, "clone");
+    ASSERT_TRUE(copy.isObject());
+    EXPECT_EQ(copy.asObject()->proto(), proto);
+    EXPECT_EQ(num(vm->getMember(copy, "tag")), 7);
+    EXPECT_EQ(num(call(copy, "getPixel", {Value(1), Value(1)})), 0x304110);
+}

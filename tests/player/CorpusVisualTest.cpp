@@ -186,7 +186,11 @@ Outcome runTest(const fs::path& dir)
         }
         run.input = std::move(*events);
     }
-    display::Player player(movie);
+    // Files the movie loads by relative URL lie beside it.
+    display::PlayerOptions playerOptions;
+    playerOptions.baseDirectory = dir.string();
+    playerOptions.movieFile = "test.swf";
+    display::Player player(movie, playerOptions);
     render::DisplayRenderer renderer(movie);
     renderer.setImageDecoder(render::decodeWithQt);
     outcome.ran = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "player/avm1/Value.h"
 
 namespace player::avm1 {
@@ -10,5 +12,7 @@ class PixelBuffer;
 bool isBitmapData(const Value& v);
 // Its pixels; null when v is no bitmap or was disposed.
 PixelBuffer* bitmapPixels(const Value& v);
+// The same, for holders that must keep the pixels alive (a clip showing them).
+std::shared_ptr<PixelBuffer> sharedBitmapPixels(const Value& v);
 
 }  // namespace player::avm1

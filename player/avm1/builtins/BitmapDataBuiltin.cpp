@@ -11,6 +11,7 @@
 #include "player/avm1/builtins/GeomSupport.h"
 #include "player/avm1/builtins/PerlinNoise.h"
 #include "player/avm1/builtins/PixelBuffer.h"
+#include "player/avm1/builtins/ScriptFilter.h"
 
 namespace player::avm1 {
 
@@ -44,7 +45,9 @@ struct BitmapDataState : NativeData {
         pixels = std::move(p);
         return true;
     }
-    std::unique_ptr<PixelBuffer> pixels;
+    // Shared with the clips it is attached to, which keep showing it after
+    // the script lets go of it.
+    std::shared_ptr<PixelBuffer> pixels;
 };
 
 bool budgetAllows(std::int64_t area)
@@ -122,7 +125,11 @@ Value makeRect(Vm& vm, const PixelBuffer::Rect& r)
 Value getRectangle(Vm& vm, const Value& self, std::span<const Value>)
 {
     PixelBuffer* p = pixelsOf(self);
-    return p ? makeRect(vm, {0, 0, p->width(), p->height()}) : kError;
+    if (!p) return kError;
+    // Made through whatever flash.geom.Rectangle is now; when that makes
+    // nothing, the answer is -1 as for a disposed bitmap.
+    Value r = makeRect(vm, {0, 0, p->width(), p->height()});
+    return r.isObject() ? r : kError;
 }
 
 Value signedPixel(std::uint32_t v)
@@ -176,18 +183,26 @@ Value fillRect(Vm& vm, const Value& self, std::span<const Value> args)
     return Value(0);
 }
 
+// The copy shares the original's prototype, whatever a script made of it
+// since, rather than the class's: a copy of a subclass's bitmap stays one.
 Value clone(Vm& vm, const Value& self, std::span<const Value>)
 {
     PixelBuffer* p = pixelsOf(self);
     if (!p) return kError;
     if (!budgetAllows(areaOf(*p))) return Value();
-    return make(vm, std::make_unique<PixelBuffer>(*p));
+    auto state = std::make_unique<BitmapDataState>();
+    if (!state->adopt(std::make_unique<PixelBuffer>(*p))) return Value();
+    Object* copy = vm.newObject();
+    copy->setProto(self.asObject()->proto());
+    copy->nativeState = std::move(state);
+    return Value(copy);
 }
 
 Value dispose(Vm&, const Value& self, std::span<const Value>)
 {
     auto* state = nativeOf<BitmapDataState>(self);
     if (!state || !state->pixels) return kError;
+    state->pixels->markDisposed();
     state->release();
     return Value(0);
 }
@@ -644,6 +659,70 @@ Value merge(Vm& vm, const Value& self, std::span<const Value> args)
     return Value();
 }
 
+// How far a filter's effect reaches past the pixels it works on, in
+// pixels on each side: half the blur each way, and a shadow's or bevel's
+// offset. Kinds that only recolour reach nowhere.
+PixelBuffer::Rect filterReach(const ScriptFilter& f, PixelBuffer::Rect r)
+{
+    if (f.kind == FilterKind::ColorMatrix || f.kind == FilterKind::Convolution) return r;
+    auto half = [](double blur) { return static_cast<int>(std::ceil(std::clamp(blur, 0.0, 255.0) / 2.0)); };
+    const int bx = half(f.blurX), by = half(f.blurY);
+    const bool offset = f.kind == FilterKind::DropShadow || f.kind == FilterKind::Bevel ||
+                        f.kind == FilterKind::GradientBevel;
+    const double distance = offset ? std::clamp(f.distance, -1e4, 1e4) : 0.0;
+    const int dx = static_cast<int>(std::ceil(std::abs(distance * std::cos(f.angle))));
+    const int dy = static_cast<int>(std::ceil(std::abs(distance * std::sin(f.angle))));
+    return {r.x - bx - dx, r.y - by - dy, r.w + 2 * (bx + dx), r.h + 2 * (by + dy)};
+}
+
+// generateFilterRect(sourceRect, filter): the area applyFilter would
+// change for that rectangle.
+Value generateFilterRect(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 2) return kError;
+    PixelBuffer::Rect r;
+    const auto* filter = nativeOf<ScriptFilter>(args[1]);
+    if (!readRect(vm, args[0], r) || !filter) return kError;
+    return makeRect(vm, filterReach(*filter, r));
+}
+
+// applyFilter(source, sourceRect, destPoint, filter): answers 0 once the
+// filtered pixels are in, negative when they could not be made. Scripts
+// reach the colour matrix here; the kinds that blur or offset are drawn by
+// the stage's filter code, which scripts have no way to call yet, so they
+// answer -1 and change nothing.
+Value applyFilter(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    PixelBuffer* p = pixelsOf(self);
+    if (!p || args.size() < 4) return kError;
+    PixelBuffer* src = nullptr;
+    PixelBuffer::Rect r;
+    if (int status = copySource(vm, args[0], args[1], src, r)) return Value(status);
+    const auto* filter = nativeOf<ScriptFilter>(args[3]);
+    if (!filter || filter->kind != FilterKind::ColorMatrix || filter->matrix.size() < 20) return kError;
+    const std::vector<double>& m = filter->matrix;
+    const PixelBuffer source(*src);
+    PixelBuffer::Rect from = source.clip(r);
+    const int dx = vm.toInt32(vm.getMember(args[2], "x")) + from.x - r.x;
+    const int dy = vm.toInt32(vm.getMember(args[2], "y")) + from.y - r.y;
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    for (int y = 0; y < from.h; ++y)
+        for (int x = 0; x < from.w; ++x) {
+            if (!p->contains(dx + x, dy + y)) continue;
+            const std::uint32_t c = source.pixel32(from.x + x, from.y + y);
+            double in[4];
+            for (int i = 0; i < 4; ++i) in[i] = (c >> kShift[i]) & 0xff;
+            std::uint32_t out = 0;
+            for (int row = 0; row < 4; ++row) {
+                const double* k = &m[static_cast<std::size_t>(row) * 5];
+                out |= clampChannel(k[0] * in[0] + k[1] * in[1] + k[2] * in[2] + k[3] * in[3] + k[4]) << kShift[row];
+            }
+            p->setPixel32(dx + x, dy + y, out);
+        }
+    return Value(0);
+}
+
 // 0 for equal bitmaps, -3 / -4 for a different width / height, else a
 // bitmap of the differences: colour differences opaque, alpha-only
 // differences as white of that alpha, equal pixels clear.
@@ -702,6 +781,12 @@ PixelBuffer* bitmapPixels(const Value& v)
     return pixelsOf(v);
 }
 
+std::shared_ptr<PixelBuffer> sharedBitmapPixels(const Value& v)
+{
+    auto* state = nativeOf<BitmapDataState>(v);
+    return state ? state->pixels : nullptr;
+}
+
 void installBitmapData(Vm& vm, Object* package)
 {
     Object* proto = vm.newObject();
@@ -735,6 +820,8 @@ void installBitmapData(Vm& vm, Object* package)
             {"draw", draw},
             {"pixelDissolve", pixelDissolve},
             {"perlinNoise", perlinNoise},
+            {"applyFilter", applyFilter},
+            {"generateFilterRect", generateFilterRect},
         });
     // The channel masks copyChannel takes, plain visible members.
     defineProperties(vm, ctor,

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/BitmapDataAccess.h"
 #include "player/avm1/builtins/Builtins.h"
 
 namespace player::avm1 {
@@ -100,6 +101,17 @@ Value createEmptyMovieClip(Vm& vm, const Value& self, std::span<const Value> arg
     ClipObject* made =
         vm.host().createEmptyClip(clip, vm.toString(args[0]), static_cast<int>(depth));
     return made ? Value(static_cast<Object*>(made)) : Value();
+}
+
+// attachBitmap(bitmap, depth [, pixelSnapping, smoothing]).
+Value attachBitmap(Vm& vm, const Value& self, std::span<const Value> args)
+{
+    ClipObject* clip = clipOf(vm, self);
+    std::shared_ptr<PixelBuffer> pixels = sharedBitmapPixels(arg(args, 0));
+    double depth = depthArg(vm, args, 1);
+    if (!clip || !pixels || args.size() < 2 || std::isnan(depth)) return Value();
+    vm.host().attachBitmap(clip, std::move(pixels), static_cast<int>(depth), vm.toBoolean(arg(args, 3)));
+    return Value();
 }
 
 Value createTextField(Vm& vm, const Value& self, std::span<const Value> args)
@@ -279,6 +291,7 @@ void installMovieClip(Vm& vm)
             {"duplicateMovieClip", duplicateMovieClip},
             {"attachMovie", attachMovie},
             {"createEmptyMovieClip", createEmptyMovieClip},
+            {"attachBitmap", attachBitmap},
             {"createTextField", createTextField},
             {"getDepth", getDepth},
             {"swapDepths", swapDepths},

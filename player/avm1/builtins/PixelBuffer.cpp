@@ -1,6 +1,7 @@
 #include "player/avm1/builtins/PixelBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "player/avm1/builtins/SeededRandom.h"
@@ -37,10 +38,26 @@ std::uint32_t PixelBuffer::unmultiply(std::uint32_t p)
     return out;
 }
 
+namespace {
+
+std::uint64_t nextSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 PixelBuffer::PixelBuffer(int width, int height, bool transparent, std::uint32_t fill)
-    : width_(width), height_(height), transparent_(transparent)
+    : width_(width), height_(height), transparent_(transparent), serial_(nextSerial())
 {
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), store(fill));
+}
+
+PixelBuffer::PixelBuffer(const PixelBuffer& other)
+    : width_(other.width_), height_(other.height_), transparent_(other.transparent_), pixels_(other.pixels_),
+      serial_(nextSerial())
+{
 }
 
 // An opaque bitmap takes colours as fully opaque, but reports whatever alpha
@@ -63,6 +80,7 @@ std::uint32_t PixelBuffer::pixel32(int x, int y) const
 
 void PixelBuffer::setPixel32(int x, int y, std::uint32_t argb)
 {
+    ++version_;
     if (contains(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = store(argb);
 }
 
@@ -85,6 +103,7 @@ PixelBuffer::Rect PixelBuffer::clip(Rect r) const
 
 void PixelBuffer::fillRect(Rect r, std::uint32_t argb)
 {
+    ++version_;
     r = clip(r);
     std::uint32_t v = store(argb);
     for (int y = r.y; y < r.y + r.h; ++y)
@@ -126,6 +145,7 @@ std::uint32_t overDropping(std::uint32_t src, std::uint32_t dst)
 
 void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, bool mergeAlpha)
 {
+    ++version_;
     Span s;
     if (!clipCopy(src, *this, r, dx, dy, s)) return;
     // Rows are buffered so copying a bitmap onto itself reads the old pixels.
@@ -151,6 +171,7 @@ void PixelBuffer::copyPixels(const PixelBuffer& src, Rect r, int dx, int dy, boo
 void PixelBuffer::copyPixelsMasked(const PixelBuffer& src, Rect r, int dx, int dy, const PixelBuffer& mask, int mx,
                                    int my, bool mergeAlpha)
 {
+    ++version_;
     Span s;
     if (!clipCopy(src, *this, r, dx, dy, s)) return;
     const PixelBuffer from(src);
@@ -180,6 +201,7 @@ void PixelBuffer::copyPixelsMasked(const PixelBuffer& src, Rect r, int dx, int d
 
 void PixelBuffer::copyChannel(const PixelBuffer& src, Rect r, int dx, int dy, int srcChannel, int dstChannel)
 {
+    ++version_;
     auto shiftOf = [](int c) { return c == 1 ? 16 : c == 2 ? 8 : c == 4 ? 0 : c == 8 ? 24 : -1; };
     int from = shiftOf(srcChannel);
     int to = shiftOf(dstChannel);
@@ -209,6 +231,7 @@ void PixelBuffer::scroll(int dx, int dy)
 
 bool PixelBuffer::drawBitmap(const PixelBuffer& src, const Placement& at, Rect area)
 {
+    ++version_;
     const double det = at.a * at.d - at.b * at.c;
     if (!(std::abs(det) > 1e-12)) return false;
     // The inverse placement maps destination pixel centres into the source.
@@ -263,6 +286,7 @@ PixelBuffer::Rect PixelBuffer::colorBounds(std::uint32_t mask, std::uint32_t col
 
 void PixelBuffer::floodFill(int x, int y, std::uint32_t argb)
 {
+    ++version_;
     if (!contains(x, y)) return;
     std::uint32_t target = pixels_[static_cast<std::size_t>(y) * width_ + x];
     std::uint32_t v = store(argb);
@@ -288,6 +312,7 @@ void PixelBuffer::floodFill(int x, int y, std::uint32_t argb)
 
 void PixelBuffer::noise(std::int64_t seed, int low, int high, int channels, bool gray)
 {
+    ++version_;
     SeededRandom random(seed);
     low = std::clamp(low, 0, 255);
     high = std::clamp(high, 0, 255);

@@ -17,6 +17,9 @@ public:
     };
 
     PixelBuffer(int width, int height, bool transparent, std::uint32_t fill);
+    // A copy is a bitmap of its own, with a serial of its own.
+    PixelBuffer(const PixelBuffer& other);
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -33,6 +36,7 @@ public:
     // Writes a value as kept in premultiplied(), unconverted.
     void setStored(int x, int y, std::uint32_t stored)
     {
+        ++version_;
         if (contains(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = stored;
     }
 
@@ -70,7 +74,21 @@ public:
     void noise(std::int64_t seed, int low, int high, int channels, bool gray);
 
     const std::vector<std::uint32_t>& premultiplied() const { return pixels_; }
-    std::vector<std::uint32_t>& premultiplied() { return pixels_; }
+    std::vector<std::uint32_t>& premultiplied()
+    {
+        ++version_;
+        return pixels_;
+    }
+
+    // A bitmap shown on the stage is drawn from a copy taken when its
+    // version last changed; every write moves the version on.
+    std::uint64_t version() const { return version_; }
+    // Unique in the process, so a copy kept for drawing cannot be taken for
+    // another bitmap that happens to reuse the memory.
+    std::uint64_t serial() const { return serial_; }
+    // A disposed bitmap still attached to a clip shows nothing.
+    bool disposed() const { return disposed_; }
+    void markDisposed() { disposed_ = true; }
 
     // A pixel value as kept in premultiplied(), and back to straight ARGB.
     std::uint32_t store(std::uint32_t argb) const;
@@ -83,6 +101,9 @@ private:
     int height_;
     bool transparent_;
     std::vector<std::uint32_t> pixels_;
+    std::uint64_t version_ = 0;
+    std::uint64_t serial_;
+    bool disposed_ = false;
 };
 
 }  // namespace player::avm1

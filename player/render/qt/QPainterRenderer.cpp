@@ -422,7 +422,7 @@ void QPainterRenderer::paint(const ShapeGeometry& shape, Paths& derived, const Q
 {
     painter_->setTransform(transform);
     for (std::size_t i = 0; i < shape.fills.size(); ++i)
-        fillPath(derived.fills[i], shape.fills[i].style, color, derived.fillStops[i]);
+        fillPath(derived.fills[i], shape.fills[i].style, color, derived.fillStops[i], shape.fills[i].pixels);
     for (std::size_t i = 0; i < shape.strokes.size(); ++i)
         strokePath(derived.strokes[i], shape.strokes[i].style, color, transform);
 }
@@ -567,7 +567,7 @@ void QPainterRenderer::drawDeviceText(const DeviceText& text, const swf::Matrix&
 }
 
 void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& fill,
-                                const swf::ColorTransform& color, CachedStops& cache)
+                                const swf::ColorTransform& color, CachedStops& cache, const bitmap::Bitmap* pixels)
 {
     painter_->setPen(Qt::NoPen);
     if (swf::isBitmap(fill.type)) {
@@ -575,7 +575,7 @@ void QPainterRenderer::fillPath(const QPainterPath& path, const swf::FillStyle& 
                       fill.type == swf::FillType::ClippedBitmap;
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
-    painter_->setBrush(brush(fill, color, &cache));
+    painter_->setBrush(brush(fill, color, &cache, pixels));
     painter_->drawPath(path);
 }
 
@@ -632,7 +632,7 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
 }
 
 QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTransform& color,
-                               CachedStops* cache)
+                               CachedStops* cache, const bitmap::Bitmap* pixels)
 {
     if (fill.type == swf::FillType::Solid)
         return QBrush(toQt(color.apply(fill.color)));
@@ -665,7 +665,7 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
         result.setTransform(toQt(fill.matrix));
         return result;
     }
-    QImage image = bitmapImage(fill.bitmapId, color);
+    QImage image = bitmapImage(fill.bitmapId, color, pixels);
     if (image.isNull())
         return QBrush(Qt::NoBrush);
     QBrush result(image);
@@ -673,9 +673,10 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
     return result;
 }
 
-QImage QPainterRenderer::bitmapImage(std::uint16_t id, const swf::ColorTransform& color)
+QImage QPainterRenderer::bitmapImage(std::uint16_t id, const swf::ColorTransform& color,
+                                     const bitmap::Bitmap* pixels)
 {
-    const bitmap::Bitmap* source = bitmaps_ != nullptr ? bitmaps_->bitmap(id) : nullptr;
+    const bitmap::Bitmap* source = pixels != nullptr ? pixels : bitmaps_ != nullptr ? bitmaps_->bitmap(id) : nullptr;
     if (source == nullptr)
         return {};
     return tintedImage(*source, color);

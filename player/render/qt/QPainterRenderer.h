@@ -82,11 +82,12 @@ private:
     bool drawCached(const ShapeGeometry& shape, Paths& derived, const swf::Matrix& toDevice,
                     const swf::ColorTransform& color, const QRectF& bounds);
     QBrush brush(const swf::FillStyle& fill, const swf::ColorTransform& color,
-                 CachedStops* cache = nullptr);
-    QImage bitmapImage(std::uint16_t id, const swf::ColorTransform& color);
+                 CachedStops* cache = nullptr, const bitmap::Bitmap* pixels = nullptr);
+    // pixels, when given, stand in for the bitmap the id names.
+    QImage bitmapImage(std::uint16_t id, const swf::ColorTransform& color, const bitmap::Bitmap* pixels);
     static QImage tintedImage(const bitmap::Bitmap& source, const swf::ColorTransform& color);
     void fillPath(const QPainterPath& path, const swf::FillStyle& fill,
-                  const swf::ColorTransform& color, CachedStops& cache);
+                  const swf::ColorTransform& color, CachedStops& cache, const bitmap::Bitmap* pixels);
     void strokePath(const QPainterPath& path, const swf::LineStyle& line,
                     const swf::ColorTransform& color, const QTransform& transform);
     // A frame over the whole image (empty region) or only over `region`.
