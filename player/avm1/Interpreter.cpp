@@ -10,6 +10,7 @@
 #include "player/avm1/SoundControl.h"
 #include "player/avm1/Utf8.h"
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/PrimitiveWrap.h"
 
 namespace player::avm1 {
 
@@ -1523,10 +1524,22 @@ Interpreter::Flow Interpreter::opCallMethod(const Instruction&)
         Value fn;
         if (p) fn = p->accessor ? (p->getter ? vm_.call(Value(p->getter), Value(s->thisObject()), {}) : Value()) : p->value;
         // Version 6 moves super up one prototype per call, wherever the
-        // method was found; later versions restart above the method's holder.
-        push(vm_.call(fn, Value(s->thisObject()), args, vm_.version() == 6 ? start : holder));
+        // method was found. Later versions move up to the holder, but never
+        // more than two prototypes: a method found further up (a chain a
+        // script relinked) still sees the prototype right above the start.
+        Object* home = holder;
+        if (vm_.version() == 6) home = start;
+        else if (holder && holder != start) home = start->proto();
+        push(vm_.call(fn, Value(s->thisObject()), args, home));
         return Flow::Continue;
     }
+    // A primitive whose global class a script replaced is wrapped by that
+    // class once, for both the method's lookup and its `this`.
+    if (!o && !object.isNullish())
+        if (std::optional<Value> wrapped = wrapThroughReplacedClass(vm_, object)) {
+            object = wrapped->isObject() ? *wrapped : Value(vm_.global());
+            o = object.asObject();
+        }
     Object* home = nullptr;
     if (o) o->find(name, &home);
     // A method of the object itself has the object's prototype as its home;

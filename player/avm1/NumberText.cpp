@@ -141,7 +141,20 @@ std::string numberToString(double value)
 
 std::string numberToRadix(double value, int radix)
 {
-    if (radix == 10 || radix < 2 || radix > 36 || !std::isfinite(value)) return numberToString(value);
+    if (radix == 10 || radix < 2 || radix > 36) return numberToString(value);
+    if (std::isnan(value)) {
+        // The player turned NaN into the lowest 32-bit integer, whose
+        // negation overflows: every remainder comes out negative and writes
+        // the character that far below '0'.
+        std::int32_t n = std::numeric_limits<std::int32_t>::min();
+        std::string out;
+        while (n != 0) {
+            out.insert(out.begin(), static_cast<char>('0' + n % radix));
+            n /= radix;
+        }
+        return "-" + out;
+    }
+    if (!std::isfinite(value)) return numberToString(value);
     double n = std::trunc(value);
     bool negative = n < 0;
     n = std::fabs(n);
@@ -188,10 +201,10 @@ double stringToNumber(std::string_view s, int swfVersion)
     // or sign before the prefix.
     if (swfVersion >= 6 && b == 0 && body.data() == s.data() && body.size() > 2 && body[0] == '0' &&
         (body[1] == 'x' || body[1] == 'X')) {
-        // The sign may also follow the prefix ("0x-10" is -16).
+        // The sign may also follow the prefix ("0x-10" is -16, "0x+10" 16).
         std::string_view digits = body.substr(2);
-        if (digits.size() > 1 && digits[0] == '-') {
-            negative = !negative;
+        if (digits.size() > 1 && (digits[0] == '-' || digits[0] == '+')) {
+            if (digits[0] == '-') negative = !negative;
             digits = digits.substr(1);
         }
         std::uint32_t bits = 0;

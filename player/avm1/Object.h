@@ -66,6 +66,9 @@ public:
     // What a script stored in __proto__ when that was no object (it reads
     // back, but the chain ends).
     Value protoValue;
+    // The attributes of __proto__, kept beside it: hidden and undeletable
+    // until ASSetPropFlags says otherwise.
+    std::uint32_t protoFlags = PropFlag::Hidden;
     // Wrapper objects (new Number(5)) and Date keep their primitive here.
     Value primitive;
     // Interfaces a prototype declares through `implements`.

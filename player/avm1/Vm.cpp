@@ -12,6 +12,7 @@
 #include "player/avm1/Interpreter.h"
 #include "player/avm1/NumberText.h"
 #include "player/avm1/Utf8.h"
+#include "player/avm1/builtins/PrimitiveWrap.h"
 #include "player/swf/SwfError.h"
 
 namespace player::avm1 {
@@ -124,9 +125,8 @@ namespace {
 
 // Puts the running version back when a run of code ends, however it ends.
 struct RestoreVersion {
-    int& version;
-    int saved;
-    ~RestoreVersion() { version = saved; }
+    std::function<void()> restore;
+    ~RestoreVersion() { restore(); }
 };
 
 }  // namespace
@@ -134,8 +134,8 @@ struct RestoreVersion {
 bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 {
     // A loaded movie's actions follow the rules of its own version.
-    RestoreVersion restoreVersion{version_, version_};
-    if (int own = clip ? host_.swfVersionOf(clip) : -1; own > 0) version_ = own;
+    RestoreVersion restoreVersion{[this, saved = version_] { enterVersion(saved); }};
+    if (int own = clip ? host_.swfVersionOf(clip) : -1; own > 0) enterVersion(own);
     auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
     Frame frame;
     frame.code = buffer;
@@ -213,16 +213,48 @@ ClipObject* Vm::currentTarget() const
 
 ClipObject* Vm::makeClip(std::uintptr_t handle)
 {
-    return heap_.make<ClipObject>(protos.movieClip, handle);
+    ClipObject* clip = heap_.make<ClipObject>(protos.movieClip, handle);
+    // A clip of a loaded movie of the other kind answers to that movie's MovieClip.
+    if (int own = host_.swfVersionOf(clip); own > 0 && (own < 7) != (version_ < 7)) {
+        int running = version_;
+        enterVersion(own);
+        clip->setProto(protos.movieClip);
+        enterVersion(running);
+    }
+    return clip;
+}
+
+void Vm::enterVersion(int version)
+{
+    if ((version < 7) != (version_ < 7)) {
+        std::swap(global_, otherBuiltins_.global);
+        std::swap(protos, otherBuiltins_.protos);
+        if (!global_) {
+            version_ = version;
+            installBuiltins();
+            for (auto& setup : builtinsSetups_) setup(*this);
+        }
+    }
+    version_ = version;
+}
+
+void Vm::addBuiltinsSetup(std::function<void(Vm&)> setup)
+{
+    setup(*this);
+    builtinsSetups_.push_back(std::move(setup));
 }
 
 void Vm::collectGarbage(std::span<Object* const> hostRoots)
 {
     if (!frames_.empty()) return;  // objects on native C++ stacks are not roots
     std::vector<Object*> roots(hostRoots.begin(), hostRoots.end());
+    for (const Protos* set : {&protos, &otherBuiltins_.protos}) {
+        Object* const* p = &set->object;
+        for (std::size_t i = 0; i < sizeof(Protos) / sizeof(Object*); ++i)
+            if (p[i]) roots.push_back(p[i]);
+    }
     roots.push_back(global_);
-    Object* const* p = &protos.object;
-    for (std::size_t i = 0; i < sizeof(Protos) / sizeof(Object*); ++i) roots.push_back(p[i]);
+    if (otherBuiltins_.global) roots.push_back(otherBuiltins_.global);
     std::vector<Value> values;
     for (auto& [id, iv] : intervals_) {
         values.push_back(iv.target);
@@ -327,11 +359,14 @@ void Vm::defer(const Value& object, std::string method, std::vector<Value> args,
 
 void Vm::broadcast(std::string_view object, std::string_view message, std::span<const Value> args)
 {
-    Value target = getMember(Value(global_), object);
-    if (!target.isObject()) return;
     std::vector<Value> all{Value(std::string(message))};
     all.insert(all.end(), args.begin(), args.end());
-    guarded([&] { callMethod(target, "broadcastMessage", all); });
+    // Listeners of either set of built-ins hear the player's events.
+    for (Object* global : {global_, otherBuiltins_.global}) {
+        if (!global) continue;
+        Value target = getMember(Value(global), object);
+        if (target.isObject()) guarded([&] { callMethod(target, "broadcastMessage", all); });
+    }
 }
 
 double Vm::random01()
@@ -730,7 +765,14 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
         Object* above = s->base() && s->base()->proto() ? s->base()->proto()->proto() : nullptr;
         return above ? Value(above) : Value();
     }
-    if (name == "__proto__") return o->proto() ? Value(o->proto()) : o->protoValue;
+    if (o->kind() == ObjectKind::Function && version_ < 6 && !frames_.empty()) {
+        // To version 5 scripts functions stand alone: no __proto__, nothing
+        // inherited (so no call, apply, valueOf or toString), only their own
+        // members. The player's own calls between scripts still reach them.
+        Property* p = isProtoName(name) ? nullptr : o->findOwn(name);
+        return p ? readAccessor(*this, p, self, o, nullptr) : Value();
+    }
+    if (isProtoName(name)) return o->proto() ? Value(o->proto()) : o->protoValue;
     switch (o->kind()) {
     case ObjectKind::Array:
         // A script's own accessor for length answers instead of the count.
@@ -797,20 +839,17 @@ Value Vm::getMember(const Value& object, std::string_view name)
 {
     switch (object.type()) {
     case ValueType::Object: return getMemberOfObject(object.asObject(), object, name);
+    default: break;
+    }
+    // A script that replaced the global class of the type has that class
+    // wrap the value for each member read.
+    if (std::optional<Value> wrapped = wrapThroughReplacedClass(*this, object))
+        return wrapped->isObject() ? getMember(*wrapped, name) : Value();
+    switch (object.type()) {
     case ValueType::String:
         if (name == "length") {
             const std::string& s = object.asString();
             return Value(static_cast<double>(version_ < 6 ? s.size() : utf8::length(s)));
-        }
-        // A script that replaced _global.String has its own constructor
-        // wrap the text for each member read.
-        if (Property* p = global_ ? global_->findOwn("String") : nullptr; p && !p->accessor) {
-            Object* ctor = p->value.asObject();
-            if (ctor && ctor->kind() == ObjectKind::Function && static_cast<FunctionObject*>(ctor)->script()) {
-                Value args[] = {object};
-                Value wrapped = construct(p->value, args);
-                return wrapped.isObject() ? getMember(wrapped, name) : Value();
-            }
         }
         return protos.string ? getMemberOfObject(protos.string, object, name) : Value();
     case ValueType::Number: return getMemberOfObject(protos.number, object, name);
@@ -851,9 +890,23 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
 {
     Object* o = object.asObject();
     if (!o) return;
-    if (name == "__proto__") {
-        o->setProto(value.asObject());
-        o->protoValue = value.isObject() ? Value() : value;
+    if (isProtoName(name)) {
+        if (o->protoFlags & PropFlag::ReadOnly) return;
+        Value stored = value;
+        // A watcher sees __proto__ set like any other property.
+        const Object::Watcher* watcher = nullptr;
+        if (o->watchers)
+            if (auto it = o->watchers->find("__proto__"); it != o->watchers->end()) watcher = &it->second;
+        if (watcher && watcherDepth(o, "__proto__") < watcherDepthLimit(version_)) {
+            Object::Watcher w = *watcher;
+            WatcherRun run(o, "__proto__");
+            Value old = o->proto() ? Value(o->proto()) : o->protoValue;
+            Value args[] = {Value(std::string(name)), old, stored, w.userData};
+            stored = call(Value(w.callback), Value(o), args);
+            if (o->protoFlags & PropFlag::ReadOnly) return;
+        }
+        o->setProto(stored.asObject());
+        o->protoValue = stored.isObject() ? Value() : stored;
         return;
     }
     if (o->kind() == ObjectKind::Super) o = static_cast<SuperObject*>(o)->thisObject();
@@ -937,9 +990,26 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     }
 }
 
+bool Vm::isProtoName(std::string_view name) const
+{
+    constexpr std::string_view kProto = "__proto__";
+    if (name.size() != kProto.size()) return false;
+    if (heap_.caseSensitive()) return name == kProto;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kProto[i]) return false;
+    return true;
+}
+
 bool Vm::deleteMember(Object* o, std::string_view name)
 {
     if (o->kind() == ObjectKind::Super) return false;
+    if (isProtoName(name)) {
+        // Only a script that lifted its DontDelete may cut the chain.
+        if ((o->protoFlags & PropFlag::DontDelete) || (!o->proto() && o->protoValue.isUndefined())) return false;
+        o->setProto(nullptr);
+        o->protoValue = Value();
+        return true;
+    }
     return o->remove(name);
 }
 
@@ -1093,8 +1163,8 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     const ScriptFunction& sf = *fn->script();
     // A function keeps the rules of the movie whose timeline defined it,
     // wherever it is called from.
-    RestoreVersion restoreVersion{version_, version_};
-    if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) version_ = own;
+    RestoreVersion restoreVersion{[this, saved = version_] { enterVersion(saved); }};
+    if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) enterVersion(own);
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
     Frame frame;
     frame.constructed = constructed;
@@ -1128,6 +1198,11 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     // A plain call has no `this`; the function then sees the clip it acts on.
     bool fallback = self.isNullish() && target;
     frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
+    // A primitive `this` goes through its global class when a script
+    // replaced that; one that makes no object leaves the global object.
+    if (!self.isObject() && !self.isNullish())
+        if (std::optional<Value> wrapped = wrapThroughReplacedClass(*this, self))
+            frame.thisValue = wrapped->isObject() ? *wrapped : Value(global_);
     frame.target = frame.originalTarget = target;
     frame.locals = activation;
     frame.callee = fn;

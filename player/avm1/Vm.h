@@ -131,6 +131,8 @@ public:
     Value getMember(const Value& object, std::string_view name);
     void setMember(const Value& object, std::string_view name, const Value& value);
     bool hasMember(Object* object, std::string_view name);
+    // True for "__proto__", in any case where names ignore case.
+    bool isProtoName(std::string_view name) const;
     bool deleteMember(Object* object, std::string_view name);
     // Calls; `home` is the prototype the method was found on (for super).
     Value call(const Value& function, const Value& self, std::span<const Value> args, Object* home = nullptr);
@@ -173,6 +175,11 @@ public:
         Object* date = nullptr;
         Object* movieClip = nullptr;
     } protos;
+    // Movies of version 6 and older share one set of built-ins, later ones
+    // another: a loaded movie of the other kind gets its own set when it
+    // first runs. setup runs now, and on each set made later, for the
+    // members a host adds to the built-ins.
+    void addBuiltinsSetup(std::function<void(Vm&)> setup);
 
     // Paths and targets.
     std::string targetPath(ClipObject* clip, bool slashSyntax = false);
@@ -230,6 +237,17 @@ private:
     };
 
     void installBuiltins();
+    // Switches the running version, and the built-ins with it when the
+    // version crosses from one set's kind to the other's.
+    void enterVersion(int version);
+    struct BuiltinSet {
+        Object* global = nullptr;
+        Protos protos;
+    };
+    // The set of the other kind of movie than the running one (none yet
+    // when global is null).
+    BuiltinSet otherBuiltins_;
+    std::vector<std::function<void(Vm&)>> builtinsSetups_;
     // Runs work as an outermost script: fresh budget, errors reported to the host.
     template <class Work>
     bool guarded(Work&& work);

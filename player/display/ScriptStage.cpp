@@ -87,18 +87,22 @@ ScriptStage::ScriptStage(PlayerContext& context, DisplayObject& root, int swfVer
     // the movie asked for that in its file attributes.
     constexpr std::uint32_t kUseNetworkFlag = 0x01;
     const bool network = (context_.dictionary.movie().fileAttributes & kUseNetworkFlag) != 0;
-    Value security = vm_->getMember(vm_->getMember(Value(vm_->global()), "System"), "security");
-    if (avm1::Object* s = security.asObject())
-        s->put("sandboxType", Value(network ? "localWithNetwork" : "localWithFile"), avm1::PropFlag::DontEnum);
-    if (avm1::Object* objectClass = vm_->getMember(Value(vm_->global()), "Object").asObject())
-        objectClass->put("registerClass", Value(static_cast<avm1::Object*>(vm_->newNative(registerClassNative))),
-                         avm1::PropFlag::DontEnum);
-    if (avm1::Object* clipProto = vm_->protos.movieClip) {
-        clipProto->put("loadMovie", Value(static_cast<avm1::Object*>(vm_->newNative(loadMovieNative))),
-                       avm1::PropFlag::DontEnum);
-        clipProto->put("unloadMovie", Value(static_cast<avm1::Object*>(vm_->newNative(unloadMovieNative))),
-                       avm1::PropFlag::DontEnum);
-    }
+    // Each set of built-ins (movies of version 6 and older have their own)
+    // gets the player's additions.
+    vm_->addBuiltinsSetup([network](avm1::Vm& vm) {
+        Value security = vm.getMember(vm.getMember(Value(vm.global()), "System"), "security");
+        if (avm1::Object* s = security.asObject())
+            s->put("sandboxType", Value(network ? "localWithNetwork" : "localWithFile"), avm1::PropFlag::DontEnum);
+        if (avm1::Object* objectClass = vm.getMember(Value(vm.global()), "Object").asObject())
+            objectClass->put("registerClass", Value(static_cast<avm1::Object*>(vm.newNative(registerClassNative))),
+                             avm1::PropFlag::DontEnum);
+        if (avm1::Object* clipProto = vm.protos.movieClip) {
+            clipProto->put("loadMovie", Value(static_cast<avm1::Object*>(vm.newNative(loadMovieNative))),
+                           avm1::PropFlag::DontEnum);
+            clipProto->put("unloadMovie", Value(static_cast<avm1::Object*>(vm.newNative(unloadMovieNative))),
+                           avm1::PropFlag::DontEnum);
+        }
+    });
 }
 
 namespace {

@@ -217,9 +217,11 @@ void ScriptStage::deliverLoads()
         const auto size = static_cast<double>(bytes.size());
         // The old content is gone as the load starts: what the listener
         // sets on the target from then on stays with the new content.
-        replaceContent(*target, timeline);
+        // The movie's version is known before its first frame runs: its
+        // init actions already follow its rules and use its built-ins.
         target->loadedUrl = load.url.substr(0, load.url.find('?'));
         target->loadedVersion = version;
+        replaceContent(*target, timeline);
         target->loadedBytes = declaredSize;
         // The query of the URL becomes variables of the loaded movie, there
         // before its first frame's scripts run.

@@ -47,6 +47,26 @@ TEST(NumberText, NumberToStringUsesFifteenDigitsAndExponentForms)
     for (const auto& c : cases) EXPECT_EQ(text::numberToString(c.value), c.text) << c.text;
 }
 
+// Other radixes work on integers; NaN becomes the lowest 32-bit one and its
+// digits come out below '0'.
+TEST(NumberText, NumberToRadixWritesNaNAsTheLowestInteger)
+{
+    const double nan = std::nan("");
+    struct Case {
+        double value;
+        int radix;
+        const char* text;
+    } cases[] = {
+        {4123, 2, "1000000011011"},
+        {-255, 16, "-ff"},
+        {nan, 2, "-/0000000000000000000000000000000"},
+        {nan, 8, "-.0000000000"},
+        {nan, 10, "NaN"},
+        {nan, 37, "NaN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text::numberToRadix(c.value, c.radix), c.text) << c.radix;
+}
+
 TEST(NumberText, StringToNumberFollowsTheFileVersion)
 {
     EXPECT_TRUE(std::isnan(text::stringToNumber("", 5)));
@@ -71,6 +91,7 @@ TEST(NumberText, StringToNumberFollowsTheFileVersion)
     EXPECT_TRUE(std::isnan(text::stringToNumber("-0x10", 7)));
     EXPECT_TRUE(std::isnan(text::stringToNumber(" 0x10", 7)));
     EXPECT_EQ(text::stringToNumber("0x-10", 7), -16.0);
+    EXPECT_EQ(text::stringToNumber("0X+10", 8), 16.0);
     // A bare exponent mark at the end is ignored; anything after it is not.
     EXPECT_EQ(text::stringToNumber("2e", 7), 2.0);
     EXPECT_EQ(text::stringToNumber("-56e+", 7), -56.0);

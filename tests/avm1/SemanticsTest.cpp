@@ -1577,5 +1577,8 @@ GetMember
 TypeOf
 Trace
 )";
-    EXPECT_EQ(runScript(6, src), "4\nwrapped\n4\nundefined\n");
+    // Every member read, length too, goes through the script's class: its
+    // plain instances have no length (the recorded output of a movie that
+    // puts String behind a getter shows the class called for length).
+    EXPECT_EQ(runScript(6, src), "4\nwrapped\nundefined\nundefined\n");
 }

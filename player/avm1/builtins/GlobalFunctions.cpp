@@ -149,8 +149,11 @@ Value asSetPropFlags(Vm& vm, const Value&, std::span<const Value> args)
     auto apply = [&](Property* p) { p->flags = (p->flags & ~clear) | set; };
     Value names = arg(args, 1);
     std::vector<std::string> list;
+    // __proto__ lives beside the property table but takes flags like the rest.
+    auto applyToProto = [&] { o->protoFlags = (o->protoFlags & ~clear) | set; };
     if (names.isNull()) {
         for (Property* p : o->allOwn()) apply(p);
+        applyToProto();
         return Value();
     }
     if (Object* a = names.asObject(); a && a->kind() == ObjectKind::Array) {
@@ -180,6 +183,8 @@ Value asSetPropFlags(Vm& vm, const Value&, std::span<const Value> args)
             }();
             if (same) apply(p);
         }
+    for (const std::string& n : list)
+        if (vm.isProtoName(n)) applyToProto();
     return Value();
 }
 

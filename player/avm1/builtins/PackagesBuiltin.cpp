@@ -20,6 +20,7 @@ struct PackageClass {
 
 constexpr PackageClass kClasses[] = {
     {"geom", "Transform"},
+    {"text", "TextRenderer"},
 };
 
 }  // namespace
