@@ -101,6 +101,9 @@ public:
     // of the last frame or input; none while the frame is not shown.
     const std::optional<swf::Rect>& focusHighlight() const { return focusHighlight_; }
     void updateFocusHighlight();
+    // The text field holding the focus (by serial), 0 for none: it shows
+    // its selection or caret.
+    std::uint64_t focusedField() const { return focusedField_; }
 
     // Sets a variable of the root timeline.
     void setRootVariable(const std::string& name, const std::string& value);
@@ -395,6 +398,7 @@ private:
     // later change waits for the next move.
     bool focusRectOnMove_ = true;
     std::optional<swf::Rect> focusHighlight_;
+    std::uint64_t focusedField_ = 0;
     // What the focus frame goes around, in window twips.
     std::optional<swf::Rect> focusBox(DisplayObject& object);
     int soundBufTime_ = 5;
