@@ -1,5 +1,6 @@
 // Typing into the input field that has the focus, and the editing keys.
 #include "player/display/FieldEditor.h"
+#include "player/display/FieldLayout.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 #include "player/display/TextFieldState.h"
@@ -70,10 +71,27 @@ void ScriptStage::clickFocus()
         Value none = Value::null();
         setFocusFromStage(none);
     } else {
-        if (focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))
-            return;
-        Value target(static_cast<avm1::Object*>(field->object));
-        setFocusFromStage(target);
+        if (!(focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))) {
+            Value target(static_cast<avm1::Object*>(field->object));
+            setFocusFromStage(target);
+        }
+        // The click puts the caret at the character boundary nearest to it,
+        // in what the field shows now, scrolled as it is.
+        if (field->object != nullptr && !field->object->removed && field->editText() != nullptr) {
+            double x = mouseX_, y = mouseY_;
+            globalToLocal(field->object, x, y);
+            const swf::Rect& bounds = field->editText()->bounds;
+            TextFieldState& f = fieldState(*field);
+            double room = 0.0;
+            const auto lines = fieldLines(*field, room);
+            const bool embedded = f.embedFonts && embeddedFont(f.formatAt(0)) != nullptr;
+            const std::size_t at = FieldLayout::indexAt(
+                f, lines, bounds.xMax - bounds.xMin, [this](const TextFormatSpec& format) { return embeddedFont(format); },
+                embedded ? FieldLayout::Glyphs::Embedded : FieldLayout::Glyphs::System, x * 20.0 - bounds.xMin,
+                y * 20.0 - bounds.yMin);
+            f.hasSelection = true;
+            f.selectionBegin = f.selectionEnd = f.caret = std::min(at, f.text.size());
+        }
     }
     runQueue();
 }

@@ -695,6 +695,49 @@ TEST(FieldLayout, TabsRunToTheStopsAndBulletsTakeRoomAndHeight)
     EXPECT_EQ(lines[0].ascent + lines[0].descent, 195);
 }
 
+TEST(FieldLayout, APointFindsTheNearestBoundaryOnItsLine)
+{
+    const swf::DefineFont font = threeGlyphFont();
+    auto fontFor = [&](const TextFormatSpec&) { return &font; };
+    // At 10 pixels "a" is 58 twips, "b" 195; lines 195 twips apart below a
+    // 40-twip gutter, text 40 twips in.
+    struct Case {
+        const char* text;
+        const char* align;
+        int scroll;
+        int hscroll;  // pixels
+        double x, y;  // twips from the bounds' corner
+        std::size_t index;
+    };
+    const Case cases[] = {
+        {"ab\rba", "left", 1, 0, 0, 0, 0},        // left of and above everything: the start
+        {"ab\rba", "left", 1, 0, 68, 100, 0},     // before the middle of "a"
+        {"ab\rba", "left", 1, 0, 70, 100, 1},     // past it
+        {"ab\rba", "left", 1, 0, 1900, 100, 2},   // past the line's end: before its break
+        {"ab\rba", "left", 1, 0, 1900, 300, 5},   // second line, at its end
+        {"ab\rba", "left", 1, 0, 100, 9000, 3},   // below all: the last line
+        {"ab\rba", "left", 2, 0, 240, 100, 4},    // scrolled: the top band is the second line
+        {"ab\rba", "left", 1, 5, 70, 100, 1},     // scrolled left by 100 twips: past "a", before the middle of "b"
+        {"aa", "right", 1, 0, 1925, 100, 1},       // right-aligned: text ends 40 in from 2000
+        {"aa", "center", 1, 0, 1000, 100, 1},      // centred: text from 942 to 1058
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.align + " x " + std::to_string(c.x) + " y " + std::to_string(c.y));
+        TextFieldState field;
+        field.multiline = true;
+        field.newFormat.font = "F";
+        field.newFormat.size = 10;
+        field.newFormat.align = c.align;
+        field.setText(u32(c.text));
+        field.scroll = c.scroll;
+        field.hscroll = c.hscroll;
+        auto lines = display::FieldLayout::layout(field, 2000, fontFor);
+        EXPECT_EQ(display::FieldLayout::indexAt(field, lines, 2000, fontFor, display::FieldLayout::Glyphs::Embedded,
+                                                c.x, c.y),
+                  c.index);
+    }
+}
+
 TEST(FieldLayout, SystemTextAdvancesLandOnWholePixels)
 {
     const swf::DefineFont font = threeGlyphFont();
