@@ -394,6 +394,8 @@ private:
     // The keyboard was used since the mouse last was: the focused object
     // shows its frame.
     bool keyboardFocus_ = false;
+    // The button went down in a text field and is still held.
+    bool selectingText_ = false;
     // _focusrect as it was when the keyboard last moved the focus: a
     // later change waits for the next move.
     bool focusRectOnMove_ = true;
@@ -411,6 +413,12 @@ private:
     // The topmost input or selectable field under the pointer.
     DisplayObject* clickableFieldIn(DisplayObject& from, int depth);
     void clickFocus();
+    // The character boundary under the pointer in a field, as a click there
+    // would put the caret.
+    std::size_t indexAtPointer(DisplayObject& field);
+    // The pointer moved with the button held since a click in a field: the
+    // selection runs from where the click put the caret to the pointer.
+    void dragSelect();
     void fieldEdited(DisplayObject& field);
 };
 
