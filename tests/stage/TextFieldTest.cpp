@@ -439,6 +439,50 @@ TEST(TextFieldScript, SelectionCallsTakeExactlyTheirArgumentsAndFollowTheText)
     EXPECT_EQ(run(s, 8), (Lines{"false", "false", "true", "0", "10", "15", "9", "9"}));
 }
 
+TEST(TextFieldScript, AClickPlacesTheCaretAndADragSelectsToThePointer)
+{
+    // An input field from (10, 50), 60 by 20 pixels; each release traces
+    // the selection as begin,end,caret.
+    std::string s = inputField("tf", 1, 10, 50) + setMember("tf", "text", "\"abcdef\"");
+    s += push("0") + "InitObject\n" + push("\"l\"") + "StackSwap\nSetVariable\n";
+    s += getVar("l") + push("\"onMouseUp\"") + R"(DefineFunction - {
+          Push 0, "Selection"
+          GetVariable
+          Push "getBeginIndex"
+          CallMethod
+          Push ","
+          Add2
+          Push 0, "Selection"
+          GetVariable
+          Push "getEndIndex"
+          CallMethod
+          Add2
+          Push ","
+          Add2
+          Push 0, "Selection"
+          GetVariable
+          Push "getCaretIndex"
+          CallMethod
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += getVar("l") + push("1, \"Mouse\"") + "GetVariable\n" + push("\"addListener\"") + "CallMethod\nPop\n";
+    ScriptedPlayer p(s);
+    auto drag = [&](double x0, double y0, double x1, double y1) {
+        p.player->mouseMove(x0, y0);
+        p.player->mouseDown();
+        p.player->mouseMove(x1, y1);
+        p.player->mouseUp();
+    };
+    drag(12, 55, 12, 55);    // a click before the first character
+    drag(12, 55, 300, 55);   // dragged past the end of the text
+    drag(65, 55, 0, 0);      // from past the end back above the start
+    drag(300, 300, 0, 0);    // pressed outside: no field, nothing selected
+    EXPECT_EQ(p.lines, (Lines{"0,0,0", "0,6,6", "0,6,0", "-1,-1,-1"}));
+}
+
 TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)
 {
     // Placed out of row order on purpose: c is above a, b shares a's row.
