@@ -308,10 +308,11 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
     const swf::ColorTransform textColor =
         color * tint(edit.textColor.value_or(swf::Rgba{0, 0, 0, 255}));
     const auto lines = TextLayout::layout(TextLayout::decodeUtf8(shown), frame, metrics, advance);
-    // Text running past the field is cut at its bounds, less the gutters
-    // at the sides, through a mask; most text fits and needs none.
+    // Text running past the field is cut at its bounds, through a mask;
+    // text scrolled to the left goes out of sight at the left gutter. Most
+    // text fits and needs none.
     const double clipLeft = edit.bounds.xMin + TextLayout::kGutter;
-    const double clipRight = std::max(clipLeft, edit.bounds.xMax - TextLayout::kGutter);
+    const double clipRight = std::max(clipLeft, static_cast<double>(edit.bounds.xMax));
     const bool overflows = std::any_of(lines.begin(), lines.end(), [&](const TextLine& line) {
         return line.x < clipLeft || line.x + line.width > clipRight ||
                line.baseline - metrics.ascent < edit.bounds.yMin ||
