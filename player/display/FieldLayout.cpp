@@ -212,6 +212,48 @@ std::vector<FieldLine> FieldLayout::layout(const TextFieldState& field, double w
     return lines;
 }
 
+std::size_t FieldLayout::indexAt(const TextFieldState& field, const std::vector<FieldLine>& lines, double width,
+                                 const FontFor& fontFor, Glyphs glyphs, double x, double y)
+{
+    if (lines.empty())
+        return 0;
+    // The line: the one whose band holds y, counting from the first shown.
+    std::size_t n = static_cast<std::size_t>(std::clamp(field.scroll, 1, static_cast<int>(lines.size())) - 1);
+    double bottom = kGutter;
+    for (; n + 1 < lines.size(); ++n) {
+        bottom += lines[n].ascent + lines[n].descent + lines[n].leading;
+        if (y < bottom)
+            break;
+    }
+    const FieldLine& line = lines[n];
+    const TextFormatSpec& paragraph = field.formatAt(line.begin);
+    const bool firstOfParagraph = line.begin == 0 || isBreak(field.text[line.begin - 1]);
+    const double left = (paragraph.leftMargin.value_or(0.0) + paragraph.blockIndent.value_or(0.0) +
+                         (firstOfParagraph ? paragraph.indent.value_or(0.0) : 0.0)) * kTwips +
+                        (paragraph.bullet.value_or(false) ? kBulletIndent : 0.0);
+    const double room = width - 2 * kGutter - left - paragraph.rightMargin.value_or(0.0) * kTwips;
+    double pos = kGutter + left - field.hscroll * kTwips;
+    const std::string align = paragraph.align.value_or("left");
+    if (align == "right")
+        pos += std::max(0.0, room - line.width);
+    else if (align == "center")
+        pos += std::max(0.0, room - line.width) / 2.0;
+    // Within it, the boundary nearest x: past a character's middle is after it.
+    Measurer measurer(fontFor, glyphs);
+    double used = 0.0;
+    for (std::size_t i = line.begin; i < line.end && i < field.text.size(); ++i) {
+        if (isBreak(field.text[i]))
+            return i;
+        const double advance = field.text[i] == U'\t'
+                                   ? tabAdvance(paragraph, used)
+                                   : measurer.of(field.formatAt(i), field.text[i]).advance;
+        if (x < pos + used + advance / 2.0)
+            return i;
+        used += advance;
+    }
+    return std::min(line.end, field.text.size());
+}
+
 double FieldLayout::textWidth(const std::vector<FieldLine>& lines)
 {
     double widest = 0.0;

@@ -40,6 +40,11 @@ public:
     // `width`: the field's width in twips.
     static std::vector<FieldLine> layout(const TextFieldState& field, double width, const FontFor& fontFor,
                                          Glyphs glyphs = Glyphs::Embedded);
+    // The character boundary nearest to a point, in twips from the top-left
+    // corner of the field's bounds, with the field scrolled as it is now:
+    // where a click puts the caret.
+    static std::size_t indexAt(const TextFieldState& field, const std::vector<FieldLine>& lines, double width,
+                               const FontFor& fontFor, Glyphs glyphs, double x, double y);
     // The widest line and the height of all, in twips.
     static double textWidth(const std::vector<FieldLine>& lines);
     static double textHeight(const std::vector<FieldLine>& lines);

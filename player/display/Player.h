@@ -106,6 +106,7 @@ public:
     ScriptStage& scripts() { return *stage_; }
     // Where the frame around the keyboard focus goes (window twips), if shown.
     const std::optional<swf::Rect>& focusHighlight() const { return stage_->focusHighlight(); }
+    std::uint64_t focusedField() const { return stage_->focusedField(); }
 
 private:
     double frameMs() const;

@@ -481,6 +481,8 @@ void ScriptStage::mouseMove(double x, double y, bool evenIfStill)
     mouseY_ = y;
     pointerKnown_ = true;
     followDrag();
+    if (mouseIsDown_ && selectingText_)
+        dragSelect();
     updatePointer(false, false);
     vm_->broadcast("Mouse", "onMouseMove");
     dispatchToClips(swf::kEventMouseMove, "onMouseMove");
@@ -497,6 +499,7 @@ void ScriptStage::mouseButton(bool down, MouseButton button)
         return;
     keyboardFocus_ = false;
     mouseIsDown_ = down;
+    selectingText_ = false;
     // Every clip hears of the button first; what is under the pointer
     // reacts (onPress, onRelease) after them.
     if (down) {

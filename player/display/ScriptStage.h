@@ -103,6 +103,9 @@ public:
     // of the last frame or input; none while the frame is not shown.
     const std::optional<swf::Rect>& focusHighlight() const { return focusHighlight_; }
     void updateFocusHighlight();
+    // The text field holding the focus (by serial), 0 for none: it shows
+    // its selection or caret.
+    std::uint64_t focusedField() const { return focusedField_; }
 
     // Sets a variable of the root timeline.
     void setRootVariable(const std::string& name, const std::string& value);
@@ -396,10 +399,13 @@ private:
     // The keyboard was used since the mouse last was: the focused object
     // shows its frame.
     bool keyboardFocus_ = false;
+    // The button went down in a text field and is still held.
+    bool selectingText_ = false;
     // _focusrect as it was when the keyboard last moved the focus: a
     // later change waits for the next move.
     bool focusRectOnMove_ = true;
     std::optional<swf::Rect> focusHighlight_;
+    std::uint64_t focusedField_ = 0;
     // What the focus frame goes around, in window twips.
     std::optional<swf::Rect> focusBox(DisplayObject& object);
     int soundBufTime_ = 5;
@@ -412,6 +418,12 @@ private:
     // The topmost input or selectable field under the pointer.
     DisplayObject* clickableFieldIn(DisplayObject& from, int depth);
     void clickFocus();
+    // The character boundary under the pointer in a field, as a click there
+    // would put the caret.
+    std::size_t indexAtPointer(DisplayObject& field);
+    // The pointer moved with the button held since a click in a field: the
+    // selection runs from where the click put the caret to the pointer.
+    void dragSelect();
     void fieldEdited(DisplayObject& field);
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "player/avm1/builtins/SelectionFocus.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 
@@ -247,6 +248,11 @@ bool ScriptStage::tabFocus(bool backwards)
 void ScriptStage::updateFocusHighlight()
 {
     focusHighlight_.reset();
+    // Asked of the focus itself, not through Selection.getFocus, which a
+    // script may have replaced.
+    avm1::ClipObject* focus = avm1::selectionFocus(*vm_);
+    const DisplayObject* field = focus != nullptr ? objectOf(focus) : nullptr;
+    focusedField_ = field != nullptr && field->editText() != nullptr ? field->serial : 0;
     if (!keyboardFocus_ || !focusRectOnMove_)
         return;
     DisplayObject* object = focusedObject();

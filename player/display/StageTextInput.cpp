@@ -1,5 +1,7 @@
 // Typing into the input field that has the focus, and the editing keys.
+#include "player/avm1/builtins/SelectionFocus.h"
 #include "player/display/FieldEditor.h"
+#include "player/display/FieldLayout.h"
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 #include "player/display/TextFieldState.h"
@@ -70,12 +72,60 @@ void ScriptStage::clickFocus()
         Value none = Value::null();
         setFocusFromStage(none);
     } else {
-        if (focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))
-            return;
-        Value target(static_cast<avm1::Object*>(field->object));
-        setFocusFromStage(target);
+        if (!(focusPath.isString() && focusPath.asString() == vm_->targetPath(field->object))) {
+            Value target(static_cast<avm1::Object*>(field->object));
+            setFocusFromStage(target);
+        }
+        // The click puts the caret at the character boundary nearest to it,
+        // in what the field shows now, scrolled as it is.
+        if (field->object != nullptr && !field->object->removed && field->editText() != nullptr) {
+            TextFieldState& f = fieldState(*field);
+            const std::size_t at = indexAtPointer(*field);
+            f.hasSelection = true;
+            f.selectionBegin = f.selectionEnd = f.caret = at;
+            selectingText_ = true;
+        }
     }
     runQueue();
+}
+
+std::size_t ScriptStage::indexAtPointer(DisplayObject& field)
+{
+    TextFieldState& f = fieldState(field);
+    const swf::DefineEditText* edit = field.editText();
+    if (edit == nullptr || field.object == nullptr)
+        return 0;
+    double x = mouseX_, y = mouseY_;
+    globalToLocal(field.object, x, y);
+    double room = 0.0;
+    const auto lines = fieldLines(field, room);
+    const bool embedded = f.embedFonts && embeddedFont(f.formatAt(0)) != nullptr;
+    const std::size_t at = FieldLayout::indexAt(
+        f, lines, edit->bounds.xMax - edit->bounds.xMin,
+        [this](const TextFormatSpec& format) { return embeddedFont(format); },
+        embedded ? FieldLayout::Glyphs::Embedded : FieldLayout::Glyphs::System, x * 20.0 - edit->bounds.xMin,
+        y * 20.0 - edit->bounds.yMin);
+    return std::min(at, f.text.size());
+}
+
+void ScriptStage::dragSelect()
+{
+    // The field the click went to holds the focus still, unless a script
+    // moved it, which ends the selecting.
+    avm1::ClipObject* focus = avm1::selectionFocus(*vm_);
+    DisplayObject* field = focus != nullptr && !focus->removed ? objectOf(focus) : nullptr;
+    if (field == nullptr || field->editText() == nullptr) {
+        selectingText_ = false;
+        return;
+    }
+    TextFieldState& f = fieldState(*field);
+    if (!f.hasSelection)
+        return;
+    const std::size_t anchor = f.caret == f.selectionEnd ? f.selectionBegin : f.selectionEnd;
+    const std::size_t at = indexAtPointer(*field);
+    f.selectionBegin = std::min(anchor, at);
+    f.selectionEnd = std::max(anchor, at);
+    f.caret = at;
 }
 
 // The text changed by typing: the field shows it, its variable follows,

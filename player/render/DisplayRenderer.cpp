@@ -94,6 +94,7 @@ void DisplayRenderer::render(const display::Player& player, Renderer& target)
 
 void DisplayRenderer::drawFrame(const display::Player& player, const swf::Matrix& stage, Renderer& target)
 {
+    focusedField_ = player.focusedField();
     drawList(player.root(), stage, swf::ColorTransform{}, target);
     // Movies loaded into levels above 0 lie over it, the highest on top.
     for (const auto& [number, level] : player.levels())
@@ -282,12 +283,21 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
         drawFieldBox(definition, boxOf(object, definition), matrix, color, target);
     const std::string shown =
         object.field ? current : shownText(edit, object.text ? &*object.text : nullptr, movie_->header.version);
-    if (shown.empty())
+    const std::optional<Highlight> highlight = highlightOf(object);
+    if (shown.empty() && !highlight)
         return;
+    TextFrame frame = frameOf(edit);
+    if (object.field) {
+        // Scroll positions are kept in range by the field; a layout that
+        // comes out shorter simply shows its last lines.
+        frame.scroll = static_cast<std::size_t>(std::max(object.field->scroll, 1) - 1);
+        frame.hscroll = std::max(object.field->hscroll, 0) * swf::kTwipsPerPixel;
+    }
     const auto* font =
         edit.fontId ? std::get_if<swf::DefineFont>(movie_->character(*edit.fontId)) : nullptr;
     if (font == nullptr || font->codes.empty() || !edit.useOutlines) {
-        drawDeviceText(edit, shown, font, matrix, color, target);
+        if (!shown.empty())
+            drawDeviceText(edit, shown, font, frame, matrix, color, target);
         return;
     }
     // Embedded outlines, placed by the font's advances and layout.
@@ -309,27 +319,42 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
     };
     const swf::ColorTransform textColor =
         color * tint(edit.textColor.value_or(swf::Rgba{0, 0, 0, 255}));
-    const auto lines = TextLayout::layout(TextLayout::decodeUtf8(shown), frameOf(edit), metrics, advance);
-    // Text running past the field is cut at its bounds, through a mask of
-    // the field's rectangle; most text fits and needs none.
+    const auto lines = TextLayout::layout(TextLayout::decodeUtf8(shown), frame, metrics, advance);
+    // Text running past the field is cut at its bounds, through a mask;
+    // text scrolled to the left goes out of sight at the left gutter. Most
+    // text fits and needs none.
+    const double clipLeft = edit.bounds.xMin + TextLayout::kGutter;
+    const double clipRight = std::max(clipLeft, static_cast<double>(edit.bounds.xMax));
     const bool overflows = std::any_of(lines.begin(), lines.end(), [&](const TextLine& line) {
-        return line.x < edit.bounds.xMin || line.x + line.width > edit.bounds.xMax ||
+        return line.x < clipLeft || line.x + line.width > clipRight ||
                line.baseline - metrics.ascent < edit.bounds.yMin ||
                line.baseline + metrics.descent > edit.bounds.yMax;
     });
     if (overflows) {
+        const ShapeGeometry& square =
+            scrollBox(display::ScrollRect{0.0, 0.0, 1.0 / swf::kTwipsPerPixel, 1.0 / swf::kTwipsPerPixel});
         target.beginMask();
-        target.drawShape(fieldBox(definition, true, 0xFFFFFF, 0), matrix, color);
+        target.drawShape(square,
+                         matrix * swf::Matrix{clipRight - clipLeft, 0.0, 0.0,
+                                              static_cast<double>(edit.bounds.height()), clipLeft,
+                                              static_cast<double>(edit.bounds.yMin)},
+                         color);
         target.endMask();
     }
+    if (highlight)
+        drawHighlight(lines, *highlight, metrics, matrix, color, target);
+    // Selected characters show white on the dark highlight.
+    const swf::ColorTransform selectedColor = color * tint(swf::Rgba{255, 255, 255, 255});
     for (const auto& line : lines) {
         double x = line.x;
         for (std::size_t i = 0; i < line.text.size(); ++i) {
+            const std::size_t at = line.start + i;
+            const bool selected = highlight && !highlight->caret && at >= highlight->begin && at < highlight->end;
             auto it = indexes.find(line.text[i]);
             if (it != indexes.end())
                 if (const ShapeGeometry* outline = glyphGeometry(*font, it->second))
                     target.drawShape(*outline, matrix * translateScale(x, line.baseline, scale),
-                                     textColor);
+                                     selected ? selectedColor : textColor);
             x += line.advances[i];
         }
     }
@@ -337,9 +362,78 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
         target.popMask();
 }
 
+std::optional<DisplayRenderer::Highlight> DisplayRenderer::highlightOf(const display::DisplayObject& object) const
+{
+    if (!object.field || focusedField_ == 0 || object.serial != focusedField_)
+        return std::nullopt;
+    const display::TextFieldState& field = *object.field;
+    if (!field.selectable && !field.input)
+        return std::nullopt;
+    // A field focused by a script before anything was selected in it shows
+    // all its text selected, though scripts read no selection yet.
+    Highlight h;
+    if (field.hasSelection) {
+        h.begin = std::min(field.selectionBegin, field.text.size());
+        h.end = std::min(field.selectionEnd, field.text.size());
+    } else {
+        h.begin = 0;
+        h.end = field.text.size();
+    }
+    // An empty selection is the caret, which only a field taking typing shows.
+    h.caret = h.begin >= h.end;
+    if (h.caret && !field.input)
+        return std::nullopt;
+    return h;
+}
+
+void DisplayRenderer::drawHighlight(const std::vector<TextLine>& lines, const Highlight& highlight,
+                                    const FontMetrics& metrics, const swf::Matrix& matrix,
+                                    const swf::ColorTransform& color, Renderer& target)
+{
+    // A square of one twip stretched over each stretch of selected text.
+    const ShapeGeometry& square = scrollBox(display::ScrollRect{0.0, 0.0, 1.0 / swf::kTwipsPerPixel, 1.0 / swf::kTwipsPerPixel});
+    const swf::ColorTransform dark = color * tint(swf::Rgba{0, 0, 0, 255});
+    auto box = [&](double left, double right, const TextLine& line) {
+        if (right > left)
+            target.drawShape(square,
+                             matrix * swf::Matrix{right - left, 0.0, 0.0, metrics.ascent + metrics.descent, left,
+                                                  line.baseline - metrics.ascent},
+                             dark);
+    };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const TextLine& line = lines[n];
+        const std::size_t end = line.start + line.text.size();
+        double x = line.x, from = line.x, to = line.x;
+        for (std::size_t i = 0; i <= line.text.size(); ++i) {
+            const std::size_t at = line.start + i;
+            if (at == highlight.begin)
+                from = x;
+            if (at == highlight.end)
+                to = x;
+            if (i < line.text.size())
+                x += line.advances[i];
+        }
+        if (highlight.caret) {
+            // The caret sits on the line holding its position; past the
+            // first character it leans into the one before.
+            const bool here = highlight.begin >= line.start &&
+                              (highlight.begin < end || n + 1 == lines.size() || lines[n + 1].start > highlight.begin);
+            if (here) {
+                const double at = highlight.begin > line.start ? from - swf::kTwipsPerPixel : from;
+                box(at, at + swf::kTwipsPerPixel, line);
+                return;
+            }
+            continue;
+        }
+        if (highlight.begin < end && highlight.end > line.start)
+            box(highlight.begin <= line.start ? line.x : from, highlight.end >= end ? x : to, line);
+    }
+}
+
 void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const std::string& shown,
-                                     const swf::DefineFont* font, const swf::Matrix& matrix,
-                                     const swf::ColorTransform& color, Renderer& target)
+                                     const swf::DefineFont* font, const TextFrame& frame,
+                                     const swf::Matrix& matrix, const swf::ColorTransform& color,
+                                     Renderer& target)
 {
     DeviceText text;
     text.text = shown;
@@ -352,7 +446,7 @@ void DisplayRenderer::drawDeviceText(const swf::DefineEditText& edit, const std:
     }
     text.height = edit.fontHeight > 0 ? edit.fontHeight : 240.0;
     text.color = edit.textColor.value_or(swf::Rgba{0, 0, 0, 255});
-    text.frame = frameOf(edit);
+    text.frame = frame;
     target.drawDeviceText(text, matrix, color);
 }
 

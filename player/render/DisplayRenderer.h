@@ -68,8 +68,16 @@ private:
                       const swf::Matrix& matrix, const swf::ColorTransform& color,
                       Renderer& target);
     void drawDeviceText(const swf::DefineEditText& edit, const std::string& shown,
-                        const swf::DefineFont* font, const swf::Matrix& matrix,
+                        const swf::DefineFont* font, const TextFrame& frame, const swf::Matrix& matrix,
                         const swf::ColorTransform& color, Renderer& target);
+    // The focused field's selection behind its text, or its caret.
+    struct Highlight {
+        std::size_t begin = 0, end = 0;
+        bool caret = false;
+    };
+    std::optional<Highlight> highlightOf(const display::DisplayObject& object) const;
+    void drawHighlight(const std::vector<TextLine>& lines, const Highlight& highlight, const FontMetrics& metrics,
+                       const swf::Matrix& matrix, const swf::ColorTransform& color, Renderer& target);
     // How a field's box is drawn: a background fill, a hairline border or
     // both, in colours scripts may have changed.
     struct FieldBox {
@@ -138,6 +146,7 @@ private:
     ScriptMasks scriptMasks_;
     VideoPictures videos_;
     bool incremental_ = true;
+    std::uint64_t focusedField_ = 0;  // as of the frame being drawn
     std::optional<FrameDamage> damage_;
     const Renderer* lastTarget_ = nullptr;
     std::uint64_t lastFramesBegun_ = 0;

@@ -212,6 +212,7 @@ void FrameDamage::drawDeviceText(const DeviceText& text, const swf::Matrix& m, c
             static_cast<std::uint32_t>(f.bounds.yMax));
     key.add(f.leftMargin).add(f.rightMargin).add(f.indent).add(f.leading);
     key.add(static_cast<std::uint64_t>(f.align) << 2 | f.wordWrap << 1 | f.multiline);
+    key.add(static_cast<std::uint64_t>(f.scroll)).add(f.hscroll);
     if (buildingMask_ > 0) {
         if (buildingMask_ == 1)
             maskKey_ = Key(maskKey_).add(key.value()).value();

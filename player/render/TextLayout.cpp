@@ -55,6 +55,7 @@ std::vector<TextLine> TextLayout::layout(std::u32string_view text, const TextFra
 
     // Paragraphs: by hard breaks in multiline fields, the whole text else.
     std::vector<std::u32string> paragraphs;
+    std::vector<std::size_t> starts{0};
     if (frame.multiline) {
         std::u32string current;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -66,6 +67,7 @@ std::vector<TextLine> TextLayout::layout(std::u32string_view text, const TextFra
                 ++i;  // CR LF is one break
             paragraphs.push_back(std::move(current));
             current.clear();
+            starts.push_back(i + 1);
         }
         paragraphs.push_back(std::move(current));
     } else {
@@ -78,7 +80,8 @@ std::vector<TextLine> TextLayout::layout(std::u32string_view text, const TextFra
 
     std::vector<TextLine> lines;
     double baseline = frame.bounds.yMin + kGutter + metrics.ascent;
-    for (const auto& paragraph : paragraphs) {
+    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+        const std::u32string& paragraph = paragraphs[p];
         std::vector<double> advances(paragraph.size());
         for (std::size_t i = 0; i < paragraph.size(); ++i)
             advances[i] = advance(paragraph[i]);
@@ -91,6 +94,7 @@ std::vector<TextLine> TextLayout::layout(std::u32string_view text, const TextFra
             auto [from, to] = spans[n];
             TextLine line;
             line.text = paragraph.substr(from, to - from);
+            line.start = starts[p] + from;
             line.advances.assign(advances.begin() + static_cast<std::ptrdiff_t>(from),
                                  advances.begin() + static_cast<std::ptrdiff_t>(to));
             // Trailing spaces take no room when the line is aligned.
@@ -111,6 +115,12 @@ std::vector<TextLine> TextLayout::layout(std::u32string_view text, const TextFra
             lines.push_back(std::move(line));
         }
     }
+    const double up = frame.scroll < lines.size() ? lines[frame.scroll].baseline - lines.front().baseline : 0.0;
+    if (up != 0.0 || frame.hscroll != 0.0)
+        for (TextLine& line : lines) {
+            line.baseline -= up;
+            line.x -= frame.hscroll;
+        }
     return lines;
 }
 

@@ -22,6 +22,10 @@ struct TextFrame {
     swf::TextAlign align = swf::TextAlign::Left;
     bool wordWrap = false;
     bool multiline = true;
+    // Scrolled fields: the lines above `scroll` go out of sight upwards and
+    // every line moves `hscroll` twips to the left.
+    std::size_t scroll = 0;
+    double hscroll = 0.0;
 };
 
 struct FontMetrics {
@@ -35,6 +39,7 @@ struct TextLine {
     double baseline = 0.0;  // y of the baseline
     double width = 0.0;     // sum of the advances
     std::vector<double> advances;
+    std::size_t start = 0;  // index in the laid out text of its first character
 };
 
 // Breaks text into lines and places them: a two-pixel gutter inside the

@@ -99,6 +99,36 @@ TEST(TextLayout, BreaksLeadingAndIndentPlaceLines)
               (std::vector<std::string>{"onetwo"}));
 }
 
+TEST(TextLayout, LinesKnowWhereTheyStartAndScrollMovesThem)
+{
+    // Starts count into the text as given: CR LF is two characters, and
+    // the space a line wrapped at stays on the line before.
+    const std::u32string text = U"one\r\ntwo three four five six seven\nend";
+    auto lines = TextLayout::layout(text, frame(TextAlign::Left, true), kMetrics, fixedAdvance);
+    ASSERT_EQ(texts(lines), (std::vector<std::string>{"one", "two three ", "four five ", "six seven", "end"}));
+    const std::size_t starts[] = {0, 5, 15, 25, 35};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(text.substr(lines[i].start, lines[i].text.size()), lines[i].text) << i;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].start, starts[i]) << i;
+
+    // Scrolled by two lines and 300 twips: the third line takes the
+    // first's place and every line moves left.
+    TextFrame scrolled = frame(TextAlign::Left, true);
+    scrolled.scroll = 2;
+    scrolled.hscroll = 300;
+    auto moved = TextLayout::layout(text, scrolled, kMetrics, fixedAdvance);
+    ASSERT_EQ(moved.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_DOUBLE_EQ(moved[i].baseline, lines[i].baseline - 400.0) << i;
+        EXPECT_DOUBLE_EQ(moved[i].x, lines[i].x - 300.0) << i;
+    }
+    // Scrolling past the last line leaves the lines where they are.
+    scrolled.scroll = 9;
+    scrolled.hscroll = 0;
+    EXPECT_DOUBLE_EQ(TextLayout::layout(text, scrolled, kMetrics, fixedAdvance)[0].baseline, lines[0].baseline);
+}
+
 TEST(TextLayout, Utf8DecodingKeepsMalformedBytes)
 {
     EXPECT_EQ(TextLayout::decodeUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), U"a\u00e9\u20ac\U0001F600");

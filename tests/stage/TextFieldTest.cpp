@@ -439,6 +439,50 @@ TEST(TextFieldScript, SelectionCallsTakeExactlyTheirArgumentsAndFollowTheText)
     EXPECT_EQ(run(s, 8), (Lines{"false", "false", "true", "0", "10", "15", "9", "9"}));
 }
 
+TEST(TextFieldScript, AClickPlacesTheCaretAndADragSelectsToThePointer)
+{
+    // An input field from (10, 50), 60 by 20 pixels; each release traces
+    // the selection as begin,end,caret.
+    std::string s = inputField("tf", 1, 10, 50) + setMember("tf", "text", "\"abcdef\"");
+    s += push("0") + "InitObject\n" + push("\"l\"") + "StackSwap\nSetVariable\n";
+    s += getVar("l") + push("\"onMouseUp\"") + R"(DefineFunction - {
+          Push 0, "Selection"
+          GetVariable
+          Push "getBeginIndex"
+          CallMethod
+          Push ","
+          Add2
+          Push 0, "Selection"
+          GetVariable
+          Push "getEndIndex"
+          CallMethod
+          Add2
+          Push ","
+          Add2
+          Push 0, "Selection"
+          GetVariable
+          Push "getCaretIndex"
+          CallMethod
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += getVar("l") + push("1, \"Mouse\"") + "GetVariable\n" + push("\"addListener\"") + "CallMethod\nPop\n";
+    ScriptedPlayer p(s);
+    auto drag = [&](double x0, double y0, double x1, double y1) {
+        p.player->mouseMove(x0, y0);
+        p.player->mouseDown();
+        p.player->mouseMove(x1, y1);
+        p.player->mouseUp();
+    };
+    drag(12, 55, 12, 55);    // a click before the first character
+    drag(12, 55, 300, 55);   // dragged past the end of the text
+    drag(65, 55, 0, 0);      // from past the end back above the start
+    drag(300, 300, 0, 0);    // pressed outside: no field, nothing selected
+    EXPECT_EQ(p.lines, (Lines{"0,0,0", "0,6,6", "0,6,0", "-1,-1,-1"}));
+}
+
 TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)
 {
     // Placed out of row order on purpose: c is above a, b shares a's row.
@@ -693,6 +737,49 @@ TEST(FieldLayout, TabsRunToTheStopsAndBulletsTakeRoomAndHeight)
     auto lines = display::FieldLayout::layout(small, 2000, fontFor);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].ascent + lines[0].descent, 195);
+}
+
+TEST(FieldLayout, APointFindsTheNearestBoundaryOnItsLine)
+{
+    const swf::DefineFont font = threeGlyphFont();
+    auto fontFor = [&](const TextFormatSpec&) { return &font; };
+    // At 10 pixels "a" is 58 twips, "b" 195; lines 195 twips apart below a
+    // 40-twip gutter, text 40 twips in.
+    struct Case {
+        const char* text;
+        const char* align;
+        int scroll;
+        int hscroll;  // pixels
+        double x, y;  // twips from the bounds' corner
+        std::size_t index;
+    };
+    const Case cases[] = {
+        {"ab\rba", "left", 1, 0, 0, 0, 0},        // left of and above everything: the start
+        {"ab\rba", "left", 1, 0, 68, 100, 0},     // before the middle of "a"
+        {"ab\rba", "left", 1, 0, 70, 100, 1},     // past it
+        {"ab\rba", "left", 1, 0, 1900, 100, 2},   // past the line's end: before its break
+        {"ab\rba", "left", 1, 0, 1900, 300, 5},   // second line, at its end
+        {"ab\rba", "left", 1, 0, 100, 9000, 3},   // below all: the last line
+        {"ab\rba", "left", 2, 0, 240, 100, 4},    // scrolled: the top band is the second line
+        {"ab\rba", "left", 1, 5, 70, 100, 1},     // scrolled left by 100 twips: past "a", before the middle of "b"
+        {"aa", "right", 1, 0, 1925, 100, 1},       // right-aligned: text ends 40 in from 2000
+        {"aa", "center", 1, 0, 1000, 100, 1},      // centred: text from 942 to 1058
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.align + " x " + std::to_string(c.x) + " y " + std::to_string(c.y));
+        TextFieldState field;
+        field.multiline = true;
+        field.newFormat.font = "F";
+        field.newFormat.size = 10;
+        field.newFormat.align = c.align;
+        field.setText(u32(c.text));
+        field.scroll = c.scroll;
+        field.hscroll = c.hscroll;
+        auto lines = display::FieldLayout::layout(field, 2000, fontFor);
+        EXPECT_EQ(display::FieldLayout::indexAt(field, lines, 2000, fontFor, display::FieldLayout::Glyphs::Embedded,
+                                                c.x, c.y),
+                  c.index);
+    }
 }
 
 TEST(FieldLayout, SystemTextAdvancesLandOnWholePixels)

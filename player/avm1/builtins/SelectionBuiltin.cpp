@@ -2,6 +2,7 @@
 
 #include "player/avm1/ClipObject.h"
 #include "player/avm1/Vm.h"
+#include "player/avm1/builtins/SelectionFocus.h"
 #include "player/avm1/builtins/Builtins.h"
 
 namespace player::avm1 {
@@ -75,6 +76,16 @@ ClipObject* focusedClip(const Value& self)
     auto* clip = static_cast<ClipObject*>(s->focus);
     return clip->removed ? nullptr : clip;
 }
+
+}  // namespace
+
+ClipObject* selectionFocus(Vm& vm)
+{
+    const Property* p = vm.global()->findOwnAnyVersion("Selection");
+    return p != nullptr && !p->accessor ? focusedClip(p->value) : nullptr;
+}
+
+namespace {
 
 // Indexes of the focused text field's selection; -1 without one.
 template <int Which>
