@@ -10,6 +10,8 @@
 #include <unordered_set>
 
 #include "player/avm1/Interpreter.h"
+#include "player/avm1/LevelName.h"
+#include "player/avm1/SlashPath.h"
 #include "player/avm1/NumberText.h"
 #include "player/avm1/Utf8.h"
 #include "player/swf/SwfError.h"
@@ -748,8 +750,8 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
                 ClipObject* parent = host_.parent(clip);
                 return parent ? Value(static_cast<Object*>(parent)) : Value();
             }
-            if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
-                ClipObject* level = host_.level(std::atoi(lower.c_str() + 6));
+            if (int index = levelIndex(lower, true); index >= 0) {
+                ClipObject* level = host_.level(index);
                 return level ? Value(static_cast<Object*>(level)) : Value();
             }
         }
@@ -1267,36 +1269,51 @@ ClipObject* Vm::resolveTarget(ClipObject* base, std::string_view path)
 Object* Vm::resolvePath(ClipObject* base, std::string_view path)
 {
     if (path.empty()) return base;
+    if (version() < 5) return resolveSlashPath(*this, base, path);
+    // Names part at '/', ':' and '.'. Once a slash was read, a dot no longer
+    // parts names ("a/b.c" names the child "b.c") and ".." names the parent.
+    // A run of ':' and '.' parts names like one of them; after a slash the
+    // colons are skipped, and a slash may end the path.
     Object* cur = base;
     std::size_t i = 0;
+    bool slash = false;
+    bool afterSlash = false;
+    auto skip = [&](std::string_view chars) {
+        while (i < path.size() && chars.find(path[i]) != std::string_view::npos) ++i;
+    };
     if (path[0] == '/') {
         cur = rootOf(base);
         i = 1;
+        slash = afterSlash = true;
+    } else {
+        skip(":");
     }
-    // Names part at '/', ':' and '.', with ".." naming the parent; an empty
-    // name ("a//b") names nothing, while one separator at the end is harmless.
-    // After a slash, a dot no longer parts names: "a/b.c" names the child "b.c".
-    bool slashSeen = false;
-    while (i < path.size()) {
-        if (!cur) return nullptr;
-        // "/:name" reads as a member of the clip before, which a child clip
-        // is too: the pair parts names like one slash.
-        if (i > 0 && path[i - 1] == '/' && path[i] == ':' && ++i == path.size()) break;
-        std::string_view seg;
-        if (path.compare(i, 2, "..") == 0) {
-            seg = "..";
+    while (cur) {
+        if (afterSlash) {
+            if (i == path.size()) break;
+            skip(":");
+            if (i == path.size()) return nullptr;
+        }
+        std::string_view name;
+        if (path.compare(i, 2, "..") == 0 && (i + 2 == path.size() || path[i + 2] == '/' || path[i + 2] == ':')) {
+            name = "..";
             i += 2;
         } else {
-            std::size_t j = std::min(path.find_first_of(slashSeen ? "/:" : "/:.", i), path.size());
-            seg = path.substr(i, j - i);
+            std::size_t j = std::min(path.find_first_of(slash ? "/:" : "/:.", i), path.size());
+            name = path.substr(i, j - i);
             i = j;
         }
-        if (seg.empty()) return nullptr;
-        if (i < path.size()) {
-            if (path[i] == '/') slashSeen = true;
+        if (name.empty()) return nullptr;
+        cur = pathStep(cur, name);
+        if (i == path.size()) break;
+        if (path[i] != '/') skip(".:");
+        afterSlash = i < path.size() && path[i] == '/';
+        if (afterSlash) {
+            slash = true;
             ++i;
+        } else if (i == path.size()) {
+            break;
         }
-        cur = pathStep(cur, seg);
     }
     return cur;
 }
@@ -1309,8 +1326,7 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (seg == ".." || lower == "_parent") return host_.parent(clip);
         if (lower == "_root") return rootOf(clip);
-        if (lower == "this") return clip;
-        if (lower.rfind("_level", 0) == 0 && lower.size() > 6) return host_.level(std::atoi(lower.c_str() + 6));
+        if (int level = levelIndex(lower); level >= 0) return host_.level(level);
     } else if (seg == "..") {
         return nullptr;
     }
