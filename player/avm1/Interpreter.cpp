@@ -1557,7 +1557,11 @@ Interpreter::Flow Interpreter::opNewObject(const Instruction&)
 {
     std::string name = vm_.toString(pop());
     std::vector<Value> args = popArgs();
-    push(vm_.construct(getVariable(name), args));
+    Value ctor = getVariable(name);
+    const Object* fn = ctor.asObject();
+    // Version 4 knew no constructors and said so; later versions build nothing quietly.
+    if (vm_.version() < 5 && (!fn || fn->kind() != ObjectKind::Function)) vm_.scriptWarning(name + " is not a function");
+    push(vm_.construct(ctor, args));
     return Flow::Continue;
 }
 

@@ -109,8 +109,13 @@ namespace {
 // Puts the running version back when a run of code ends, however it ends.
 struct RestoreVersion {
     int& version;
+    Heap& heap;
     int saved;
-    ~RestoreVersion() { version = saved; }
+    ~RestoreVersion()
+    {
+        version = saved;
+        heap.setSwfVersion(saved);
+    }
 };
 
 }  // namespace
@@ -118,8 +123,9 @@ struct RestoreVersion {
 bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 {
     // A loaded movie's actions follow the rules of its own version.
-    RestoreVersion restoreVersion{version_, version_};
+    RestoreVersion restoreVersion{version_, heap_, version_};
     if (int own = clip ? host_.swfVersionOf(clip) : -1; own > 0) version_ = own;
+    heap_.setSwfVersion(version_);
     auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
     Frame frame;
     frame.code = buffer;
@@ -186,7 +192,7 @@ void Vm::reportUncaught(const Value& thrown)
         text = "?";
     }
     // The player logs an exception nobody caught where trace output goes.
-    host_.trace("Warning: Uncaught exception, " + text);
+    scriptWarning("Uncaught exception, " + text);
     host_.warning("uncaught exception: " + text);
 }
 
@@ -1077,7 +1083,8 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     const ScriptFunction& sf = *fn->script();
     // A function keeps the rules of the movie whose timeline defined it,
     // wherever it is called from.
-    RestoreVersion restoreVersion{version_, version_};
+    RestoreVersion restoreVersion{version_, heap_, version_};
+    const int callerVersion = version_;
     if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) version_ = own;
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
     Frame frame;
@@ -1088,8 +1095,16 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     // A function runs on the clip it was defined on, found again by its path
     // if that clip was replaced; version 5 functions ran on the caller's
     // clip when a script called them.
+    // Code of an old movie calling a function plainly, or calling an old
+    // movie's function at all, gives it the caller's clip; the function then
+    // plays by the rules of that clip's movie.
     ClipObject* callerClip = currentTarget();
-    ClipObject* target = sf.target && (version_ >= 6 || !callerClip) ? sf.target : callerClip;
+    const bool plainCall = self.isNullish() || self.asObject() == global_;
+    const bool onCaller = callerClip && callerVersion < 6 && (version_ < 6 || plainCall);
+    ClipObject* target = sf.target && !onCaller ? sf.target : callerClip;
+    if (onCaller && target)
+        if (int v = host_.swfVersionOf(target); v > 0) version_ = v;
+    heap_.setSwfVersion(version_);
     // Version 5 functions closed over nothing: one called as a clip's
     // method acts on that clip, any other on its caller's, and its names
     // are those of that clip and the globals.
@@ -1110,7 +1125,8 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         frame.scope = std::make_shared<const Scope>(
             Scope{activation, std::make_shared<const Scope>(Scope{target, std::make_shared<const Scope>(Scope{global_, nullptr})})});
     // A plain call has no `this`; the function then sees the clip it acts on.
-    bool fallback = self.isNullish() && target;
+    // An old movie's function called by newer code takes `this` as given.
+    bool fallback = self.isNullish() && target && !(callerVersion >= 6 && version_ < 6);
     frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
     frame.target = frame.originalTarget = target;
     frame.locals = activation;
@@ -1357,6 +1373,17 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
 void Vm::warnPrimitiveInPath()
 {
     host_.trace("Parameters of primitive types are no longer coerced into the required type - Object.");
+}
+
+void Vm::scriptWarning(const std::string& text)
+{
+    constexpr int kMaxWarnings = 100;
+    if (scriptWarnings_ > kMaxWarnings) return;
+    ++scriptWarnings_;
+    if (scriptWarnings_ > kMaxWarnings)
+        host_.trace("Warning: Reached warning limit of " + std::to_string(kMaxWarnings));
+    else
+        host_.trace("Warning: " + text);
 }
 
 // --------------------------------------------------------------- builders
