@@ -1104,7 +1104,6 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     ClipObject* target = sf.target && !onCaller ? sf.target : callerClip;
     if (onCaller && target)
         if (int v = host_.swfVersionOf(target); v > 0) version_ = v;
-    heap_.setSwfVersion(version_);
     // Version 5 functions closed over nothing: one called as a clip's
     // method acts on that clip, any other on its caller's, and its names
     // are those of that clip and the globals.
@@ -1121,6 +1120,11 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         else
             target = static_cast<ClipObject*>(scopeObject(target));
     }
+    // A function plays by the rules of the movie now on the clip it acts on,
+    // which a loaded movie may have replaced since.
+    if (target)
+        if (int v = host_.swfVersionOf(target); v > 0) version_ = v;
+    heap_.setSwfVersion(version_);
     if (version_ < 6 && target)
         frame.scope = std::make_shared<const Scope>(
             Scope{activation, std::make_shared<const Scope>(Scope{target, std::make_shared<const Scope>(Scope{global_, nullptr})})});
