@@ -1120,10 +1120,6 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         else
             target = static_cast<ClipObject*>(scopeObject(target));
     }
-    // A function plays by the rules of the movie now on the clip it acts on,
-    // which a loaded movie may have replaced since.
-    if (target)
-        if (int v = host_.swfVersionOf(target); v > 0) version_ = v;
     heap_.setSwfVersion(version_);
     if (version_ < 6 && target)
         frame.scope = std::make_shared<const Scope>(
