@@ -90,6 +90,12 @@ TEST(Semantics, IdentifiersFoldCaseBeforeVersion7)
     const char* src = "Push \"Foo\", 1\nSetVariable\nPush \"foo\"\nGetVariable\nTrace";
     EXPECT_EQ(runScript(6, src), "1\n");
     EXPECT_EQ(runScript(7, src), "undefined\n");
+    // Beyond ASCII the player's own table decides: the titlecase and
+    // capital digraphs meet their small form, while U+023A had no small
+    // partner in it yet.
+    const char* wide = "Push \"\xC7\xB1\xC3\x84\", 1\nSetVariable\nPush \"\xC7\xB2\xC3\xA4\"\nGetVariable\nTrace\n"
+                       "Push \"\xC8\xBA\", 2\nSetVariable\nPush \"\xE2\xB1\xA5\"\nGetVariable\nTrace";
+    EXPECT_EQ(runScript(6, wide), "1\nundefined\n");
 }
 
 TEST(Semantics, TypeOfNamesEveryKind)
