@@ -40,6 +40,8 @@ public:
 
     std::size_t objectCount() const { return objects_.size(); }
     int swfVersion() const { return version_; }
+    // Which properties a lookup sees follows the version of the running code.
+    void setSwfVersion(int version) { version_ = version; }
     bool caseSensitive() const { return caseSensitive_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "player/avm1/LevelName.h"
 #include "player/avm1/NumberText.h"
 #include "player/avm1/SoundControl.h"
 #include "player/avm1/Utf8.h"
@@ -167,18 +168,30 @@ Object* Interpreter::findVariableHolder(const std::string& name, bool* viaWith)
     return nullptr;
 }
 
+Object* Interpreter::variablePath(std::string_view path)
+{
+    // A variable's path may start at `this`, a name no target path knows.
+    if (vm_.version() >= 5 && path.size() >= 4 && (path.size() == 4 || std::string_view(":./").find(path[4]) != std::string_view::npos)) {
+        std::string_view head = path.substr(0, 4);
+        if (vm_.heap().caseSensitive() ? head == "this" : equalsLower(head, "this"))
+            return path.size() == 4 ? f_.target : vm_.resolvePath(f_.target, path.substr(5));
+    }
+    return vm_.resolvePath(f_.target, path);
+}
+
 Value Interpreter::getVariable(const std::string& name)
 {
     // Version 4 had no references to clips: a name finds only the variables
     // a timeline holds (not its clips or its properties), and a path that
     // names no variable gives nothing.
     if (vm_.version() < 5) {
-        const bool path = hasPathSyntax(name) || (name.find('.') != std::string::npos && name != "." && name != "..");
-        if (path) {
-            std::size_t split = variableSplit(name);
-            if (split == std::string::npos) return Value();
-            Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
-            Property* p = holder ? holder->findOwn(std::string_view(name).substr(split + 1)) : nullptr;
+        // Only a colon names a variable of another timeline; the dot is no
+        // separator yet, and a name with slashes alone finds nothing.
+        std::size_t colon = name.rfind(':');
+        if (colon != std::string::npos) {
+            if (colon == 0) return Value();
+            Object* holder = variablePath(std::string_view(name).substr(0, colon));
+            Property* p = holder ? holder->findOwn(std::string_view(name).substr(colon + 1)) : nullptr;
             return p && !p->accessor ? p->value : Value();
         }
         for (const Scope* s = f_.scope.get(); s; s = s->parent.get()) {
@@ -189,13 +202,16 @@ Value Interpreter::getVariable(const std::string& name)
         return Value();
     }
     if (hasPathSyntax(name)) {
-        std::size_t split = variableSplit(name);
+        // The variable's name follows the last ':' or '.', even one of a
+        // "..": "a/../b" reads "/b" of "a/.", which is nothing.
+        std::size_t split = name.find_last_of(":.");
         if (split != std::string::npos) {
-            Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+            if (split == 0) return Value();
+            Object* holder = variablePath(std::string_view(name).substr(0, split));
             if (!holder) return Value();
             return vm_.getMember(Value(holder), std::string_view(name).substr(split + 1));
         }
-        Object* found = vm_.resolvePath(f_.target, name);
+        Object* found = variablePath(name);
         return found ? Value(found) : Value();
     }
     if (name.find('.') != std::string::npos && name != "." && name != "..") {
@@ -245,8 +261,8 @@ Value Interpreter::getVariable(const std::string& name)
         return Value(static_cast<Object*>(vm_.rootOf(base)));
     }
     if (Object* holder = findVariableHolder(name)) return vm_.getMember(Value(holder), name);
-    if ((caseSensitive ? name : lower).rfind("_level", 0) == 0 && lower.size() > 6) {
-        ClipObject* level = vm_.host().level(std::atoi(lower.c_str() + 6));
+    if (int index = levelIndex(name, caseSensitive); index >= 0) {
+        ClipObject* level = vm_.host().level(index);
         return level ? Value(static_cast<Object*>(level)) : Value();
     }
     return Value();
@@ -257,7 +273,7 @@ void Interpreter::setVariable(const std::string& name, const Value& value)
     if (hasPathSyntax(name)) {
         std::size_t split = variableSplit(name);
         if (split == std::string::npos) split = name.rfind('/');
-        Object* holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+        Object* holder = variablePath(std::string_view(name).substr(0, split));
         if (holder) vm_.setMember(Value(holder), std::string_view(name).substr(split + 1), value);
         return;
     }
@@ -1269,7 +1285,7 @@ Interpreter::Flow Interpreter::opDefineLocal2(const Instruction&)
     if (!inFunction2() && hasPathSyntax(name)) {
         std::size_t split = variableSplit(name);
         if (split == std::string::npos) split = name.rfind('/');
-        holder = vm_.resolvePath(f_.target, std::string_view(name).substr(0, split));
+        holder = variablePath(std::string_view(name).substr(0, split));
         local = std::string_view(name).substr(split + 1);
     }
     if (holder && !holder->findOwn(local)) holder->put(local, Value());
@@ -1453,7 +1469,7 @@ Interpreter::Flow Interpreter::opCallFunction(const Instruction&)
         if (split != std::string::npos && split > 0) {
             std::string_view path = std::string_view(name).substr(0, split);
             if (hasPathSyntax(name)) {
-                if (Object* o = vm_.resolvePath(f_.target, path)) holder = Value(o);
+                if (Object* o = variablePath(path)) holder = Value(o);
             } else {
                 holder = getVariable(std::string(path));
             }
@@ -1561,7 +1577,11 @@ Interpreter::Flow Interpreter::opNewObject(const Instruction&)
 {
     std::string name = vm_.toString(pop());
     std::vector<Value> args = popArgs();
-    push(vm_.construct(getVariable(name), args));
+    Value ctor = getVariable(name);
+    const Object* fn = ctor.asObject();
+    // Version 4 knew no constructors and said so; later versions build nothing quietly.
+    if (vm_.version() < 5 && (!fn || fn->kind() != ObjectKind::Function)) vm_.scriptWarning(name + " is not a function");
+    push(vm_.construct(ctor, args));
     return Flow::Continue;
 }
 

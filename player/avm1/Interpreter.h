@@ -71,6 +71,8 @@ private:
     std::vector<Value> popArgs();
     std::pair<double, double> popNumbers();
     Value pushResult(bool b);
+    // Where the path part of a variable's name leads.
+    Object* variablePath(std::string_view path);
     Value getVariable(const std::string& name);
     void setVariable(const std::string& name, const Value& value);
     // viaWith: set when a with block's object holds the name.

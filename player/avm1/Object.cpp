@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/avm1/Heap.h"
+#include "player/avm1/builtins/CaseTable.h"
 
 namespace player::avm1 {
 
@@ -30,11 +31,7 @@ Object::Object(Heap& heap, Object* proto, ObjectKind kind) : heap_(&heap), proto
 
 std::string Object::key(std::string_view name) const
 {
-    std::string k(name);
-    if (!heap_->caseSensitive())
-        for (char& c : k)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return k;
+    return heap_->caseSensitive() ? std::string(name) : casing::foldName(name);
 }
 
 Property* Object::findOwn(std::string_view name)

@@ -10,6 +10,8 @@
 #include <unordered_set>
 
 #include "player/avm1/Interpreter.h"
+#include "player/avm1/LevelName.h"
+#include "player/avm1/SlashPath.h"
 #include "player/avm1/NumberText.h"
 #include "player/avm1/Utf8.h"
 #include "player/avm1/builtins/PrimitiveWrap.h"
@@ -202,7 +204,7 @@ void Vm::reportUncaught(const Value& thrown)
         text = "?";
     }
     // The player logs an exception nobody caught where trace output goes.
-    host_.trace("Warning: Uncaught exception, " + text);
+    scriptWarning("Uncaught exception, " + text);
     host_.warning("uncaught exception: " + text);
 }
 
@@ -236,6 +238,7 @@ void Vm::enterVersion(int version)
         }
     }
     version_ = version;
+    heap_.setSwfVersion(version);
 }
 
 void Vm::addBuiltinsSetup(std::function<void(Vm&)> setup)
@@ -808,8 +811,8 @@ Value Vm::getMemberOfObject(Object* o, const Value& self, std::string_view name)
                 ClipObject* parent = host_.parent(clip);
                 return parent ? Value(static_cast<Object*>(parent)) : Value();
             }
-            if (lower.rfind("_level", 0) == 0 && lower.size() > 6) {
-                ClipObject* level = host_.level(std::atoi(lower.c_str() + 6));
+            if (int index = levelIndex(lower, true); index >= 0) {
+                ClipObject* level = host_.level(index);
                 return level ? Value(static_cast<Object*>(level)) : Value();
             }
         }
@@ -1164,6 +1167,7 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     // A function keeps the rules of the movie whose timeline defined it,
     // wherever it is called from.
     RestoreVersion restoreVersion{[this, saved = version_] { enterVersion(saved); }};
+    const int callerVersion = version_;
     if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) enterVersion(own);
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
     Frame frame;
@@ -1174,8 +1178,15 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     // A function runs on the clip it was defined on, found again by its path
     // if that clip was replaced; version 5 functions ran on the caller's
     // clip when a script called them.
+    // Code of an old movie calling a function plainly, or calling an old
+    // movie's function at all, gives it the caller's clip; the function then
+    // plays by the rules of that clip's movie.
     ClipObject* callerClip = currentTarget();
-    ClipObject* target = sf.target && (version_ >= 6 || !callerClip) ? sf.target : callerClip;
+    const bool plainCall = self.isNullish() || self.asObject() == global_;
+    const bool onCaller = callerClip && callerVersion < 6 && (version_ < 6 || plainCall);
+    ClipObject* target = sf.target && !onCaller ? sf.target : callerClip;
+    if (onCaller && target)
+        if (int v = host_.swfVersionOf(target); v > 0) enterVersion(v);
     // Version 5 functions closed over nothing: one called as a clip's
     // method acts on that clip, any other on its caller's, and its names
     // are those of that clip and the globals.
@@ -1196,7 +1207,8 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
         frame.scope = std::make_shared<const Scope>(
             Scope{activation, std::make_shared<const Scope>(Scope{target, std::make_shared<const Scope>(Scope{global_, nullptr})})});
     // A plain call has no `this`; the function then sees the clip it acts on.
-    bool fallback = self.isNullish() && target;
+    // An old movie's function called by newer code takes `this` as given.
+    bool fallback = self.isNullish() && target && !(callerVersion >= 6 && version_ < 6);
     frame.thisValue = fallback ? Value(static_cast<Object*>(target)) : self;
     // A primitive `this` goes through its global class when a script
     // replaced that; one that makes no object leaves the global object.
@@ -1360,36 +1372,51 @@ ClipObject* Vm::resolveTarget(ClipObject* base, std::string_view path)
 Object* Vm::resolvePath(ClipObject* base, std::string_view path)
 {
     if (path.empty()) return base;
+    if (version() < 5) return resolveSlashPath(*this, base, path);
+    // Names part at '/', ':' and '.'. Once a slash was read, a dot no longer
+    // parts names ("a/b.c" names the child "b.c") and ".." names the parent.
+    // A run of ':' and '.' parts names like one of them; after a slash the
+    // colons are skipped, and a slash may end the path.
     Object* cur = base;
     std::size_t i = 0;
+    bool slash = false;
+    bool afterSlash = false;
+    auto skip = [&](std::string_view chars) {
+        while (i < path.size() && chars.find(path[i]) != std::string_view::npos) ++i;
+    };
     if (path[0] == '/') {
         cur = rootOf(base);
         i = 1;
+        slash = afterSlash = true;
+    } else {
+        skip(":");
     }
-    // Names part at '/', ':' and '.', with ".." naming the parent; an empty
-    // name ("a//b") names nothing, while one separator at the end is harmless.
-    // After a slash, a dot no longer parts names: "a/b.c" names the child "b.c".
-    bool slashSeen = false;
-    while (i < path.size()) {
-        if (!cur) return nullptr;
-        // "/:name" reads as a member of the clip before, which a child clip
-        // is too: the pair parts names like one slash.
-        if (i > 0 && path[i - 1] == '/' && path[i] == ':' && ++i == path.size()) break;
-        std::string_view seg;
-        if (path.compare(i, 2, "..") == 0) {
-            seg = "..";
+    while (cur) {
+        if (afterSlash) {
+            if (i == path.size()) break;
+            skip(":");
+            if (i == path.size()) return nullptr;
+        }
+        std::string_view name;
+        if (path.compare(i, 2, "..") == 0 && (i + 2 == path.size() || path[i + 2] == '/' || path[i + 2] == ':')) {
+            name = "..";
             i += 2;
         } else {
-            std::size_t j = std::min(path.find_first_of(slashSeen ? "/:" : "/:.", i), path.size());
-            seg = path.substr(i, j - i);
+            std::size_t j = std::min(path.find_first_of(slash ? "/:" : "/:.", i), path.size());
+            name = path.substr(i, j - i);
             i = j;
         }
-        if (seg.empty()) return nullptr;
-        if (i < path.size()) {
-            if (path[i] == '/') slashSeen = true;
+        if (name.empty()) return nullptr;
+        cur = pathStep(cur, name);
+        if (i == path.size()) break;
+        if (path[i] != '/') skip(".:");
+        afterSlash = i < path.size() && path[i] == '/';
+        if (afterSlash) {
+            slash = true;
             ++i;
+        } else if (i == path.size()) {
+            break;
         }
-        cur = pathStep(cur, seg);
     }
     return cur;
 }
@@ -1402,8 +1429,7 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         if (seg == ".." || lower == "_parent") return host_.parent(clip);
         if (lower == "_root") return rootOf(clip);
-        if (lower == "this") return clip;
-        if (lower.rfind("_level", 0) == 0 && lower.size() > 6) return host_.level(std::atoi(lower.c_str() + 6));
+        if (int level = levelIndex(lower); level >= 0) return host_.level(level);
     } else if (seg == "..") {
         return nullptr;
     }
@@ -1434,6 +1460,17 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
 void Vm::warnPrimitiveInPath()
 {
     host_.trace("Parameters of primitive types are no longer coerced into the required type - Object.");
+}
+
+void Vm::scriptWarning(const std::string& text)
+{
+    constexpr int kMaxWarnings = 100;
+    if (scriptWarnings_ > kMaxWarnings) return;
+    ++scriptWarnings_;
+    if (scriptWarnings_ > kMaxWarnings)
+        host_.trace("Warning: Reached warning limit of " + std::to_string(kMaxWarnings));
+    else
+        host_.trace("Warning: " + text);
 }
 
 // --------------------------------------------------------------- builders

@@ -190,6 +190,9 @@ public:
     // The player's complaint, logged with the trace output, when a path
     // step or a delete lands on a text, number or boolean.
     void warnPrimitiveInPath();
+    // A "Warning: " line where trace output goes; past a hundred the player
+    // says so once and stays quiet.
+    void scriptWarning(const std::string& text);
     // The clip a reference stands for: itself, or for a removed clip the
     // one now at its old path (nullptr when there is none).
     ClipObject* liveClip(ClipObject* clip);
@@ -262,6 +265,7 @@ private:
 
     Host& host_;
     int version_;
+    int scriptWarnings_ = 0;
     VmLimits limits_;
     Heap heap_;
     Object* global_ = nullptr;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 
+#include "player/avm1/builtins/CaseTable.h"
 #include "player/display/LocalFiles.h"
 #include "player/display/HtmlText.h"
 #include "player/display/BlendModeNames.h"
@@ -202,7 +203,7 @@ bool ScriptStage::sameName(const std::string& a, std::string_view b) const
 {
     if (vm_->version() >= 7)
         return a == b;
-    return a.size() == b.size() && lowered(a) == lowered(b);
+    return avm1::casing::foldName(a) == avm1::casing::foldName(b);
 }
 
 // ------------------------------------------------------------- the queue

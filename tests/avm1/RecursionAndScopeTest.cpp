@@ -267,6 +267,53 @@ Trace
     for (int version : {6, 7}) EXPECT_EQ(runScript(version, src), "2\n1\n3\n") << version;
 }
 
+TEST(Versions, AnOldMoviesPlainCallRunsANewerFunctionOnTheCallersClip)
+{
+    // _level0 is a version 5 movie, clip c holds a version 6 one that
+    // defines f. Called plainly from _level0, f acts on _level0 by version 5
+    // rules; called as a method of an object, it keeps its own clip and rules.
+    FakeHost host;
+    host.start(5);
+    host.root().swfVersion = 5;
+    FakeHost::Clip& child = host.addChild(host.root(), "c");
+    child.swfVersion = 6;
+    host.vm().runActions(assemble(R"(
+Push "_root"
+GetVariable
+Push "f"
+DefineFunction - {
+  Push "", 11
+  GetProperty
+  Push " ", undefined
+  Add2
+  Add2
+  Trace
+}
+SetMember
+)"),
+                         child.object);
+    host.vm().runActions(assemble(R"(
+Push 0, "f"
+CallFunction
+Pop
+Push "o", 0
+InitObject
+DefineLocal
+Push "o"
+GetVariable
+Push "m", "f"
+GetVariable
+SetMember
+Push 0, "o"
+GetVariable
+Push "m"
+CallMethod
+Pop
+)"),
+                         host.root().object);
+    EXPECT_EQ(host.output(), "/ \n/c \n");
+}
+
 TEST(Versions, AFunctionKeepsTheRulesOfTheMovieThatDefinedIt)
 {
     // _level0 is a version 7 movie, clip c holds a version 5 one. Each

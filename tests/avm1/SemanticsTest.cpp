@@ -90,6 +90,12 @@ TEST(Semantics, IdentifiersFoldCaseBeforeVersion7)
     const char* src = "Push \"Foo\", 1\nSetVariable\nPush \"foo\"\nGetVariable\nTrace";
     EXPECT_EQ(runScript(6, src), "1\n");
     EXPECT_EQ(runScript(7, src), "undefined\n");
+    // Beyond ASCII the player's own table decides: the titlecase and
+    // capital digraphs meet their small form, while U+023A had no small
+    // partner in it yet.
+    const char* wide = "Push \"\xC7\xB1\xC3\x84\", 1\nSetVariable\nPush \"\xC7\xB2\xC3\xA4\"\nGetVariable\nTrace\n"
+                       "Push \"\xC8\xBA\", 2\nSetVariable\nPush \"\xE2\xB1\xA5\"\nGetVariable\nTrace";
+    EXPECT_EQ(runScript(6, wide), "1\nundefined\n");
 }
 
 TEST(Semantics, TypeOfNamesEveryKind)
@@ -1200,6 +1206,67 @@ Trace
 )");
     host.vm().runActions(code, host.root().object);
     EXPECT_EQ(host.output(), "first\nundefined\n_level0.a.b\n_level0.a.b\n");
+}
+
+TEST(Semantics, TargetPathSyntaxPerVersion)
+{
+    // Each path is read as a target (GetProperty _target) and as a variable
+    // (GetVariable), on _level0 holding a, which holds child.
+    struct PathCase {
+        int version;
+        const char* path;
+        const char* target;
+        const char* variable;
+    };
+    const PathCase cases[] = {
+        // Version 4: slash syntax only, a level name only at the start and
+        // whatever follows its digits up to a slash unread.
+        {4, "a/../a", "/a", "undefined"},
+        {4, "a:child", "undefined", "undefined"},
+        {4, "_level0:a:child", "/", "undefined"},
+        {4, "_level0.a/child", "undefined", "undefined"},
+        {4, "/_level0", "undefined", "undefined"},
+        {4, "_root", "undefined", "undefined"},
+        {4, "_flash0/a", "/a", "undefined"},
+        // Later versions: runs of ':' and '.' part names, colons after a
+        // slash are skipped, a dot after a slash is part of the name.
+        {6, "a/..:", "/", "undefined"},
+        {6, "a/../a", "/a", "undefined"},
+        {6, "a/..:a", "/a", "_level0.a"},
+        {6, "_level0..:_flash0", "/", "_level0"},
+        {6, "_level0/::a", "/a", "undefined"},
+        {6, "_level0/.a", "undefined", "_level0.a"},
+        {6, "_level0.a/child", "/a/child", "undefined"},
+        {6, "_level0/a.child", "undefined", "_level0.a.child"},
+        {6, "a.child", "/a/child", "_level0.a.child"},
+        {6, "//a", "undefined", "undefined"},
+        {6, "this", "undefined", "_level0"},
+        {6, "_flash0", "/", "_level0"},
+    };
+    for (const PathCase& c : cases) {
+        FakeHost host;
+        host.start(c.version);
+        host.addChild(host.addChild(host.root(), "a"), "child");
+        std::string src = "Push \"" + std::string(c.path) + "\", 11\nGetProperty\nTrace\nPush \"" + c.path +
+                          "\"\nGetVariable\nTrace\n";
+        host.vm().runActions(assemble(src), host.root().object);
+        EXPECT_EQ(host.output(), std::string(c.target) + "\n" + c.variable + "\n")
+            << "v" << c.version << " " << c.path;
+    }
+}
+
+TEST(Semantics, WarningsStopAfterAHundred)
+{
+    // Version 4 constructing what is no function warns; the hundred-and-first warning
+    // says the limit was reached and later ones say nothing.
+    std::string src;
+    for (int i = 0; i < 102; ++i) src += "Push 0, \"Nothing\"\nNewObject\nPop\n";
+    EXPECT_EQ(runScript(6, src), "");
+    std::string out = runScript(4, src);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += "Warning: Nothing is not a function\n";
+    expected += "Warning: Reached warning limit of 100\n";
+    EXPECT_EQ(out, expected);
 }
 
 TEST(Semantics, AMissingTargetLosesTheTimeline)

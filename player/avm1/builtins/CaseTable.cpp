@@ -152,6 +152,17 @@ std::string upperText(std::string_view s, bool multibyte)
     return mapText(s, multibyte, multibyte ? toUpper : asciiUpper);
 }
 
+std::string foldName(std::string_view s)
+{
+    std::string out(s);
+    bool ascii = true;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    return ascii ? out : lowerText(s, true);
+}
+
 std::uint32_t toLower(std::uint32_t c)
 {
     return apply(kToLower, c);

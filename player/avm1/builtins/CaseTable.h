@@ -14,5 +14,8 @@ std::uint32_t toUpper(std::uint32_t c);
 // on), otherwise bytes of which only ASCII letters change.
 std::string lowerText(std::string_view s, bool multibyte);
 std::string upperText(std::string_view s, bool multibyte);
+// A name as the case-blind lookups of versions before 7 compare it: every
+// character lowered through the player's table.
+std::string foldName(std::string_view s);
 
 }  // namespace player::avm1::casing
