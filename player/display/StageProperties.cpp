@@ -9,6 +9,7 @@
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 #include "player/display/ShapeHitTest.h"
+#include "player/display/WindowPlacement.h"
 
 namespace player::display {
 
@@ -260,9 +261,9 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
     case ClipProperty::DropTarget: return dropTargetOf(*object);
     case ClipProperty::XMouse:
     case ClipProperty::YMouse: {
-        double x = mouseX_, y = mouseY_;
-        globalToLocal(clip, x, y);
-        return Value(property == ClipProperty::XMouse ? x : y);
+        const swf::Matrix window = stageToWindow(context_.dictionary.movie().header.stage, viewportWidth, viewportHeight);
+        const Point at = pointerInObject(window * toWorld(*object), windowX_, windowY_);
+        return Value(property == ClipProperty::XMouse ? at.x : at.y);
     }
     }
     return Value();
