@@ -152,6 +152,9 @@ public:
     void localToGlobal(avm1::ClipObject* clip, double& x, double& y) override;
     void globalToLocal(avm1::ClipObject* clip, double& x, double& y) override;
     bool hitTestPoint(avm1::ClipObject* clip, double x, double y, bool shapeFlag) override;
+    // Whether the object's shapes cover a point of the stage (pixels of
+    // the root's space), as the pointer finds it.
+    bool coversStagePoint(avm1::ClipObject* clip, double x, double y);
     bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
     bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
     void setMask(avm1::ClipObject* clip, avm1::ClipObject* mask) override;
