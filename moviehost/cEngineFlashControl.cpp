@@ -224,14 +224,9 @@ const QImage& cEngineFlashControl::Picture() const {
 }
 
 void cEngineFlashControl::PointerAt(double x, double y) {
-  // The inverse of the "show all" placement the picture is drawn with.
-  const swf::Matrix m =
-      player::render::DisplayRenderer::stageTransform(movie_->header.stage, width(), height());
-  if (m.determinant() == 0) return;
-  const swf::Matrix back = m.inverted();
-  const double twipsX = back.a * x + back.c * y + back.tx;
-  const double twipsY = back.b * x + back.d * y + back.ty;
-  player_->mouseMove(twipsX / 20.0, twipsY / 20.0);
+  // The player fits the stage into the window the way the picture is drawn.
+  player_->setViewport(width(), height());
+  player_->mouseMove(x, y);
 }
 
 void cEngineFlashControl::paintEvent(QPaintEvent* event) {

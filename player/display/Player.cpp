@@ -1,5 +1,6 @@
 #include "player/display/Player.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "player/display/AssetImporter.h"
@@ -127,10 +128,14 @@ bool Player::isPlaying() const { return root().isPlaying(); }
 
 void Player::mouseMove(double x, double y, bool evenIfStill)
 {
-    // The stage's top left corner need not be the movie's origin.
-    const swf::Rect& stage = movie().header.stage;
-    stage_->mouseMove(x + stage.xMin / 20.0, y + stage.yMin / 20.0, evenIfStill);
+    stage_->mouseMove(x, y, evenIfStill);
     stage_->updateFocusHighlight();
+}
+
+void Player::setViewport(int width, int height)
+{
+    stage_->viewportWidth = std::max(0, width);
+    stage_->viewportHeight = std::max(0, height);
 }
 
 void Player::mouseDown(MouseButton button)

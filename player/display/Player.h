@@ -50,7 +50,9 @@ struct PlayerOptions {
 //    per tick; dates start at the given time (UTC milliseconds) and read in
 //    the given offset. Without it the clock is the real one.
 //  - play / stop / rewind / isPlaying control the main timeline.
-//  - mouseMove / mouseDown / mouseUp (stage pixels) and keyDown / keyUp
+//  - mouseMove / mouseDown / mouseUp (pixels of the window the stage is
+//    shown in, fitted whole and centred; setViewport when its size
+//    changes) and keyDown / keyUp
 //    (key code and character) feed input; scripts they trigger run at once.
 //  - textInput / textControl / setClipboard type into the focused field.
 class Player {
@@ -87,6 +89,8 @@ public:
     // A pointer event at the spot the pointer already is still tells the
     // scripts it moved (evenIfStill); a mere update before a press does not.
     void mouseMove(double x, double y, bool evenIfStill = false);
+    // The window's size in pixels; 0 for the stage's own.
+    void setViewport(int width, int height);
     void mouseDown(MouseButton button = MouseButton::Left);
     void mouseUp(MouseButton button = MouseButton::Left);
     // textFollows: the key's characters arrive through textInput (as a

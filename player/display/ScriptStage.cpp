@@ -13,6 +13,7 @@
 #include "player/display/BlendModeNames.h"
 #include "player/display/MovieClip.h"
 #include "player/display/TextFieldState.h"
+#include "player/display/WindowPlacement.h"
 #include "player/swf/SwfError.h"
 
 namespace player::display {
@@ -470,6 +471,13 @@ void ScriptStage::mouseMove(double x, double y, bool evenIfStill)
         quietFocus_ = focused->serial;
     // A press or release reports where it happened; that is no movement.
     // A move to where the pointer is tells the scripts, but nothing rolls.
+    const swf::Matrix back = stageToWindow(context_.dictionary.movie().header.stage, viewportWidth, viewportHeight).inverted();
+    windowX_ = x;
+    windowY_ = y;
+    const double stageX = back.a * x + back.c * y + back.tx;
+    const double stageY = back.b * x + back.d * y + back.ty;
+    x = stageX / swf::kTwipsPerPixel;
+    y = stageY / swf::kTwipsPerPixel;
     if (pointerKnown_ && x == mouseX_ && y == mouseY_) {
         if (evenIfStill) {
             vm_->broadcast("Mouse", "onMouseMove");

@@ -87,7 +87,8 @@ public:
     // After the frame's scripts: intervals, text fields bound to variables.
     void endFrame();
 
-    // ---- input, in stage pixels
+    // ---- input; the pointer in pixels of the window (viewportWidth by
+    // viewportHeight, the stage's own size when 0) the stage is shown in
     void mouseMove(double x, double y, bool evenIfStill = false);
     void mouseButton(bool down, MouseButton button = MouseButton::Left);
     // After each frame: the pointer, though still, may be over something else.
@@ -158,6 +159,9 @@ public:
     void localToGlobal(avm1::ClipObject* clip, double& x, double& y) override;
     void globalToLocal(avm1::ClipObject* clip, double& x, double& y) override;
     bool hitTestPoint(avm1::ClipObject* clip, double x, double y, bool shapeFlag) override;
+    // Whether the object's shapes cover a point of the stage (pixels of
+    // the root's space), as the pointer finds it.
+    bool coversStagePoint(avm1::ClipObject* clip, double x, double y);
     bool getHostMember(avm1::ClipObject* clip, std::string_view name, avm1::Value& out) override;
     bool setHostMember(avm1::ClipObject* clip, std::string_view name, const avm1::Value& value) override;
     void setMask(avm1::ClipObject* clip, avm1::ClipObject* mask) override;
@@ -368,8 +372,11 @@ private:
     void followDrag();
     const DisplayObject* dropOwner_ = nullptr;
     std::string dropTarget_;
+    // The pointer on the stage (pixels) and where it is in the window.
     double mouseX_ = 0.0;
     double mouseY_ = 0.0;
+    double windowX_ = 0.0;
+    double windowY_ = 0.0;
     bool pointerKnown_ = false;  // the pointer has been on the stage
     bool running_ = false;
     avm1::SoundControl* soundControl_ = nullptr;

@@ -145,8 +145,8 @@ bool ScriptStage::hits(DisplayObject& object, double x, double y)
     // A clip named as the hit area stands in for the object's own shapes.
     Value area = vm_->getMember(Value(static_cast<avm1::Object*>(object.object)), "hitArea");
     if (avm1::Object* o = area.asObject(); o && o->kind() == avm1::ObjectKind::Clip && o != object.object)
-        return hitTestPoint(static_cast<avm1::ClipObject*>(o), x, y, true);
-    return hitTestPoint(object.object, x, y, true);
+        return coversStagePoint(static_cast<avm1::ClipObject*>(o), x, y);
+    return coversStagePoint(object.object, x, y);
 }
 
 bool ScriptStage::pointerEnabled(DisplayObject& object)

@@ -10,6 +10,7 @@
 #include "player/display/MovieClip.h"
 #include "player/display/ScriptStage.h"
 #include "player/display/ShapeHitTest.h"
+#include "player/display/WindowPlacement.h"
 
 namespace player::display {
 
@@ -276,9 +277,9 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
     case ClipProperty::DropTarget: return dropTargetOf(*object);
     case ClipProperty::XMouse:
     case ClipProperty::YMouse: {
-        double x = mouseX_, y = mouseY_;
-        globalToLocal(clip, x, y);
-        return Value(property == ClipProperty::XMouse ? x : y);
+        const swf::Matrix window = stageToWindow(context_.dictionary.movie().header.stage, viewportWidth, viewportHeight);
+        const Point at = pointerInObject(window * toWorld(*object), windowX_, windowY_);
+        return Value(property == ClipProperty::XMouse ? at.x : at.y);
     }
     }
     return Value();
@@ -521,17 +522,40 @@ void ScriptStage::globalToLocal(ClipObject* clip, double& x, double& y)
     y = (m.b * px + m.d * py + m.ty) / kTwips;
 }
 
+// The point is in the coordinates of the level's root, as placed before
+// any transform a script gave that root.
+bool ScriptStage::coversStagePoint(ClipObject* clip, double x, double y)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr || masksByScript(*object))
+        return false;
+    swf::Matrix m = toStage(*object).inverted();
+    double wx = x * kTwips, wy = y * kTwips;
+    return coversPoint(*object, context_.dictionary, m.a * wx + m.c * wy + m.tx, m.b * wx + m.d * wy + m.ty);
+}
+
 bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeFlag)
 {
     if (shapeFlag) {
         DisplayObject* object = objectOf(clip);
         if (object == nullptr || masksByScript(*object))
             return false;
-        // The point is in the coordinates of the level's root, as placed
-        // before any transform a script gave that root.
-        swf::Matrix m = toStage(*object).inverted();
+        // A script's point reaches the object's parent through the
+        // parent's transform taken forwards, not undone (so a moved or
+        // scaled parent, the level's root included, shifts the point the
+        // other way), and only then through the inverse of the object's own
+        // placement. The pointer is found right (coversStagePoint).
         double wx = x * kTwips, wy = y * kTwips;
-        return coversPoint(*object, context_.dictionary, m.a * wx + m.c * wy + m.tx, m.b * wx + m.d * wy + m.ty);
+        const DisplayObject* owner = object->parent ? object->parent->owner() : nullptr;
+        if (owner != nullptr) {
+            const swf::Matrix up = toWorld(*owner);
+            const double px = up.a * wx + up.c * wy + up.tx;
+            const double py = up.b * wx + up.d * wy + up.ty;
+            const swf::Matrix own = object->placement.matrix.inverted();
+            wx = own.a * px + own.c * py + own.tx;
+            wy = own.b * px + own.d * py + own.ty;
+        }
+        return coversPoint(*object, context_.dictionary, wx, wy);
     }
     double b[4];
     if (!bounds(clip, nullptr, b) || b[0] >= kEmptyBoundsTwips / kTwips)
@@ -541,8 +565,9 @@ bool ScriptStage::hitTestPoint(ClipObject* clip, double x, double y, bool shapeF
     if (DisplayObject* object = objectOf(clip)) {
         swf::Matrix root = toWorld(*object) * toStage(*object).inverted();
         double px = x * kTwips, py = y * kTwips;
-        x = (root.a * px + root.c * py + root.tx) / kTwips;
-        y = (root.b * px + root.d * py + root.ty) / kTwips;
+        // The point lands on a whole twip there, as the bounds do.
+        x = std::round(root.a * px + root.c * py + root.tx) / kTwips;
+        y = std::round(root.b * px + root.d * py + root.ty) / kTwips;
     }
     return x >= b[0] && x <= b[1] && y >= b[2] && y <= b[3];
 }

@@ -56,7 +56,7 @@ DisplayObject* ScriptStage::clickableFieldIn(DisplayObject& from, int depth)
     const TextFieldState& state = fieldState(from);
     if (!state.input && !state.selectable)
         return nullptr;
-    return hitTestPoint(from.object, mouseX_, mouseY_, true) ? &from : nullptr;
+    return coversStagePoint(from.object, mouseX_, mouseY_) ? &from : nullptr;
 }
 
 void ScriptStage::clickFocus()

@@ -9,6 +9,7 @@
 
 #include "player/avm1/builtins/PixelBuffer.h"
 #include "player/display/TextFieldState.h"
+#include "player/display/WindowPlacement.h"
 #include "player/render/Filters.h"
 #include "player/render/MorphInterpolation.h"
 
@@ -40,14 +41,7 @@ DisplayRenderer::DisplayRenderer(std::shared_ptr<const swf::Movie> movie)
 
 swf::Matrix DisplayRenderer::stageTransform(const swf::Rect& stage, int width, int height)
 {
-    double stageWidth = std::max(1, stage.width()) / swf::kTwipsPerPixel;
-    double stageHeight = std::max(1, stage.height()) / swf::kTwipsPerPixel;
-    double scale = std::min(width / stageWidth, height / stageHeight);
-    double offsetX = (width - stageWidth * scale) / 2.0;
-    double offsetY = (height - stageHeight * scale) / 2.0;
-    double perTwip = scale / swf::kTwipsPerPixel;
-    return {perTwip, 0.0, 0.0, perTwip, offsetX - stage.xMin * perTwip,
-            offsetY - stage.yMin * perTwip};
+    return display::stageToWindow(stage, width, height);
 }
 
 void DisplayRenderer::render(const display::Player& player, Renderer& target)

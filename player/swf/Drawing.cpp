@@ -117,12 +117,11 @@ void Drawing::closeFill()
     edgesSinceStart_ = false;
     if (x_ == fillStartX_ && y_ == fillStartY_)
         return;
-    // The closing edge is drawn in the line style of the moment.
+    // The closing edge is drawn in the line style of the moment; the pen
+    // stays where the script left it, so what is drawn next starts there.
     extend(x_, y_);
     extend(fillStartX_, fillStartY_);
     shape_.records.push_back(StraightEdge{fillStartX_ - x_, fillStartY_ - y_});
-    x_ = fillStartX_;
-    y_ = fillStartY_;
     restyle();
 }
 

@@ -10,7 +10,8 @@ namespace player::swf {
 // A shape scripts draw with a pen: styles chosen, then moves, lines and
 // curves in twips. Each fill closes itself with a straight edge back to
 // where its outline began, stroked like the rest, when it ends, when a new fill
-// begins, when the pen moves away, or when the shape is read. The result
+// begins, when the pen moves away, or when the shape is read; the pen
+// itself stays where it was, and a new fill starts from there. The result
 // is an ordinary shape, drawn and measured like those of the file.
 class Drawing {
 public:

@@ -59,10 +59,10 @@ TEST(Drawing, AFillClosesBackToItsStartInTheLineOfTheMoment)
     d.beginFill(swf::FillStyle{});
     d.lineTo(500, 100);
     d.curveTo(600, 300, 500, 500);
-    // Read while open: the picture shows it closed, the pen stays put.
+    // Read while open: the picture shows it closed, and the pen stays put.
     Walk open = walk(d.shape());
-    EXPECT_EQ(open.x, 100);
-    EXPECT_EQ(open.y, 100);
+    EXPECT_EQ(open.x, 500);
+    EXPECT_EQ(open.y, 500);
     EXPECT_EQ(open.stroked, 3);
     d.lineTo(100, 500);
     // Moving the pen ends that outline; the fill goes on from the new point.
@@ -88,6 +88,41 @@ TEST(Drawing, AFillClosesBackToItsStartInTheLineOfTheMoment)
     EXPECT_NE(d.revision(), before);
     d.moveTo(5, 5);
     EXPECT_FALSE(d.bounds()) << "a move alone draws nothing";
+}
+
+// Closing a fill draws its last edge but leaves the pen: a fill begun next
+// starts where the pen was, so two triangles drawn corner to corner do not
+// become one square.
+TEST(Drawing, AClosedFillLeavesThePenWhereTheScriptPutIt)
+{
+    swf::Drawing d;
+    d.beginFill(swf::FillStyle{});
+    d.moveTo(0, 0);
+    d.lineTo(0, 1000);
+    d.lineTo(1000, 1000);
+    d.beginFill(swf::FillStyle{});
+    d.lineTo(1000, 0);
+    d.lineTo(1000, 1000);
+    d.endFill();
+    swf::Shape shape = d.shape();
+    // Every edge of the second fill runs along x = 1000.
+    std::uint32_t fill = 0;
+    std::int32_t x = 0;
+    int secondFillEdges = 0;
+    for (const auto& record : shape.records) {
+        if (const auto* change = std::get_if<swf::StyleChange>(&record)) {
+            if (change->moveX) x = *change->moveX;
+            if (change->fill1) fill = *change->fill1;
+        } else if (const auto* edge = std::get_if<swf::StraightEdge>(&record)) {
+            if (fill == 2) {
+                ++secondFillEdges;
+                EXPECT_EQ(x, 1000);
+                EXPECT_EQ(edge->dx, 0);
+            }
+            x += edge->dx;
+        }
+    }
+    EXPECT_EQ(secondFillEdges, 2);
 }
 
 TEST(Drawing, ARunawayDrawingStopsGrowing)
