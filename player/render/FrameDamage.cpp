@@ -151,12 +151,9 @@ void FrameDamage::drawShape(const ShapeGeometry& shape, const swf::Matrix& m, co
 {
     Key key(kShape);
     key.add(context()).add(shape.id).add(m);
-    if (buildingMask_ > 0) {
-        // A mask's shapes count by outline and place only.
-        if (buildingMask_ == 1)
-            maskKey_ = Key(maskKey_).add(key.value()).value();
+    // A mask's shapes count by outline and place only.
+    if (foldIntoMask(key.value()))
         return;
-    }
     key.add(color);
     const Box& local = localBounds(shape);
     if (local.empty)
@@ -186,11 +183,8 @@ void FrameDamage::drawImage(const DeviceImage& image, const swf::Matrix& m, cons
     Key key(kImage);
     key.add(context()).add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(image.pixels))).add(image.serial);
     key.add(image.width).add(image.height).add(static_cast<std::uint64_t>(image.smooth)).add(m);
-    if (buildingMask_ > 0) {
-        if (buildingMask_ == 1)
-            maskKey_ = Key(maskKey_).add(key.value()).value();
+    if (foldIntoMask(key.value()))
         return;
-    }
     key.add(color);
     Box area;
     for (double x : {0.0, image.width})
@@ -198,6 +192,17 @@ void FrameDamage::drawImage(const DeviceImage& image, const swf::Matrix& m, cons
             area.add(m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
     area.grow(kEdgePixels);
     addItem(key.value(), area);
+}
+
+bool FrameDamage::foldIntoMask(std::uint64_t key)
+{
+    if (buildingMask_ == 0)
+        return false;
+    // Only the outermost mask being built collects keys; inner ones are
+    // part of its content.
+    if (buildingMask_ == 1)
+        maskKey_ = Key(maskKey_).add(key).value();
+    return true;
 }
 
 void FrameDamage::drawDeviceText(const DeviceText& text, const swf::Matrix& m, const swf::ColorTransform& color)
@@ -213,11 +218,8 @@ void FrameDamage::drawDeviceText(const DeviceText& text, const swf::Matrix& m, c
     key.add(f.leftMargin).add(f.rightMargin).add(f.indent).add(f.leading);
     key.add(static_cast<std::uint64_t>(f.align) << 2 | f.wordWrap << 1 | f.multiline);
     key.add(static_cast<std::uint64_t>(f.scroll)).add(f.hscroll);
-    if (buildingMask_ > 0) {
-        if (buildingMask_ == 1)
-            maskKey_ = Key(maskKey_).add(key.value()).value();
+    if (foldIntoMask(key.value()))
         return;
-    }
     key.add(color);
     // Text is cut to its field.
     Box area;

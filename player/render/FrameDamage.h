@@ -85,6 +85,8 @@ private:
     std::vector<std::uint64_t> contexts_;
     int buildingMask_ = 0;
     std::uint64_t maskKey_ = 0;
+    // While a mask is built its items go into its key instead of the list.
+    bool foldIntoMask(std::uint64_t key);
     std::vector<Group> groups_;
     // Outline bounds per geometry, in its own twips.
     std::unordered_map<std::uint64_t, Box> bounds_;
