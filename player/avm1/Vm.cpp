@@ -126,17 +126,13 @@ void Vm::checkTextLength(std::size_t length)
 namespace {
 
 // Puts the running version back when a run of code ends, however it ends.
-struct RestoreVersion {
-    std::function<void()> restore;
-    ~RestoreVersion() { restore(); }
-};
 
 }  // namespace
 
 bool Vm::runActions(std::span<const std::uint8_t> code, ClipObject* clip)
 {
     // A loaded movie's actions follow the rules of its own version.
-    RestoreVersion restoreVersion{[this, saved = version_] { enterVersion(saved); }};
+    VersionScope restoreVersion(*this);
     if (int own = clip ? host_.swfVersionOf(clip) : -1; own > 0) enterVersion(own);
     auto buffer = std::make_shared<const std::vector<std::uint8_t>>(code.begin(), code.end());
     Frame frame;
@@ -657,58 +653,43 @@ Value Vm::add(const Value& a, const Value& b)
 
 namespace {
 
-// Accessor properties in use (version 6: their getter, setter or watcher is
-// running), by owner and name, and how deep each watcher runs. Kept by name
-// because a call may add properties and so move the one it runs for.
-using PropertyKey = std::pair<const Object*, std::string>;
-thread_local std::set<PropertyKey> tPropertiesInUse;
-thread_local std::map<PropertyKey, int> tWatcherDepth;
-
-bool inUse(const Object* owner, const std::string& name)
-{
-    return owner && tPropertiesInUse.count(PropertyKey{owner, name}) > 0;
-}
-
+// Marks an accessor property in use while its getter, setter or version 6
+// watcher runs (version 6).
 class PropertyInUse {
 public:
-    PropertyInUse(const Object* owner, const std::string& name) : key_{owner, name}
+    PropertyInUse(AccessorsInUse& uses, const Object* owner, const std::string& name) : uses_(uses), key_{owner, name}
     {
-        marked_ = tPropertiesInUse.insert(key_).second;
+        marked_ = uses_.mark(key_);
     }
     ~PropertyInUse()
     {
-        if (marked_) tPropertiesInUse.erase(key_);
+        if (marked_) uses_.unmark(key_);
     }
     PropertyInUse(const PropertyInUse&) = delete;
     PropertyInUse& operator=(const PropertyInUse&) = delete;
 
 private:
-    PropertyKey key_;
+    AccessorsInUse& uses_;
+    AccessorsInUse::Key key_;
     bool marked_ = false;
 };
 
 class WatcherRun {
 public:
-    WatcherRun(const Object* o, const std::string& key) : key_{o, key} { depth_ = ++tWatcherDepth[key_]; }
-    ~WatcherRun()
+    WatcherRun(AccessorsInUse& uses, const Object* o, const std::string& key) : uses_(uses), key_{o, key}
     {
-        auto it = tWatcherDepth.find(key_);
-        if (it != tWatcherDepth.end() && --it->second <= 0) tWatcherDepth.erase(it);
+        depth_ = uses_.enterWatcher(key_);
     }
+    ~WatcherRun() { uses_.leaveWatcher(key_); }
     WatcherRun(const WatcherRun&) = delete;
     WatcherRun& operator=(const WatcherRun&) = delete;
     int depth() const { return depth_; }
 
 private:
-    PropertyKey key_;
+    AccessorsInUse& uses_;
+    AccessorsInUse::Key key_;
     int depth_ = 0;
 };
-
-int watcherDepth(const Object* o, const std::string& key)
-{
-    auto it = tWatcherDepth.find(PropertyKey{o, key});
-    return it == tWatcherDepth.end() ? 0 : it->second;
-}
 
 // A watcher may nest this deep before a write skips it.
 int watcherDepthLimit(int version) { return version < 7 ? 1 : 65; }
@@ -737,11 +718,11 @@ Value readAccessor(Vm& vm, Property* p, const Value& self, Object* owner, Object
     // A getter that reaches its own property again (directly, or through
     // the setter or a watcher in version 6; through a watcher at its depth
     // limit in version 7) reads the value stored behind it.
-    if (inUse(owner, p->name)) return p->value;
+    if (vm.accessorsInUse().inUse(owner, p->name)) return p->value;
     if (!p->getter) return Value();
     Value stored = p->value;
     std::optional<PropertyInUse> busy;
-    if (vm.version() < 7 && owner) busy.emplace(owner, p->name);
+    if (vm.version() < 7 && owner) busy.emplace(vm.accessorsInUse(), owner, p->name);
     std::optional<Value> got = runAccessor(vm, p->getter, self, {}, holder);
     return got ? std::move(*got) : stored;
 }
@@ -900,9 +881,9 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         const Object::Watcher* watcher = nullptr;
         if (o->watchers)
             if (auto it = o->watchers->find("__proto__"); it != o->watchers->end()) watcher = &it->second;
-        if (watcher && watcherDepth(o, "__proto__") < watcherDepthLimit(version_)) {
+        if (watcher && accessorsInUse_.watcherDepth({o, "__proto__"}) < watcherDepthLimit(version_)) {
             Object::Watcher w = *watcher;
-            WatcherRun run(o, "__proto__");
+            WatcherRun run(accessorsInUse_, o, "__proto__");
             Value old = o->proto() ? Value(o->proto()) : o->protoValue;
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
@@ -946,12 +927,12 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
     // setter cut off from recursing, and a watcher's old value, see that.
     Object* accessorOwner = found && found->accessor ? (own ? o : holder) : nullptr;
     const bool v6 = version_ < 7;
-    if (accessorOwner && inUse(accessorOwner, found->name)) {
+    if (accessorOwner && accessorsInUse_.inUse(accessorOwner, found->name)) {
         found->value = stored;
         return;
     }
     std::optional<PropertyInUse> busy;
-    if (accessorOwner && v6) busy.emplace(accessorOwner, found->name);
+    if (accessorOwner && v6) busy.emplace(accessorsInUse_, accessorOwner, found->name);
     if (o->watchers) {
         std::string key(name);
         if (!heap_.caseSensitive())
@@ -960,12 +941,12 @@ void Vm::setMember(const Value& object, std::string_view name, const Value& valu
         // A watcher that keeps writing its own property is cut off: the
         // write beyond its depth stores the value unwatched.
         const int limit = watcherDepthLimit(version_);
-        if (it != o->watchers->end() && watcherDepth(o, key) < limit) {
+        if (it != o->watchers->end() && accessorsInUse_.watcherDepth({o, key}) < limit) {
             Object::Watcher w = it->second;
-            WatcherRun run(o, key);
+            WatcherRun run(accessorsInUse_, o, key);
             // The deepest watcher run allowed sees the accessor's stored
             // value, as a version 6 one always does.
-            if (accessorOwner && !busy && run.depth() >= limit) busy.emplace(accessorOwner, found->name);
+            if (accessorOwner && !busy && run.depth() >= limit) busy.emplace(accessorsInUse_, accessorOwner, found->name);
             Value old = own ? own->value : accessorOwner ? found->value : Value();
             Value args[] = {Value(std::string(name)), old, stored, w.userData};
             stored = call(Value(w.callback), Value(o), args);
@@ -1166,7 +1147,7 @@ Value Vm::callScript(FunctionObject* fn, const Value& self, std::span<const Valu
     const ScriptFunction& sf = *fn->script();
     // A function keeps the rules of the movie whose timeline defined it,
     // wherever it is called from.
-    RestoreVersion restoreVersion{[this, saved = version_] { enterVersion(saved); }};
+    VersionScope restoreVersion(*this);
     const int callerVersion = version_;
     if (int own = sf.target ? host_.swfVersionOf(sf.target) : -1; own > 0) enterVersion(own);
     Object* activation = heap_.make<Object>(nullptr, ObjectKind::Activation);
@@ -1448,11 +1429,10 @@ Object* Vm::pathStep(Object* cur, std::string_view seg)
     // nowhere. Finding that clip walks a path again, which may meet the same
     // variable: past a few turns the clip counts as gone.
     if (o && o->kind() == ObjectKind::Clip && static_cast<ClipObject*>(o)->removed) {
-        static thread_local int reviving = 0;
-        if (reviving >= 4) return nullptr;
-        ++reviving;
+        if (revivingClips_ >= 4) return nullptr;
+        ++revivingClips_;
         o = liveClip(static_cast<ClipObject*>(o));
-        --reviving;
+        --revivingClips_;
     }
     return o;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "player/avm1/AccessorsInUse.h"
 #include "player/avm1/ActionReader.h"
 #include "player/avm1/ArrayObject.h"
 #include "player/avm1/ClipObject.h"
@@ -227,6 +228,7 @@ public:
 
     // Frame-level state a native function may need (the running target).
     ClipObject* currentTarget() const;
+    AccessorsInUse& accessorsInUse() { return accessorsInUse_; }
 
 private:
     friend class Interpreter;
@@ -243,6 +245,22 @@ private:
     // Switches the running version, and the built-ins with it when the
     // version crosses from one set's kind to the other's.
     void enterVersion(int version);
+    // Gives back the running version (and its built-ins) when a run of
+    // another movie's code ends, however it ends.
+    class VersionScope {
+    public:
+        explicit VersionScope(Vm& vm) : vm_(vm), saved_(vm.version_) {}
+        ~VersionScope() { vm_.enterVersion(saved_); }
+        VersionScope(const VersionScope&) = delete;
+        VersionScope& operator=(const VersionScope&) = delete;
+
+    private:
+        Vm& vm_;
+        int saved_;
+    };
+    AccessorsInUse accessorsInUse_;
+    // How deep finding the clip now at a removed clip's path has nested.
+    int revivingClips_ = 0;
     struct BuiltinSet {
         Object* global = nullptr;
         Protos protos;

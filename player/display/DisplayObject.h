@@ -121,6 +121,10 @@ struct DisplayObject {
     std::optional<bool> focusRect;
 
     const swf::DefineEditText* editText() const { return std::get_if<swf::DefineEditText>(character); }
+    bool isButton() const { return character && std::holds_alternative<swf::DefineButton>(*character); }
+    // Shapes, pictures and static text are never given a script object:
+    // scripts that name them reach the clip they are in.
+    bool hasScriptFace() const { return clip || editText() != nullptr || isButton(); }
 };
 
 }  // namespace player::display

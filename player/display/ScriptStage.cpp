@@ -313,9 +313,9 @@ void ScriptStage::objectCreated(DisplayObject& object, const swf::PlaceObject* t
             warning(std::string("clip actions ignored: ") + e.what());
         }
     }
-    const bool button = object.character && std::holds_alternative<swf::DefineButton>(*object.character);
-    if (object.clip == nullptr && object.editText() == nullptr && !button)
-        return;  // shapes and static text have no script face
+    const bool button = object.isButton();
+    if (!object.hasScriptFace())
+        return;
     makeObject(object);
     if (object.editText() != nullptr) {
         bindField(object);

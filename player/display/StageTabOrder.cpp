@@ -71,7 +71,7 @@ void ScriptStage::collectTabStops(DisplayObject& from, std::vector<TabStopRef>& 
 {
     if (from.placement.visible == false)
         return;
-    if (&from != &root_ && from.object == nullptr)
+    if (&from != &root_ && from.object == nullptr && from.hasScriptFace())
         makeObject(from);
     if (&from != &root_ && from.object != nullptr && tabbable(from))
         out.push_back(&from);

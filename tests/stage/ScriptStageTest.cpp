@@ -399,18 +399,26 @@ TEST(ScriptStage, ANamedShapeStandsForTheClipItIsIn)
     inner.showFrame();
     tags.defineSprite(2, 1, inner);
     tags.placeObject(place(1, 2, "holder"));
-    tags.doAction(script(R"(
+    const std::string lookups = R"(
         Push "holder.shape"
         GetVariable
         Trace
         Push "holder.none"
         GetVariable
         Trace
-    )"));
+    )";
+    tags.doAction(script(lookups));
+    tags.showFrame();
+    // Walking the tab order visits the shape too; that must not give it a
+    // script object of its own.
+    tags.doAction(script(lookups + "Stop\n"));
     tags.showFrame();
     auto played = load(tags);
     ticks(*played, 1);
-    EXPECT_EQ(played->lines, (Lines{"_level0.holder", "undefined"}));
+    played->player->keyDown(9, 0);
+    played->player->keyUp(9, 0);
+    ticks(*played, 1);
+    EXPECT_EQ(played->lines, (Lines{"_level0.holder", "undefined", "_level0.holder", "undefined"}));
 }
 
 TEST(ScriptStage, EditTextShowsItsVariableAndSetsIt)

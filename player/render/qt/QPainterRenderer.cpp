@@ -147,6 +147,17 @@ void QPainterRenderer::startPainter(QImage& surface, QPoint origin)
         painter_->setClipRegion(redrawn_);
 }
 
+bool QPainterRenderer::skipOutside(const QRectF& bounds)
+{
+    if (mayCull() && !bounds.intersects(redrawnBox_))
+        return true;
+    // A layer being drawn grows by what lands in it, even off the surface:
+    // its filters may bring that back into view.
+    if (!surfaces_.empty())
+        drawnBounds_ |= bounds;
+    return !bounds.intersects(QRectF(origin_, surface_->size()));
+}
+
 bool QPainterRenderer::mayCull() const
 {
     return !redrawn_.isEmpty() &&
@@ -406,11 +417,7 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
         bounds |= transform.mapRect(derived.strokes[i].boundingRect())
                       .adjusted(-margin, -margin, margin, margin);
     }
-    if (mayCull() && !bounds.intersects(redrawnBox_))
-        return;
-    if (!surfaces_.empty())
-        drawnBounds_ |= bounds;
-    if (!bounds.intersects(QRectF(origin_, surface_->size())))
+    if (skipOutside(bounds))
         return;
     if (caching_ && drawCached(shape, derived, toDevice, color, bounds))
         return;
@@ -721,11 +728,7 @@ void QPainterRenderer::drawImage(const DeviceImage& image, const swf::Matrix& to
         return;
     }
     const QRectF bounds = transform.mapRect(box).adjusted(-1.0, -1.0, 1.0, 1.0);
-    if (mayCull() && !bounds.intersects(redrawnBox_))
-        return;
-    if (!surfaces_.empty())
-        drawnBounds_ |= bounds;
-    if (!bounds.intersects(QRectF(origin_, surface_->size())))
+    if (skipOutside(bounds))
         return;
     painter_->save();
     painter_->setTransform(onSurface(toDevice));

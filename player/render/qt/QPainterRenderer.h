@@ -96,6 +96,10 @@ private:
     // Whether a drawing that misses the areas being redrawn can be left
     // out: not inside a filter, whose result reaches past what it covers.
     bool mayCull() const;
+    // Whether a drawing covering bounds (device pixels) can be left out:
+    // outside what is redrawn, or off the surface. Records it as drawn
+    // into the open layer either way once it is in the redrawn part.
+    bool skipOutside(const QRectF& bounds);
     // Maps shape twips to the pixels of the surface drawn on now.
     QTransform onSurface(const swf::Matrix& toDevice) const;
     QTransform surfaceOffset() const;
