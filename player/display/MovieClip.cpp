@@ -107,7 +107,8 @@ void MovieClip::step()
         return;
     if (current_ < frameCount()) {
         runFrame(current_, FrameMode::Scripts);
-    } else if (timeline_.complete || owner_ == nullptr || owner_->parent == nullptr) {
+    } else if (timeline_.complete ||
+               (!timeline_.lastFrameOpen && (owner_ == nullptr || owner_->parent == nullptr))) {
         rebuildTo(1);
         if (context_.stage)
             context_.stage->queueFrameScripts(*this, timeline_.frames[0]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +49,7 @@ public:
     bool isPlaying() const { return playing_; }
     int currentFrame() const { return current_; }
     int frameCount() const { return static_cast<int>(timeline_.frames.size()); }
+    int framesLoaded() const { return std::max(1, frameCount() - (timeline_.lastFrameOpen ? 1 : 0)); }
     const DisplayList& displayList() const { return list_; }
     DisplayList& displayList() { return list_; }
     const swf::Timeline& timeline() const { return timeline_; }

@@ -245,7 +245,7 @@ Value ScriptStage::getProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prop
             return Value(0);
         return Value(object->clip ? std::max(1, object->clip->currentFrame()) : 1);
     case ClipProperty::TotalFrames:
-    case ClipProperty::FramesLoaded: return Value(object->clip ? std::max(1, object->clip->frameCount()) : 1);
+    case ClipProperty::FramesLoaded: return Value(object->clip ? object->clip->framesLoaded() : 1);
     case ClipProperty::Alpha: return Value(object->placement.colorTransform.aMul * 100.0);
     case ClipProperty::Visible: return Value(object->placement.visible);
     case ClipProperty::Width:

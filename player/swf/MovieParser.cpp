@@ -56,6 +56,7 @@ public:
         }
         bool trailing = !pending_.tags.empty() || !pending_.labels.empty();
         timeline_.complete = ended && !trailing;
+        timeline_.lastFrameOpen = trailing;
         if (trailing || timeline_.frames.empty())
             timeline_.frames.push_back(std::move(pending_));
     }

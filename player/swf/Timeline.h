@@ -59,6 +59,10 @@ struct Timeline {
     // the player takes the timeline for one still arriving: its playhead
     // waits on the last frame instead of going back to the first.
     bool complete = true;
+    // Tags after the last ShowFrame make a frame that never finished
+    // arriving: it plays, does not count as loaded, and even the main
+    // movie's playhead waits on it.
+    bool lastFrameOpen = false;
     bool operator==(const Timeline&) const = default;
 };
 

@@ -881,6 +881,25 @@ TEST(ScriptStage, OnlyASpriteClosedAfterItsLastFrameLoops)
     }
 }
 
+// The main movie always loops, unless tags follow its last ShowFrame: that
+// frame plays once, is not counted as loaded, and the playhead waits on it.
+TEST(ScriptStage, TheMainMovieWaitsOnAFrameLeftOpenAtItsEnd)
+{
+    const std::string framesLoaded = "Push \"_framesloaded\"\nGetVariable\nTrace\n";
+    for (bool open : {false, true}) {
+        swf::TagWriter tags;
+        tags.doAction(script(traceOf("one")));
+        tags.showFrame();
+        tags.doAction(script(traceOf("two") + framesLoaded));
+        if (!open)
+            tags.showFrame();
+        auto played = load(tags, 6);
+        ticks(*played, 4);
+        const Lines expected = open ? Lines{"one", "two", "1"} : Lines{"one", "two", "2", "one", "two", "2"};
+        EXPECT_EQ(played->lines, expected) << (open ? "open" : "closed");
+    }
+}
+
 // A new empty clip hears onConstruct from its prototype before
 // createEmptyMovieClip returns; an error it throws ends there.
 TEST(ScriptStage, AnEmptyClipHearsOnConstructAtOnce)
