@@ -10,6 +10,7 @@
 
 #include "player/bitmap/BitmapSource.h"
 #include "player/render/Filters.h"
+#include "player/render/GradientFocus.h"
 #include "player/render/GradientTable.h"
 
 namespace player::render {
@@ -613,8 +614,12 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     painter_->setPen(pen);
     // A line about a pixel wide is moved onto the pixel whose centre is
     // nearest below its own position, so it fills one pixel row or column
-    // instead of straddling two.
-    if (std::max(1.0, devicePixels) < 1.5) {
+    // instead of straddling two. A hairline, thinner than a pixel and only
+    // widened to one, stays where it lies when edges are smoothed: there it
+    // shares its darkness between the pixels it straddles.
+    const bool hairline = devicePixels < 1.0;
+    const bool snap = std::max(1.0, devicePixels) < 1.5 && !(hairline && antialiasing_);
+    if (snap) {
         QPainterPath snapped = transform.map(path);
         for (int i = 0; i < snapped.elementCount(); ++i) {
             const auto& e = snapped.elementAt(i);
@@ -643,7 +648,7 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
             gradient = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
         } else {
             double focal = fill.type == swf::FillType::FocalGradient
-                               ? std::clamp(static_cast<double>(g.focalPoint), -0.998, 0.998)
+                               ? focalRatio(g.focalPoint)
                                : 0.0;
             gradient = QRadialGradient(QPointF(0, 0), kGradientHalf,
                                        QPointF(focal * kGradientHalf, 0));
