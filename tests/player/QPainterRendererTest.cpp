@@ -195,6 +195,8 @@ TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
 {
     // A 2-pixel black line, horizontal or vertical, placed stretched four
     // times along one axis; its thickness across tells which scale it took.
+    // Lines that scale take the smaller axis scale, so the stretch leaves
+    // them as they were.
     struct Case {
         bool horizontal;       // the line runs along x, and y is stretched
         bool noHScale;
@@ -202,8 +204,8 @@ TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
         int thickness;
     };
     const Case cases[] = {
-        {true, false, false, 8},  {true, true, false, 8},  {true, false, true, 2},  {true, true, true, 2},
-        {false, false, false, 8}, {false, true, false, 2}, {false, false, true, 8}, {false, true, true, 2},
+        {true, false, false, 2},  {true, true, false, 8},  {true, false, true, 2},  {true, true, true, 2},
+        {false, false, false, 2}, {false, true, false, 2}, {false, false, true, 8}, {false, true, true, 2},
     };
     for (const auto& c : cases) {
         swf::DefineShape def;

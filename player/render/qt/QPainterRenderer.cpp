@@ -12,6 +12,7 @@
 #include "player/render/Filters.h"
 #include "player/render/GradientFocus.h"
 #include "player/render/GradientTable.h"
+#include "player/render/StrokeWidth.h"
 
 namespace player::render {
 
@@ -403,7 +404,7 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
     for (const auto& path : derived.fills)
         bounds |= transform.mapRect(path.boundingRect());
     for (std::size_t i = 0; i < derived.strokes.size(); ++i) {
-        double margin = shape.strokes[i].style.width * std::sqrt(std::abs(transform.determinant())) + 2.0;
+        double margin = strokeWidthPixels(shape.strokes[i].style, toDevice) + 2.0;
         bounds |= transform.mapRect(derived.strokes[i].boundingRect())
                       .adjusted(-margin, -margin, margin, margin);
     }
@@ -588,22 +589,12 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
         pen.setBrush(brush(*line.fill, color));
     else
         pen.setColor(toQt(color.apply(line.color)));
-    // Lines never get thinner than one device pixel. A line that scales
-    // with one axis only ("vertical" or "horizontal" scale mode) takes that
-    // axis's scale and is stroked in device space.
-    double scale = std::sqrt(std::abs(transform.determinant()));
-    bool fixedWidth = line.noHScale && line.noVScale;
-    bool oneAxis = line.noHScale != line.noVScale;
-    double devicePixels = fixedWidth ? line.width / swf::kTwipsPerPixel : line.width * scale;
-    if (oneAxis)
-        devicePixels = line.width * (line.noHScale ? std::hypot(transform.m21(), transform.m22())
-                                                   : std::hypot(transform.m11(), transform.m12()));
-    if (devicePixels < 1.0 || fixedWidth || oneAxis) {
-        pen.setCosmetic(true);
-        pen.setWidthF(std::max(1.0, devicePixels));
-    } else {
-        pen.setWidthF(line.width);
-    }
+    // Lines never get thinner than one device pixel, and are stroked in
+    // device space so the pen stays round under any transform.
+    const double devicePixels =
+        strokeWidthPixels(line, {transform.m11(), transform.m12(), transform.m21(), transform.m22(), 0.0, 0.0});
+    pen.setCosmetic(true);
+    pen.setWidthF(std::max(1.0, devicePixels));
     static constexpr Qt::PenCapStyle caps[] = {Qt::RoundCap, Qt::FlatCap, Qt::SquareCap};
     static constexpr Qt::PenJoinStyle joins[] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
     pen.setCapStyle(caps[static_cast<int>(line.startCap)]);
