@@ -280,6 +280,45 @@ TEST(QPainterRenderer, ThinLinesOnAPixelBoundaryTakeOneRowUnlessTheyAreSmoothedH
     }
 }
 
+TEST(QPainterRenderer, SlantedThinLinesStayWhereTheyLie)
+{
+    // A pixel-wide line from (10, y) to (90, y + 40), smoothed, at y = 10
+    // and a quarter pixel lower. Level lines of its width move onto pixel
+    // centres, which would draw both alike; a slanted one keeps its place,
+    // so its darkness down column 50 moves by the quarter pixel too.
+    auto centre = [](int startTwips) {
+        swf::DefineShape def;
+        def.id = 1;
+        def.version = 4;
+        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
+        swf::LineStyle line;
+        line.width = kTwips;
+        line.color = {0, 0, 0, 255};
+        def.shape.styles.lines = {line};
+        swf::StyleChange start;
+        start.moveX = 10 * kTwips;
+        start.moveY = startTwips;
+        start.line = 1;
+        def.shape.records = {start, swf::StraightEdge{80 * kTwips, 40 * kTwips}};
+        swf::TagWriter tags;
+        tags.defineShape(def);
+        tags.placeObject(place(1, 1));
+        tags.showFrame();
+        QImage image = draw(tags, 100, 100, true);
+        double dark = 0;
+        double moment = 0;
+        for (int y = 20; y < 40; ++y) {
+            double d = (255 - qRed(image.pixel(50, y))) / 255.0;
+            dark += d;
+            moment += d * (y + 0.5);
+        }
+        return dark > 0.5 ? moment / dark : 0.0;
+    };
+    const double high = centre(10 * kTwips);
+    EXPECT_GT(high, 29.0);
+    EXPECT_NEAR(centre(10 * kTwips + 5) - high, 0.25, 0.08);
+}
+
 TEST(QPainterRenderer, ColourTransformsNestThroughSprites)
 {
     swf::TagWriter tags;

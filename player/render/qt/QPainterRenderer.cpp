@@ -58,6 +58,38 @@ QPainterPath buildPath(const Path& segments, const std::vector<bool>* closed)
     return path;
 }
 
+// Moves the points of a thin line's outline onto pixel centres, one
+// subpath at a time. A subpath of straight pieces that slants is left where
+// it lies: moving its ends by up to half a pixel would tilt the whole line
+// across the pixels it should darken. Level and upright pieces, and curves,
+// whose many short pieces gain from sitting on whole pixels, are moved.
+void snapToPixelCentres(QPainterPath& path)
+{
+    constexpr double kLevel = 1e-6;
+    const int count = path.elementCount();
+    int start = 0;
+    while (start < count) {
+        int end = start + 1;
+        bool curved = false;
+        bool slanted = false;
+        for (; end < count && path.elementAt(end).type != QPainterPath::MoveToElement; ++end) {
+            const auto& e = path.elementAt(end);
+            const auto& before = path.elementAt(end - 1);
+            if (e.type != QPainterPath::LineToElement)
+                curved = true;
+            else if (std::abs(e.x - before.x) > kLevel && std::abs(e.y - before.y) > kLevel)
+                slanted = true;
+        }
+        if (curved || !slanted) {
+            for (int i = start; i < end; ++i) {
+                const auto& e = path.elementAt(i);
+                path.setElementPositionAt(i, std::ceil(e.x) - 0.5, std::ceil(e.y) - 0.5);
+            }
+        }
+        start = end;
+    }
+}
+
 QGradientStops gradientStops(const swf::Gradient& gradient, const swf::ColorTransform& color)
 {
     auto table = gradientTable(gradient, color);
@@ -612,10 +644,7 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     const bool snap = std::max(1.0, devicePixels) < 1.5 && !(hairline && antialiasing_);
     if (snap) {
         QPainterPath snapped = transform.map(path);
-        for (int i = 0; i < snapped.elementCount(); ++i) {
-            const auto& e = snapped.elementAt(i);
-            snapped.setElementPositionAt(i, std::ceil(e.x) - 0.5, std::ceil(e.y) - 0.5);
-        }
+        snapToPixelCentres(snapped);
         pen.setCosmetic(true);
         pen.setWidthF(1.0);
         painter_->setPen(pen);
