@@ -58,6 +58,16 @@ QPainterPath buildPath(const Path& segments, const std::vector<bool>* closed)
     return path;
 }
 
+// Whether a transform scales evenly, perhaps turning or mirroring too.
+bool keepsShapes(const QTransform& t)
+{
+    const double size = std::abs(t.m11()) + std::abs(t.m12()) + std::abs(t.m21()) + std::abs(t.m22());
+    const double tolerance = 1e-9 * size;
+    const bool turned = std::abs(t.m11() - t.m22()) <= tolerance && std::abs(t.m12() + t.m21()) <= tolerance;
+    const bool mirrored = std::abs(t.m11() + t.m22()) <= tolerance && std::abs(t.m12() - t.m21()) <= tolerance;
+    return turned || mirrored;
+}
+
 // Moves the points of a thin line's outline onto pixel centres, one
 // subpath at a time. A subpath of straight pieces that slants is left where
 // it lies: moving its ends by up to half a pixel would tilt the whole line
@@ -622,11 +632,18 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     else
         pen.setColor(toQt(color.apply(line.color)));
     // Lines never get thinner than one device pixel, and are stroked in
-    // device space so the pen stays round under any transform.
+    // device space so the pen stays round under any transform. Where the
+    // transform keeps shapes (turns and even scaling) the shape's own pen
+    // gives the same outline and is the quicker one to draw.
     const double devicePixels =
         strokeWidthPixels(line, {transform.m11(), transform.m12(), transform.m21(), transform.m22(), 0.0, 0.0});
-    pen.setCosmetic(true);
-    pen.setWidthF(std::max(1.0, devicePixels));
+    const bool scales = !line.noHScale && !line.noVScale;
+    if (scales && devicePixels >= 1.0 && keepsShapes(transform)) {
+        pen.setWidthF(line.width);
+    } else {
+        pen.setCosmetic(true);
+        pen.setWidthF(std::max(1.0, devicePixels));
+    }
     static constexpr Qt::PenCapStyle caps[] = {Qt::RoundCap, Qt::FlatCap, Qt::SquareCap};
     static constexpr Qt::PenJoinStyle joins[] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
     pen.setCapStyle(caps[static_cast<int>(line.startCap)]);
