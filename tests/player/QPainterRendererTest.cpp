@@ -195,6 +195,8 @@ TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
 {
     // A 2-pixel black line, horizontal or vertical, placed stretched four
     // times along one axis; its thickness across tells which scale it took.
+    // Lines that scale take the smaller axis scale, so the stretch leaves
+    // them as they were.
     struct Case {
         bool horizontal;       // the line runs along x, and y is stretched
         bool noHScale;
@@ -202,8 +204,8 @@ TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
         int thickness;
     };
     const Case cases[] = {
-        {true, false, false, 8},  {true, true, false, 8},  {true, false, true, 2},  {true, true, true, 2},
-        {false, false, false, 8}, {false, true, false, 2}, {false, false, true, 8}, {false, true, true, 2},
+        {true, false, false, 2},  {true, true, false, 8},  {true, false, true, 2},  {true, true, true, 2},
+        {false, false, false, 2}, {false, true, false, 2}, {false, false, true, 8}, {false, true, true, 2},
     };
     for (const auto& c : cases) {
         swf::DefineShape def;
@@ -236,6 +238,85 @@ TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
                 ++dark;
         EXPECT_EQ(dark, c.thickness) << c.horizontal << c.noHScale << c.noVScale;
     }
+}
+
+TEST(QPainterRenderer, ThinLinesOnAPixelBoundaryTakeOneRowUnlessTheyAreSmoothedHairlines)
+{
+    // A black line along y = 10 pixels, the boundary between rows 9 and 10.
+    // A pixel-wide line fills row 9; a thinner one, smoothed, shares its
+    // darkness between both rows; without smoothing every thin line lights
+    // one whole row.
+    struct Case {
+        int widthTwips;
+        bool antialias;
+        int row9;
+        int row10;
+    };
+    const Case cases[] = {
+        {20, true, 0, 255},  {2, true, 128, 128},  {0, true, 128, 128},
+        {20, false, 0, 255}, {2, false, 0, 255},   {28, true, 0, 255},
+    };
+    for (const auto& c : cases) {
+        swf::DefineShape def;
+        def.id = 1;
+        def.version = 4;
+        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
+        swf::LineStyle line;
+        line.width = static_cast<std::uint16_t>(c.widthTwips);
+        line.color = {0, 0, 0, 255};
+        def.shape.styles.lines = {line};
+        swf::StyleChange start;
+        start.moveX = 10 * kTwips;
+        start.moveY = 10 * kTwips;
+        start.line = 1;
+        def.shape.records = {start, swf::StraightEdge{80 * kTwips, 0}};
+        swf::TagWriter tags;
+        tags.defineShape(def);
+        tags.placeObject(place(1, 1));
+        tags.showFrame();
+        QImage image = draw(tags, 100, 100, c.antialias);
+        EXPECT_NEAR(qRed(image.pixel(50, 9)), c.row9, 3) << c.widthTwips << " " << c.antialias;
+        EXPECT_NEAR(qRed(image.pixel(50, 10)), c.row10, 3) << c.widthTwips << " " << c.antialias;
+    }
+}
+
+TEST(QPainterRenderer, SlantedThinLinesStayWhereTheyLie)
+{
+    // A pixel-wide line from (10, y) to (90, y + 40), smoothed, at y = 10
+    // and a quarter pixel lower. Level lines of its width move onto pixel
+    // centres, which would draw both alike; a slanted one keeps its place,
+    // so its darkness down column 50 moves by the quarter pixel too.
+    auto centre = [](int startTwips) {
+        swf::DefineShape def;
+        def.id = 1;
+        def.version = 4;
+        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
+        swf::LineStyle line;
+        line.width = kTwips;
+        line.color = {0, 0, 0, 255};
+        def.shape.styles.lines = {line};
+        swf::StyleChange start;
+        start.moveX = 10 * kTwips;
+        start.moveY = startTwips;
+        start.line = 1;
+        def.shape.records = {start, swf::StraightEdge{80 * kTwips, 40 * kTwips}};
+        swf::TagWriter tags;
+        tags.defineShape(def);
+        tags.placeObject(place(1, 1));
+        tags.showFrame();
+        QImage image = draw(tags, 100, 100, true);
+        double dark = 0;
+        double moment = 0;
+        for (int y = 20; y < 40; ++y) {
+            double d = (255 - qRed(image.pixel(50, y))) / 255.0;
+            dark += d;
+            moment += d * (y + 0.5);
+        }
+        return dark > 0.5 ? moment / dark : 0.0;
+    };
+    const double high = centre(10 * kTwips);
+    EXPECT_GT(high, 29.0);
+    EXPECT_NEAR(centre(10 * kTwips + 5) - high, 0.25, 0.08);
 }
 
 TEST(QPainterRenderer, ColourTransformsNestThroughSprites)
@@ -273,6 +354,36 @@ TEST(QPainterRenderer, GradientsSpanTheirSquareAndPadBeyond)
     EXPECT_TRUE(near(image.pixel(10, 50), kRed));   // padded before the square
     EXPECT_TRUE(near(image.pixel(50, 50), {128, 0, 127, 255}, 6));
     EXPECT_TRUE(near(image.pixel(90, 50), kBlue));  // padded after
+}
+
+TEST(QPainterRenderer, FocalPointStopsMovingJustShortOfTheRim)
+{
+    // A red-to-blue focal gradient filling the stage, its circle 45 pixels
+    // in radius. Focal ratios from 0.985 up (and down from -0.985) all draw
+    // the picture of 252/256; 0.98 still draws a picture of its own.
+    auto picture = [](float focal) {
+        swf::FillStyle fill;
+        fill.type = swf::FillType::FocalGradient;
+        double scale = 90.0 * kTwips / 32768.0;
+        fill.matrix = {scale, 0, 0, scale, 50.0 * kTwips, 50.0 * kTwips};
+        fill.gradient.stops = {{0, kRed}, {255, kBlue}};
+        fill.gradient.focalPoint = focal;
+        swf::DefineShape shape = rectangle(1, 0, 0, 100, 100, fill);
+        shape.version = 4;
+        swf::TagWriter tags;
+        tags.defineShape(shape);
+        tags.placeObject(place(1, 1));
+        tags.showFrame();
+        return draw(tags);
+    };
+    const QImage limit = picture(252.0f / 256.0f);
+    const QImage mirrored = picture(-252.0f / 256.0f);
+    for (float focal : {0.985f, 0.99f, 0.995f, 1.0f, 1.5f})
+        EXPECT_TRUE(picture(focal) == limit) << focal;
+    for (float focal : {-0.985f, -0.995f, -1.0f})
+        EXPECT_TRUE(picture(focal) == mirrored) << focal;
+    EXPECT_FALSE(picture(0.98f) == limit);
+    EXPECT_FALSE(mirrored == limit);
 }
 
 TEST(QPainterRenderer, BitmapFillsAndTextDraw)

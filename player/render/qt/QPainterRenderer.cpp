@@ -10,7 +10,9 @@
 
 #include "player/bitmap/BitmapSource.h"
 #include "player/render/Filters.h"
+#include "player/render/GradientFocus.h"
 #include "player/render/GradientTable.h"
+#include "player/render/StrokeWidth.h"
 
 namespace player::render {
 
@@ -54,6 +56,48 @@ QPainterPath buildPath(const Path& segments, const std::vector<bool>* closed)
         }
     }
     return path;
+}
+
+// Whether a transform scales evenly, perhaps turning or mirroring too.
+bool keepsShapes(const QTransform& t)
+{
+    const double size = std::abs(t.m11()) + std::abs(t.m12()) + std::abs(t.m21()) + std::abs(t.m22());
+    const double tolerance = 1e-9 * size;
+    const bool turned = std::abs(t.m11() - t.m22()) <= tolerance && std::abs(t.m12() + t.m21()) <= tolerance;
+    const bool mirrored = std::abs(t.m11() + t.m22()) <= tolerance && std::abs(t.m12() - t.m21()) <= tolerance;
+    return turned || mirrored;
+}
+
+// Moves the points of a thin line's outline onto pixel centres, one
+// subpath at a time. A subpath of straight pieces that slants is left where
+// it lies: moving its ends by up to half a pixel would tilt the whole line
+// across the pixels it should darken. Level and upright pieces, and curves,
+// whose many short pieces gain from sitting on whole pixels, are moved.
+void snapToPixelCentres(QPainterPath& path)
+{
+    constexpr double kLevel = 1e-6;
+    const int count = path.elementCount();
+    int start = 0;
+    while (start < count) {
+        int end = start + 1;
+        bool curved = false;
+        bool slanted = false;
+        for (; end < count && path.elementAt(end).type != QPainterPath::MoveToElement; ++end) {
+            const auto& e = path.elementAt(end);
+            const auto& before = path.elementAt(end - 1);
+            if (e.type != QPainterPath::LineToElement)
+                curved = true;
+            else if (std::abs(e.x - before.x) > kLevel && std::abs(e.y - before.y) > kLevel)
+                slanted = true;
+        }
+        if (curved || !slanted) {
+            for (int i = start; i < end; ++i) {
+                const auto& e = path.elementAt(i);
+                path.setElementPositionAt(i, std::ceil(e.x) - 0.5, std::ceil(e.y) - 0.5);
+            }
+        }
+        start = end;
+    }
 }
 
 QGradientStops gradientStops(const swf::Gradient& gradient, const swf::ColorTransform& color)
@@ -413,7 +457,7 @@ void QPainterRenderer::drawShape(const ShapeGeometry& shape, const swf::Matrix& 
     for (const auto& path : derived.fills)
         bounds |= transform.mapRect(path.boundingRect());
     for (std::size_t i = 0; i < derived.strokes.size(); ++i) {
-        double margin = shape.strokes[i].style.width * std::sqrt(std::abs(transform.determinant())) + 2.0;
+        double margin = strokeWidthPixels(shape.strokes[i].style, toDevice) + 2.0;
         bounds |= transform.mapRect(derived.strokes[i].boundingRect())
                       .adjusted(-margin, -margin, margin, margin);
     }
@@ -594,21 +638,18 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
         pen.setBrush(brush(*line.fill, color));
     else
         pen.setColor(toQt(color.apply(line.color)));
-    // Lines never get thinner than one device pixel. A line that scales
-    // with one axis only ("vertical" or "horizontal" scale mode) takes that
-    // axis's scale and is stroked in device space.
-    double scale = std::sqrt(std::abs(transform.determinant()));
-    bool fixedWidth = line.noHScale && line.noVScale;
-    bool oneAxis = line.noHScale != line.noVScale;
-    double devicePixels = fixedWidth ? line.width / swf::kTwipsPerPixel : line.width * scale;
-    if (oneAxis)
-        devicePixels = line.width * (line.noHScale ? std::hypot(transform.m21(), transform.m22())
-                                                   : std::hypot(transform.m11(), transform.m12()));
-    if (devicePixels < 1.0 || fixedWidth || oneAxis) {
+    // Lines never get thinner than one device pixel, and are stroked in
+    // device space so the pen stays round under any transform. Where the
+    // transform keeps shapes (turns and even scaling) the shape's own pen
+    // gives the same outline and is the quicker one to draw.
+    const double devicePixels =
+        strokeWidthPixels(line, {transform.m11(), transform.m12(), transform.m21(), transform.m22(), 0.0, 0.0});
+    const bool scales = !line.noHScale && !line.noVScale;
+    if (scales && devicePixels >= 1.0 && keepsShapes(transform)) {
+        pen.setWidthF(line.width);
+    } else {
         pen.setCosmetic(true);
         pen.setWidthF(std::max(1.0, devicePixels));
-    } else {
-        pen.setWidthF(line.width);
     }
     static constexpr Qt::PenCapStyle caps[] = {Qt::RoundCap, Qt::FlatCap, Qt::SquareCap};
     static constexpr Qt::PenJoinStyle joins[] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
@@ -620,13 +661,14 @@ void QPainterRenderer::strokePath(const QPainterPath& path, const swf::LineStyle
     painter_->setPen(pen);
     // A line about a pixel wide is moved onto the pixel whose centre is
     // nearest below its own position, so it fills one pixel row or column
-    // instead of straddling two.
-    if (std::max(1.0, devicePixels) < 1.5) {
+    // instead of straddling two. A hairline, thinner than a pixel and only
+    // widened to one, stays where it lies when edges are smoothed: there it
+    // shares its darkness between the pixels it straddles.
+    const bool hairline = devicePixels < 1.0;
+    const bool snap = std::max(1.0, devicePixels) < 1.5 && !(hairline && antialiasing_);
+    if (snap) {
         QPainterPath snapped = transform.map(path);
-        for (int i = 0; i < snapped.elementCount(); ++i) {
-            const auto& e = snapped.elementAt(i);
-            snapped.setElementPositionAt(i, std::ceil(e.x) - 0.5, std::ceil(e.y) - 0.5);
-        }
+        snapToPixelCentres(snapped);
         pen.setCosmetic(true);
         pen.setWidthF(1.0);
         painter_->setPen(pen);
@@ -650,7 +692,7 @@ QBrush QPainterRenderer::brush(const swf::FillStyle& fill, const swf::ColorTrans
             gradient = QLinearGradient(-kGradientHalf, 0, kGradientHalf, 0);
         } else {
             double focal = fill.type == swf::FillType::FocalGradient
-                               ? std::clamp(static_cast<double>(g.focalPoint), -0.998, 0.998)
+                               ? focalRatio(g.focalPoint)
                                : 0.0;
             gradient = QRadialGradient(QPointF(0, 0), kGradientHalf,
                                        QPointF(focal * kGradientHalf, 0));
