@@ -621,11 +621,17 @@ struct PixelEdges {
 
 std::optional<PixelEdges> pixelEdges(const swf::Rect& bounds, const swf::Matrix& m)
 {
-    if (!upright(m))
+    // A quarter turn keeps the box square to the grid too: its sides then
+    // come from the other axis.
+    const bool quarterTurn = upright(swf::Matrix{m.b, m.a, m.d, m.c, 0.0, 0.0});
+    if (!upright(m) && !quarterTurn)
         return std::nullopt;
     auto pixel = [](double at) { return std::ceil(at - 0.5); };
-    double x0 = pixel(m.a * bounds.xMin + m.tx), x1 = pixel(m.a * bounds.xMax + m.tx);
-    double y0 = pixel(m.d * bounds.yMin + m.ty), y1 = pixel(m.d * bounds.yMax + m.ty);
+    const double xScale = quarterTurn ? m.c : m.a, yScale = quarterTurn ? m.b : m.d;
+    const double xFrom = quarterTurn ? bounds.yMin : bounds.xMin, xTo = quarterTurn ? bounds.yMax : bounds.xMax;
+    const double yFrom = quarterTurn ? bounds.xMin : bounds.yMin, yTo = quarterTurn ? bounds.xMax : bounds.yMax;
+    double x0 = pixel(xScale * xFrom + m.tx), x1 = pixel(xScale * xTo + m.tx);
+    double y0 = pixel(yScale * yFrom + m.ty), y1 = pixel(yScale * yTo + m.ty);
     if (x0 > x1)
         std::swap(x0, x1);
     if (y0 > y1)
