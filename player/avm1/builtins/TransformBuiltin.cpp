@@ -226,8 +226,11 @@ void installTransform(Vm& vm, Object* package)
     defineAccessor(vm, proto, "concatenatedColorTransform", getConcatenatedColorTransform, nullptr, 0);
     defineAccessor(vm, proto, "pixelBounds", getPixelBounds, nullptr, 0);
     package->put("Transform", Value(static_cast<Object*>(ctor)));
-    defineAccessor(vm, vm.protos.movieClip, "transform", getClipTransform, setClipTransform,
-                   PropFlag::DontEnum | PropFlag::Version8);
+    // Older movies find a plain empty slot a script may fill itself.
+    if (vm.version() < 8)
+        vm.protos.movieClip->put("transform", Value(), PropFlag::DontEnum);
+    else
+        defineAccessor(vm, vm.protos.movieClip, "transform", getClipTransform, setClipTransform, PropFlag::DontEnum);
 }
 
 }  // namespace player::avm1
