@@ -623,8 +623,9 @@ std::optional<PixelEdges> pixelEdges(const swf::Rect& bounds, const swf::Matrix&
 {
     // A quarter turn keeps the box square to the grid too: its sides then
     // come from the other axis.
-    const bool quarterTurn = upright(swf::Matrix{m.b, m.a, m.d, m.c, 0.0, 0.0});
-    if (!upright(m) && !quarterTurn)
+    const bool square = upright(m);
+    const bool quarterTurn = !square && upright(swf::Matrix{m.b, m.a, m.d, m.c, 0.0, 0.0});
+    if (!square && !quarterTurn)
         return std::nullopt;
     auto pixel = [](double at) { return std::ceil(at - 0.5); };
     const double xScale = quarterTurn ? m.c : m.a, yScale = quarterTurn ? m.b : m.d;
