@@ -239,6 +239,16 @@ public:
         (void)clip, (void)transform;
     }
 
+    // A clip's whole placement matrix, shear included, which _xscale and
+    // _rotation alone cannot express: a b c d as they multiply, tx ty in
+    // pixels. False when the clip is no longer on the display list.
+    struct ClipMatrix {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    };
+    virtual bool clipMatrix(ClipObject* clip, ClipMatrix& out) { return (void)clip, (void)out, false; }
+    // The scale and rotation scripts read afterwards follow from the new matrix.
+    virtual void setClipMatrix(ClipObject* clip, const ClipMatrix& matrix) { (void)clip, (void)matrix; }
+
     // The text at a URL for XML.load and LoadVars.load, relative to the
     // movie; false when it cannot be had (the script then hears onLoad(false)).
     virtual bool loadText(const std::string& url, std::string& text)

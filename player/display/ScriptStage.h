@@ -200,6 +200,8 @@ public:
     void setStageLayout(const std::string& scaleMode, const std::string& align) override;
     ColorTransform colorTransform(avm1::ClipObject* clip) override;
     void setColorTransform(avm1::ClipObject* clip, const ColorTransform& transform) override;
+    bool clipMatrix(avm1::ClipObject* clip, ClipMatrix& out) override;
+    void setClipMatrix(avm1::ClipObject* clip, const ClipMatrix& matrix) override;
     bool loadText(const std::string& url, std::string& text) override;
     double movieByteSize(avm1::ClipObject* clip) override;
     int swfVersionOf(avm1::ClipObject* clip) override;

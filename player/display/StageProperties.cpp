@@ -408,6 +408,37 @@ void ScriptStage::setProperty(avm1::Vm& vm, ClipObject* clip, ClipProperty prope
     }
 }
 
+bool ScriptStage::clipMatrix(ClipObject* clip, ClipMatrix& out)
+{
+    const DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return false;
+    const swf::Matrix& m = object->placement.matrix;
+    out = {m.a, m.b, m.c, m.d, m.tx / kTwips, m.ty / kTwips};
+    return true;
+}
+
+void ScriptStage::setClipMatrix(ClipObject* clip, const ClipMatrix& matrix)
+{
+    DisplayObject* object = objectOf(clip);
+    if (object == nullptr)
+        return;
+    // Endless factors would leave nothing drawable; they count as none.
+    auto factor = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    swf::Matrix& m = object->placement.matrix;
+    m.a = factor(matrix.a);
+    m.b = factor(matrix.b);
+    m.c = factor(matrix.c);
+    m.d = factor(matrix.d);
+    // The offset lands on whole twips as _x and _y would put it.
+    m.tx = twipsOf(matrix.tx);
+    m.ty = twipsOf(matrix.ty);
+    object->matrixByScript = true;
+    // Scale and rotation are read from this matrix again, not from what a
+    // script set before it.
+    object->transformKnown = false;
+}
+
 int ScriptStage::swfVersionOf(ClipObject* clip)
 {
     DisplayObject* object = objectOf(clip);

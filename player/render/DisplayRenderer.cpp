@@ -32,6 +32,17 @@ swf::ColorTransform tint(swf::Rgba color)
     return {color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0, 0, 0, 0, 0};
 }
 
+// How far a field may lean and still count as upright. Device text is
+// never drawn turned: fields turned by a fraction of a degree or slanted by
+// a few thousandths still show square on the pixel grid, while a quarter
+// turn, a half turn or a slant of one half hides a device-font field.
+constexpr double kUprightLean = 0.01;
+
+bool upright(const swf::Matrix& m)
+{
+    return std::abs(m.b) <= kUprightLean * std::abs(m.a) && std::abs(m.c) <= kUprightLean * std::abs(m.d);
+}
+
 }  // namespace
 
 DisplayRenderer::DisplayRenderer(std::shared_ptr<const swf::Movie> movie)
@@ -240,6 +251,7 @@ swf::DefineEditText DisplayRenderer::currentSettings(const display::DisplayObjec
     const display::TextFormatSpec& format = field.formatAt(0);
     auto twips = [](double px, double limit) { return std::clamp(px * 20.0, -limit, limit); };
     now.border = field.border || field.background;
+    now.useOutlines = field.embedFonts;
     now.html = false;
     now.wordWrap = field.wordWrap;
     now.multiline = field.multiline;
@@ -273,6 +285,10 @@ void DisplayRenderer::drawEditText(const display::DisplayObject& object,
 {
     std::string current;
     const swf::DefineEditText edit = object.field ? currentSettings(object, definition, current) : definition;
+    // A field set in a device font shows nothing at all, box included,
+    // once it is turned, slanted or flipped over.
+    if (!edit.useOutlines && !(upright(matrix) && matrix.a > 0.0 && matrix.d > 0.0))
+        return;
     if (edit.border)
         drawFieldBox(definition, boxOf(object, definition), matrix, color, target);
     const std::string shown =
@@ -605,11 +621,18 @@ struct PixelEdges {
 
 std::optional<PixelEdges> pixelEdges(const swf::Rect& bounds, const swf::Matrix& m)
 {
-    if (m.b != 0.0 || m.c != 0.0)
+    // A quarter turn keeps the box square to the grid too: its sides then
+    // come from the other axis.
+    const bool square = upright(m);
+    const bool quarterTurn = !square && upright(swf::Matrix{m.b, m.a, m.d, m.c, 0.0, 0.0});
+    if (!square && !quarterTurn)
         return std::nullopt;
     auto pixel = [](double at) { return std::ceil(at - 0.5); };
-    double x0 = pixel(m.a * bounds.xMin + m.tx), x1 = pixel(m.a * bounds.xMax + m.tx);
-    double y0 = pixel(m.d * bounds.yMin + m.ty), y1 = pixel(m.d * bounds.yMax + m.ty);
+    const double xScale = quarterTurn ? m.c : m.a, yScale = quarterTurn ? m.b : m.d;
+    const double xFrom = quarterTurn ? bounds.yMin : bounds.xMin, xTo = quarterTurn ? bounds.yMax : bounds.xMax;
+    const double yFrom = quarterTurn ? bounds.xMin : bounds.yMin, yTo = quarterTurn ? bounds.xMax : bounds.yMax;
+    double x0 = pixel(xScale * xFrom + m.tx), x1 = pixel(xScale * xTo + m.tx);
+    double y0 = pixel(yScale * yFrom + m.ty), y1 = pixel(yScale * yTo + m.ty);
     if (x0 > x1)
         std::swap(x0, x1);
     if (y0 > y1)

@@ -34,6 +34,7 @@ public:
         std::map<std::string, int> labels;
         int depth = 0;
         ColorTransform color;
+        ClipMatrix matrix;
         int swfVersion = 0;  // a loaded movie's own version; 0: the main movie's
     };
 
@@ -113,6 +114,12 @@ public:
     }
     ColorTransform colorTransform(player::avm1::ClipObject* clip) override { return of(clip).color; }
     void setColorTransform(player::avm1::ClipObject* clip, const ColorTransform& t) override { of(clip).color = t; }
+    bool clipMatrix(player::avm1::ClipObject* clip, ClipMatrix& out) override
+    {
+        out = of(clip).matrix;
+        return true;
+    }
+    void setClipMatrix(player::avm1::ClipObject* clip, const ClipMatrix& m) override { of(clip).matrix = m; }
     bool loadText(const std::string& url, std::string& text) override
     {
         auto it = texts.find(url);

@@ -110,4 +110,73 @@ TEST_F(Geom, ColorTransformKeepsNumbers)
     EXPECT_EQ(str(vm->getMember(half, "redOffset")), "60");
 }
 
+// A clip's transform speaks for the clip: each read is a fresh copy, each
+// store goes to the display list, shear included.
+TEST_F(Geom, TransformReadsAndWritesTheClip)
+{
+    FakeHost::Clip& mc = host.addChild(host.root(), "mc");
+    Value clip(static_cast<Object*>(mc.object));
+    mc.matrix = {2, 0.5, 0, 1, 10, 20};
+    Value t = vm->getMember(clip, "transform");
+    Value m = vm->getMember(t, "matrix");
+    EXPECT_EQ(str(m), "(a=2, b=0.5, c=0, d=1, tx=10, ty=20)");
+    vm->setMember(m, "tx", Value(99));
+    EXPECT_EQ(mc.matrix.tx, 10);
+    vm->setMember(t, "matrix", make("Matrix", {Value(1), Value(0), Value(0.25), Value(3), Value(5), Value(6)}));
+    EXPECT_EQ(mc.matrix.c, 0.25);
+    EXPECT_EQ(mc.matrix.d, 3);
+    EXPECT_EQ(mc.matrix.ty, 6);
+    // Any object with the members serves; a value that is none changes nothing.
+    Object* plain = vm->newObject();
+    for (const char* n : {"a", "b", "c", "d", "tx", "ty"}) plain->put(n, Value(7));
+    vm->setMember(t, "matrix", Value(plain));
+    EXPECT_EQ(mc.matrix.b, 7);
+    vm->setMember(t, "matrix", Value(3));
+    EXPECT_EQ(mc.matrix.b, 7);
+
+    // Colour as ColorTransform objects; only those are taken.
+    mc.color.multiply[0] = 0.5;
+    mc.color.add[2] = 40;
+    Value ct = vm->getMember(t, "colorTransform");
+    EXPECT_EQ(str(vm->getMember(ct, "redMultiplier")), "0.5");
+    EXPECT_EQ(str(vm->getMember(ct, "blueOffset")), "40");
+    vm->setMember(ct, "greenOffset", Value(-8));
+    vm->setMember(t, "colorTransform", ct);
+    EXPECT_EQ(mc.color.add[1], -8);
+    vm->setMember(t, "colorTransform", Value(plain));
+    EXPECT_EQ(mc.color.add[1], -8);
+
+    // Storing one clip's transform in another copies matrix and colour.
+    FakeHost::Clip& other = host.addChild(host.root(), "other");
+    vm->setMember(Value(static_cast<Object*>(other.object)), "transform", t);
+    EXPECT_EQ(other.matrix.b, 7);
+    EXPECT_EQ(other.color.add[1], -8);
+}
+
+TEST_F(Geom, TransformConcatenatesThroughParentsAndNeedsALiveClip)
+{
+    FakeHost::Clip& outer = host.addChild(host.root(), "outer");
+    FakeHost::Clip& inner = host.addChild(outer, "inner");
+    host.root().matrix = {1, 0, 0, 1, 100, 0};
+    outer.matrix = {2, 0, 0, 2, 10, 10};
+    inner.matrix = {0, 1, -1, 0, 5, 0};
+    outer.color.multiply[3] = 0.5;
+    outer.color.add[3] = 10;
+    inner.color.add[3] = 20;
+    Value t = make("Transform", {Value(static_cast<Object*>(inner.object))});
+    // Inner turns a quarter, outer doubles and moves, the root moves again.
+    EXPECT_EQ(str(vm->getMember(t, "concatenatedMatrix")), "(a=0, b=2, c=-2, d=0, tx=120, ty=10)");
+    Value cct = vm->getMember(t, "concatenatedColorTransform");
+    EXPECT_EQ(str(vm->getMember(cct, "alphaMultiplier")), "0.5");
+    EXPECT_EQ(str(vm->getMember(cct, "alphaOffset")), "20");
+
+    // No clip, no transform; one whose clip left the stage answers nothing.
+    EXPECT_TRUE(make("Transform").isUndefined());
+    EXPECT_TRUE(make("Transform", {Value(vm->newObject())}).isUndefined());
+    inner.object->removed = true;
+    EXPECT_TRUE(vm->getMember(t, "matrix").isUndefined());
+    vm->setMember(t, "matrix", make("Matrix"));
+    EXPECT_EQ(inner.matrix.a, 0);
+}
+
 }  // namespace

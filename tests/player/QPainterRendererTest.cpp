@@ -678,6 +678,56 @@ TEST(QPainterRenderer, FieldBorderLightsWholePixelsAndLeavesItsLastCornerOut)
         EXPECT_TRUE(near(image.pixel(x, y), kBlue)) << x << "," << y;
 }
 
+// A field in a device font cannot be drawn turned: a turn, a flip or a
+// slant hides it, box and all, while a lean of a fraction of a degree still
+// shows it square. Set to embedded outlines, a quarter turn keeps its box
+// on the pixel grid.
+TEST(QPainterRenderer, TurnedFieldsShowOnlyWithEmbeddedOutlines)
+{
+    struct Case {
+        const char* name;
+        swf::Matrix matrix;  // the field's 10 pixel square box lands on 10..20 by 5..15
+        bool outlines;
+        bool shown;
+    };
+    const double p = kTwips;
+    const Case cases[] = {
+        {"upright", {1, 0, 0, 1, 10 * p, 5 * p}, false, true},
+        {"leaning", {1, 0.005, -0.005, 1, 10 * p, 5 * p}, false, true},
+        {"quarter turn", {0, 1, -1, 0, 20 * p, 5 * p}, false, false},
+        {"flipped", {-1, 0, 0, -1, 20 * p, 15 * p}, false, false},
+        {"slanted", {1, 0, 0.5, 1, 10 * p, 5 * p}, false, false},
+        {"quarter turn, outlines", {0, 1, -1, 0, 20 * p, 5 * p}, true, true},
+    };
+    for (const Case& c : cases) {
+        swf::DefineEditText edit;
+        edit.id = 1;
+        edit.bounds = {0, 10 * kTwips, 0, 10 * kTwips};
+        edit.border = true;
+        edit.useOutlines = c.outlines;
+        swf::TagWriter tags;
+        tags.setBackgroundColor({0, 0, 255, 255});
+        tags.defineEditText(edit);
+        swf::PlaceObject at = place(1, 1);
+        at.matrix = c.matrix;
+        tags.placeObject(at);
+        tags.showFrame();
+        const QImage image = draw(tags, 100, 100, true);
+        const swf::Rgba black{0, 0, 0, 255};
+        if (!c.shown) {
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x)
+                    ASSERT_TRUE(near(image.pixel(x, y), kBlue)) << c.name << " " << x << "," << y;
+            continue;
+        }
+        for (auto [x, y] : {std::pair{10, 5}, {20, 5}, {10, 15}, {15, 5}, {10, 10}, {20, 10}, {15, 15}})
+            EXPECT_TRUE(near(image.pixel(x, y), black)) << c.name << " " << x << "," << y;
+        EXPECT_TRUE(near(image.pixel(15, 10), kWhite)) << c.name;
+        for (auto [x, y] : {std::pair{9, 10}, {21, 10}, {15, 4}, {15, 16}})
+            EXPECT_TRUE(near(image.pixel(x, y), kBlue)) << c.name << " " << x << "," << y;
+    }
+}
+
 TEST(QPainterRenderer, EditTextSizeFollowsFontHeightAndTransform)
 {
     // "H" in a 36-pixel sans font stands about 26 pixels tall (its cap

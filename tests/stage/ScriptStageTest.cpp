@@ -1382,3 +1382,42 @@ TEST(ScriptStage, AClipAGotoMakesAndRemovesHearsItsLoadOnlyIfItWaitsToUnload)
     ticks(*played, 2);
     EXPECT_EQ(played->lines, (Lines{"waits load", "waits unload"}));
 }
+
+// A whole matrix from a script reaches the display list, shear included,
+// and the scale and rotation read afterwards come from it, not from what
+// was set before.
+TEST(ScriptStage, ATransformMatrixSetsTheWholePlacementAndTheDerivedProperties)
+{
+    swf::TagWriter tags;
+    swf::TagWriter empty;
+    empty.showFrame();
+    tags.defineSprite(1, 1, empty);
+    tags.placeObject(place(1, 1, "mc"));
+    const std::string get = "Push \"mc\"\nGetVariable\n";
+    std::string source = get + "Push \"_rotation\", 30\nSetMember\n" + get + "Push \"_xscale\", 50\nSetMember\n";
+    // mc.transform.matrix = new flash.geom.Matrix(0, 2, -3, 0, 10.26, -4)
+    source += get + R"(
+        Push "transform"
+        GetMember
+        Push "matrix", -4, 10.26, 0, -3, 2, 0, 6, "flash"
+        GetVariable
+        Push "geom"
+        GetMember
+        Push "Matrix"
+        NewMethod
+        SetMember
+    )";
+    for (const char* name : {"_xscale", "_yscale", "_rotation", "_x", "_y"})
+        source += get + "Push \"" + name + "\"\nGetMember\nTrace\n";
+    source += get + "Push \"transform\"\nGetMember\nPush \"matrix\"\nGetMember\nTrace\n";
+    tags.doAction(script(source));
+    tags.showFrame();
+    auto played = load(tags);
+    ticks(*played, 1);
+    const Lines expected = {"200", "300", "90", "10.25", "-4", "(a=0, b=2, c=-3, d=0, tx=10.25, ty=-4)"};
+    EXPECT_EQ(played->lines, expected);
+    const auto* mc = named(played->player->root(), "mc");
+    ASSERT_NE(mc, nullptr);
+    EXPECT_EQ(mc->placement.matrix.c, -3);
+    EXPECT_EQ(mc->placement.matrix.tx, 205);
+}

@@ -41,6 +41,8 @@ void installPoint(Vm& vm, Object* package);
 void installMatrix(Vm& vm, Object* package);
 void installRectangle(Vm& vm, Object* package);
 void installColorTransform(Vm& vm, Object* package);
+// flash.geom.Transform and the transform property of movie clips.
+void installTransform(Vm& vm, Object* package);
 // flash.display.BitmapData.
 void installBitmapData(Vm& vm, Object* package);
 // flash.filters and the filters property of clips.

@@ -19,7 +19,6 @@ struct PackageClass {
 };
 
 constexpr PackageClass kClasses[] = {
-    {"geom", "Transform"},
     {"text", "TextRenderer"},
 };
 
@@ -28,6 +27,9 @@ constexpr PackageClass kClasses[] = {
 void installPackages(Vm& vm)
 {
     Object* flash = vm.newObject();
+    // Scripts listing the packages see them in the order they came.
+    Object* geomPackage = vm.newObject();
+    flash->put("geom", Value(geomPackage));
     for (const PackageClass& c : kClasses) {
         Object* package = vm.getMember(Value(flash), c.package).asObject();
         if (!package) {
@@ -37,11 +39,11 @@ void installPackages(Vm& vm)
         FunctionObject* ctor = vm.newClass(constructNothing, nullptr, vm.newObject());
         package->put(c.name, Value(static_cast<Object*>(ctor)));
     }
-    Object* geomPackage = vm.getMember(Value(flash), "geom").asObject();
     installPoint(vm, geomPackage);
     installMatrix(vm, geomPackage);
     installRectangle(vm, geomPackage);
     installColorTransform(vm, geomPackage);
+    installTransform(vm, geomPackage);
     Object* display = vm.getMember(Value(flash), "display").asObject();
     if (!display) {
         display = vm.newObject();
@@ -57,9 +59,6 @@ void installPackages(Vm& vm)
     installExternalInterface(vm, external);
     // The package root came with version 8 movies (older ones may unhide it).
     vm.global()->put("flash", Value(flash), PropFlag::DontEnum | PropFlag::Version8);
-    // A clip's transform object is not offered yet; the prototype still owns
-    // the slot, and a script may store its own value there.
-    vm.protos.movieClip->put("transform", Value(), PropFlag::DontEnum);
 }
 
 }  // namespace player::avm1
