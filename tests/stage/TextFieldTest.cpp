@@ -483,6 +483,79 @@ TEST(TextFieldScript, AClickPlacesTheCaretAndADragSelectsToThePointer)
     EXPECT_EQ(p.lines, (Lines{"0,0,0", "0,6,6", "0,6,0", "-1,-1,-1"}));
 }
 
+TEST(TextFieldScript, TheWheelScrollsTheFieldUnderThePointerAfterMouseListenersHearIt)
+{
+    // Three fields of six one-line paragraphs, one line in view each: `tf`
+    // scrolls, `off` has the wheel switched off, `still` cannot be selected.
+    std::string s;
+    const std::pair<const char*, int> fields[] = {{"tf", 10}, {"off", 80}, {"still", 150}};
+    for (const auto& [name, x] : fields)
+        s += inputField(name, x, x, 50) + setMember(name, "type", "\"dynamic\"") + setMember(name, "multiline", "true") +
+             setMember(name, "text", "\"a\\nb\\nc\\nd\\ne\\nf\"") + getVar(name) + push("\"onScroller\"") +
+             R"(DefineFunction - field {
+          Push "scroll "
+          Push "field"
+          GetVariable
+          Push "_name"
+          GetMember
+          Add2
+          Push " "
+          Add2
+          Push "field"
+          GetVariable
+          Push "scroll"
+          GetMember
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += setMember("off", "mouseWheelEnabled", "false") + setMember("still", "selectable", "false");
+    s += push("0") + "InitObject\n" + push("\"l\"") + "StackSwap\nSetVariable\n";
+    s += getVar("l") + push("\"onMouseWheel\"") + R"(DefineFunction - delta target {
+          Push "wheel "
+          Push "delta"
+          GetVariable
+          Add2
+          Push " "
+          Add2
+          Push "target"
+          GetVariable
+          Add2
+          Push " "
+          Add2
+          Push "arguments"
+          GetVariable
+          Push "length"
+          GetMember
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += getVar("l") + push("1, \"Mouse\"") + "GetVariable\n" + push("\"addListener\"") + "CallMethod\nPop\n";
+    s += traceMember("tf", "maxscroll");
+    ScriptedPlayer p(s);
+    ASSERT_EQ(p.lines, (Lines{"6"}));
+    p.lines.clear();
+
+    p.player->mouseMove(12, 55);
+    p.player->mouseWheel(-1);   // a line down
+    p.player->mouseWheel(-50);  // far past the last line: stops there
+    p.player->mouseWheel(-1);   // at the bottom already: no scroll to tell of
+    p.player->mouseWheel(2);    // back up
+    p.player->mouseWheel(0);    // no turn at all
+    p.player->mouseMove(85, 55);
+    p.player->mouseWheel(-1);
+    p.player->mouseMove(155, 55);
+    p.player->mouseWheel(-1);
+    p.player->mouseMove(300, 300);
+    p.player->mouseWheel(1);
+    EXPECT_EQ(p.lines, (Lines{"wheel -1 _level0 2", "scroll tf 2", "wheel -50 _level0 2", "scroll tf 6",
+                              "wheel -1 _level0 2", "wheel 2 _level0 2", "scroll tf 4", "wheel -1 _level0 2",
+                              "wheel -1 _level0 2", "wheel 1 undefined 2"}));
+}
+
 TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)
 {
     // Placed out of row order on purpose: c is above a, b shares a's row.
