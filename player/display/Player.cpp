@@ -150,7 +150,11 @@ void Player::mouseUp(MouseButton button)
     stage_->updateFocusHighlight();
 }
 
-void Player::mouseWheel(int lines) { stage_->mouseWheel(lines); }
+void Player::mouseWheel(int lines)
+{
+    stage_->mouseWheel(lines);
+    stage_->updateFocusHighlight();
+}
 
 void Player::keyDown(int keyCode, int charCode, bool textFollows)
 {

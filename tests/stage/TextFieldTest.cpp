@@ -511,6 +511,9 @@ TEST(TextFieldScript, TheWheelScrollsTheFieldUnderThePointerAfterMouseListenersH
         SetMember
 )";
     s += setMember("off", "mouseWheelEnabled", "false") + setMember("still", "selectable", "false");
+    // A field inside a clip: listeners are given that clip.
+    s += push("300, \"mc\", 2") + getVar("_root") + push("\"createEmptyMovieClip\"") + "CallMethod\nPop\n";
+    s += push("20, 60, 50, 220, 1, \"inner\", 6") + getVar("mc") + push("\"createTextField\"") + "CallMethod\nPop\n";
     s += push("0") + "InitObject\n" + push("\"l\"") + "StackSwap\nSetVariable\n";
     s += getVar("l") + push("\"onMouseWheel\"") + R"(DefineFunction - delta target {
           Push "wheel "
@@ -549,11 +552,13 @@ TEST(TextFieldScript, TheWheelScrollsTheFieldUnderThePointerAfterMouseListenersH
     p.player->mouseWheel(-1);
     p.player->mouseMove(155, 55);
     p.player->mouseWheel(-1);
+    p.player->mouseMove(230, 55);
+    p.player->mouseWheel(3);
     p.player->mouseMove(300, 300);
     p.player->mouseWheel(1);
     EXPECT_EQ(p.lines, (Lines{"wheel -1 _level0 2", "scroll tf 2", "wheel -50 _level0 2", "scroll tf 6",
                               "wheel -1 _level0 2", "wheel 2 _level0 2", "scroll tf 4", "wheel -1 _level0 2",
-                              "wheel -1 _level0 2", "wheel 1 undefined 2"}));
+                              "wheel -1 _level0 2", "wheel 3 _level0.mc 2", "wheel 1 undefined 2"}));
 }
 
 TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)
