@@ -2,6 +2,8 @@
 // TextField, TextFormat and Selection objects as movies built in code use them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -893,7 +895,7 @@ TEST(FieldLayout, SystemTextAdvancesLandOnWholePixels)
     }
 }
 
-TEST(FieldScroll, ShowsTheLinesThatFitAndWrapsScriptNumbers)
+TEST(FieldScroll, ShowsTheLinesThatFitWrapsScriptNumbersAndStopsTheWheelAtTheEnds)
 {
     using display::FieldScroll;
     std::vector<display::FieldLine> lines(10);
@@ -918,6 +920,17 @@ TEST(FieldScroll, ShowsTheLinesThatFitAndWrapsScriptNumbers)
     for (auto [requested, scroll] : requests) {
         SCOPED_TRACE(requested);
         EXPECT_EQ(FieldScroll::fromScript(requested, 5), scroll);
+    }
+
+    // The wheel: positive lines go up; no turn runs past either end, nor
+    // overflows, and a scroll the text has outgrown comes back in range.
+    const std::array<int, 4> turns[] = {
+        // scroll, lines, maxscroll, result
+        {1, -1, 5, 2}, {3, 10, 5, 1}, {2, INT_MIN, 5, 5}, {2, INT_MAX, 5, 1}, {9, 0, 5, 5}, {1, -3, 1, 1},
+    };
+    for (const auto& [scroll, turned, most, result] : turns) {
+        SCOPED_TRACE(turned);
+        EXPECT_EQ(FieldScroll::byWheel(scroll, turned, most), result);
     }
 }
 
