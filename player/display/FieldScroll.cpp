@@ -52,4 +52,11 @@ int FieldScroll::fromScript(double requested, int maxScroll)
     return std::clamp<std::int32_t>(index, 0, std::max(maxScroll, 1) - 1) + 1;
 }
 
+int FieldScroll::byWheel(int scroll, int lines, int maxScroll)
+{
+    const std::int64_t most = std::max(maxScroll, 1);
+    const std::int64_t from = std::clamp<std::int64_t>(scroll, 1, most);
+    return static_cast<int>(std::clamp<std::int64_t>(from - lines, 1, most));
+}
+
 }  // namespace player::display

@@ -18,6 +18,9 @@ public:
     // wraps, counted from 0 inside, so the most negative number of all comes
     // out at the bottom.
     static int fromScript(double requested, int maxScroll);
+    // Where a turn of the wheel by `lines` (positive: towards the top)
+    // leaves scroll, one line a line, never past either end.
+    static int byWheel(int scroll, int lines, int maxScroll);
 };
 
 }  // namespace player::display

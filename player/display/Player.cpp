@@ -150,6 +150,12 @@ void Player::mouseUp(MouseButton button)
     stage_->updateFocusHighlight();
 }
 
+void Player::mouseWheel(int lines)
+{
+    stage_->mouseWheel(lines);
+    stage_->updateFocusHighlight();
+}
+
 void Player::keyDown(int keyCode, int charCode, bool textFollows)
 {
     stage_->key(true, keyCode, charCode, textFollows);

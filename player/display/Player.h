@@ -50,7 +50,7 @@ struct PlayerOptions {
 //    per tick; dates start at the given time (UTC milliseconds) and read in
 //    the given offset. Without it the clock is the real one.
 //  - play / stop / rewind / isPlaying control the main timeline.
-//  - mouseMove / mouseDown / mouseUp (pixels of the window the stage is
+//  - mouseMove / mouseDown / mouseUp / mouseWheel (pixels of the window the stage is
 //    shown in, fitted whole and centred; setViewport when its size
 //    changes) and keyDown / keyUp
 //    (key code and character) feed input; scripts they trigger run at once.
@@ -93,6 +93,9 @@ public:
     void setViewport(int width, int height);
     void mouseDown(MouseButton button = MouseButton::Left);
     void mouseUp(MouseButton button = MouseButton::Left);
+    // The wheel turned by whole lines, positive away from the user (what
+    // is above comes into view); scripts see the same number.
+    void mouseWheel(int lines);
     // textFollows: the key's characters arrive through textInput (as a
     // composed or dead-key character may differ from the key's own).
     void keyDown(int keyCode, int charCode, bool textFollows = false);

@@ -91,6 +91,10 @@ public:
     // viewportHeight, the stage's own size when 0) the stage is shown in
     void mouseMove(double x, double y, bool evenIfStill = false);
     void mouseButton(bool down, MouseButton button = MouseButton::Left);
+    // The wheel turned by `lines` (positive: away from the user, to see
+    // what is above); Mouse listeners hear it, then the field under the
+    // pointer scrolls.
+    void mouseWheel(int lines);
     // After each frame: the pointer, though still, may be over something else.
     void refreshPointer();
     // textFollows: buttons hear the characters typed (typeText), not the key's.
@@ -341,6 +345,8 @@ private:
     // The topmost thing under the pointer a drag would land on, leaving out
     // the dragged object; _droptarget reports the last one found.
     DisplayObject* dropTargetIn(DisplayObject& from, const DisplayObject* skip, int depth);
+    // The same over every level, the highest first.
+    DisplayObject* topmostUnderPointer(const DisplayObject* skip);
     void updateDropTarget();
     avm1::Value dropTargetOf(const DisplayObject& object);
     void buttonTransition(DisplayObject& target, std::uint16_t condition, std::uint32_t clipEvent,

@@ -322,19 +322,23 @@ DisplayObject* ScriptStage::dropTargetIn(DisplayObject& from, const DisplayObjec
     return holder;
 }
 
+DisplayObject* ScriptStage::topmostUnderPointer(const DisplayObject* skip)
+{
+    // Higher levels lie on top of lower ones.
+    DisplayObject* found = nullptr;
+    for (auto it = levels_.rbegin(); it != levels_.rend() && found == nullptr; ++it)
+        if (it->second && it->second.get() != &root_)
+            found = dropTargetIn(*it->second, skip, 0);
+    return found != nullptr ? found : dropTargetIn(root_, skip, 0);
+}
+
 void ScriptStage::updateDropTarget()
 {
     if (dragged_ == nullptr)
         return;
     dropOwner_ = dragged_;
     dropTarget_.clear();
-    // Higher levels lie on top of lower ones.
-    DisplayObject* found = nullptr;
-    for (auto it = levels_.rbegin(); it != levels_.rend() && found == nullptr; ++it)
-        if (it->second && it->second.get() != &root_)
-            found = dropTargetIn(*it->second, dragged_, 0);
-    if (found == nullptr)
-        found = dropTargetIn(root_, dragged_, 0);
+    DisplayObject* found = topmostUnderPointer(dragged_);
     if (found != nullptr && found->parent != nullptr && found->object != nullptr)
         dropTarget_ = vm_->targetPath(found->object, true);
 }

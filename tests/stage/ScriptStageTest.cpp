@@ -2,6 +2,7 @@
 // by the player, checked through their trace output and the display list.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "player/swf/Movie.h"
 #include "player/swf/MovieWriter.h"
 #include "tools/swfplay/HeadlessRun.h"
+#include "tools/swfplay/InputScript.h"
+#include "tools/swfplay/WheelLines.h"
 
 using namespace player;
 using avm1test::assemble;
@@ -471,6 +474,50 @@ TEST(ScriptStage, ClockStartParsesLocalTimeAndOffset)
     ASSERT_TRUE(west);
     EXPECT_EQ(west->utcMs, 90 * 60000.0);
     EXPECT_FALSE(swfplay::parseClockStart("2001-02-03 04:05:06"));
+}
+
+TEST(ScriptStage, RecordedWheelTurnsAreWholeBoundedLines)
+{
+    std::string error;
+    auto events = swfplay::parseInputScript(
+        R"([{"type": "MouseWheel", "lines": -1}, {"type": "MouseWheel", "lines": 2.7},
+            {"type": "MouseWheel", "lines": -1e300}, {"type": "MouseWheel", "lines": "down"}])",
+        error);
+    ASSERT_TRUE(events) << error;
+    std::vector<int> lines;
+    for (const auto& event : *events) {
+        EXPECT_EQ(event.type, swfplay::InputEvent::Type::MouseWheel);
+        lines.push_back(event.wheelLines);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{-1, 2, -1000, 0}));
+}
+
+TEST(ScriptStage, WheelAnglesBecomeLinesAndKeepTheirRemainderOneWayOnly)
+{
+    struct Case {
+        int linesPerNotch;
+        std::vector<int> angles;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {3, {120, -120, -240}, {3, -3, -6}},
+        // A smooth wheel's small steps add up to the notch's lines.
+        {3, {40, 40, 40, 20, 20}, {1, 1, 1, 0, 1}},
+        // Turning back forgets the half line left over the other way.
+        {1, {60, -60, -60, 60}, {0, 0, -1, 0}},
+        // Settings are held to 1..100 lines a notch; the largest turn at the
+        // most lines still fits.
+        {0, {120}, {1}},
+        {1000, {INT_MAX}, {1789569705}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linesPerNotch);
+        swfplay::WheelLines wheel(c.linesPerNotch);
+        std::vector<int> got;
+        for (int angle : c.angles)
+            got.push_back(wheel.turn(angle));
+        EXPECT_EQ(got, c.lines);
+    }
 }
 
 TEST(ScriptStage, AButtonRunsItsActionsOnPointerTransitionsAndKeys)

@@ -2,6 +2,8 @@
 // TextField, TextFormat and Selection objects as movies built in code use them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -483,6 +485,84 @@ TEST(TextFieldScript, AClickPlacesTheCaretAndADragSelectsToThePointer)
     EXPECT_EQ(p.lines, (Lines{"0,0,0", "0,6,6", "0,6,0", "-1,-1,-1"}));
 }
 
+TEST(TextFieldScript, TheWheelScrollsTheFieldUnderThePointerAfterMouseListenersHearIt)
+{
+    // Three fields of six one-line paragraphs, one line in view each: `tf`
+    // scrolls, `off` has the wheel switched off, `still` cannot be selected.
+    std::string s;
+    const std::pair<const char*, int> fields[] = {{"tf", 10}, {"off", 80}, {"still", 150}};
+    for (const auto& [name, x] : fields)
+        s += inputField(name, x, x, 50) + setMember(name, "type", "\"dynamic\"") + setMember(name, "multiline", "true") +
+             setMember(name, "text", "\"a\\nb\\nc\\nd\\ne\\nf\"") + getVar(name) + push("\"onScroller\"") +
+             R"(DefineFunction - field {
+          Push "scroll "
+          Push "field"
+          GetVariable
+          Push "_name"
+          GetMember
+          Add2
+          Push " "
+          Add2
+          Push "field"
+          GetVariable
+          Push "scroll"
+          GetMember
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += setMember("off", "mouseWheelEnabled", "false") + setMember("still", "selectable", "false");
+    // A field inside a clip: listeners are given that clip.
+    s += push("300, \"mc\", 2") + getVar("_root") + push("\"createEmptyMovieClip\"") + "CallMethod\nPop\n";
+    s += push("20, 60, 50, 220, 1, \"inner\", 6") + getVar("mc") + push("\"createTextField\"") + "CallMethod\nPop\n";
+    s += push("0") + "InitObject\n" + push("\"l\"") + "StackSwap\nSetVariable\n";
+    s += getVar("l") + push("\"onMouseWheel\"") + R"(DefineFunction - delta target {
+          Push "wheel "
+          Push "delta"
+          GetVariable
+          Add2
+          Push " "
+          Add2
+          Push "target"
+          GetVariable
+          Add2
+          Push " "
+          Add2
+          Push "arguments"
+          GetVariable
+          Push "length"
+          GetMember
+          Add2
+          Trace
+        }
+        SetMember
+)";
+    s += getVar("l") + push("1, \"Mouse\"") + "GetVariable\n" + push("\"addListener\"") + "CallMethod\nPop\n";
+    s += traceMember("tf", "maxscroll");
+    ScriptedPlayer p(s);
+    ASSERT_EQ(p.lines, (Lines{"6"}));
+    p.lines.clear();
+
+    p.player->mouseMove(12, 55);
+    p.player->mouseWheel(-1);   // a line down
+    p.player->mouseWheel(-50);  // far past the last line: stops there
+    p.player->mouseWheel(-1);   // at the bottom already: no scroll to tell of
+    p.player->mouseWheel(2);    // back up
+    p.player->mouseWheel(0);    // no turn at all
+    p.player->mouseMove(85, 55);
+    p.player->mouseWheel(-1);
+    p.player->mouseMove(155, 55);
+    p.player->mouseWheel(-1);
+    p.player->mouseMove(230, 55);
+    p.player->mouseWheel(3);
+    p.player->mouseMove(300, 300);
+    p.player->mouseWheel(1);
+    EXPECT_EQ(p.lines, (Lines{"wheel -1 _level0 2", "scroll tf 2", "wheel -50 _level0 2", "scroll tf 6",
+                              "wheel -1 _level0 2", "wheel 2 _level0 2", "scroll tf 4", "wheel -1 _level0 2",
+                              "wheel -1 _level0 2", "wheel 3 _level0.mc 2", "wheel 1 undefined 2"}));
+}
+
 TEST(TextFieldScript, TabFollowsRowsThenTabIndexesAndShiftGoesBack)
 {
     // Placed out of row order on purpose: c is above a, b shares a's row.
@@ -815,7 +895,7 @@ TEST(FieldLayout, SystemTextAdvancesLandOnWholePixels)
     }
 }
 
-TEST(FieldScroll, ShowsTheLinesThatFitAndWrapsScriptNumbers)
+TEST(FieldScroll, ShowsTheLinesThatFitWrapsScriptNumbersAndStopsTheWheelAtTheEnds)
 {
     using display::FieldScroll;
     std::vector<display::FieldLine> lines(10);
@@ -840,6 +920,17 @@ TEST(FieldScroll, ShowsTheLinesThatFitAndWrapsScriptNumbers)
     for (auto [requested, scroll] : requests) {
         SCOPED_TRACE(requested);
         EXPECT_EQ(FieldScroll::fromScript(requested, 5), scroll);
+    }
+
+    // The wheel: positive lines go up; no turn runs past either end, nor
+    // overflows, and a scroll the text has outgrown comes back in range.
+    const std::array<int, 4> turns[] = {
+        // scroll, lines, maxscroll, result
+        {1, -1, 5, 2}, {3, 10, 5, 1}, {2, INT_MIN, 5, 5}, {2, INT_MAX, 5, 1}, {9, 0, 5, 5}, {1, -3, 1, 1},
+    };
+    for (const auto& [scroll, turned, most, result] : turns) {
+        SCOPED_TRACE(turned);
+        EXPECT_EQ(FieldScroll::byWheel(scroll, turned, most), result);
     }
 }
 

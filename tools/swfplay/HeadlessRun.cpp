@@ -75,6 +75,7 @@ void playHeadless(player::display::Player& player, const HeadlessRun& run)
                 player.mouseMove(event.x, event.y);
                 player.mouseUp(event.button);
                 break;
+            case Type::MouseWheel: player.mouseWheel(event.wheelLines); break;
             case Type::KeyDown: {
                 // Text typed before the next key or wait is what this key typed.
                 bool textFollows = false;

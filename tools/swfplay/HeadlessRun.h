@@ -21,13 +21,14 @@ std::optional<ClockStart> parseClockStart(const std::string& text);
 // One recorded input event of a test run.
 struct InputEvent {
     enum class Type {
-        MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, TextInput, TextControl, SetClipboard, FocusLost, FocusGained, Wait
+        MouseMove, MouseDown, MouseUp, MouseWheel, KeyDown, KeyUp, TextInput, TextControl, SetClipboard, FocusLost, FocusGained, Wait
     };
     Type type = Type::Wait;
     double x = 0.0;
     double y = 0.0;
     int keyCode = 0;
     int charCode = 0;
+    int wheelLines = 0;  // positive: turned away from the user
     player::display::MouseButton button = player::display::MouseButton::Left;
     std::string text;  // typed or clipboard text (UTF-8)
     player::display::TextControl control = player::display::TextControl::MoveRight;

@@ -1,6 +1,8 @@
 #include "tools/swfplay/InputScript.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -10,6 +12,8 @@
 namespace swfplay {
 
 namespace {
+
+constexpr double kMostWheelLines = 1000.0;
 
 // Just enough JSON for input scripts: objects, arrays, strings, numbers.
 struct Json {
@@ -216,6 +220,7 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
     static const std::map<std::string, InputEvent::Type> kTypes = {
         {"MouseMove", InputEvent::Type::MouseMove}, {"MouseDown", InputEvent::Type::MouseDown},
         {"MouseUp", InputEvent::Type::MouseUp},     {"KeyDown", InputEvent::Type::KeyDown},
+        {"MouseWheel", InputEvent::Type::MouseWheel},
         {"KeyUp", InputEvent::Type::KeyUp},         {"Wait", InputEvent::Type::Wait},
         {"TextInput", InputEvent::Type::TextInput}, {"TextControl", InputEvent::Type::TextControl},
         {"SetClipboardText", InputEvent::Type::SetClipboard},
@@ -250,6 +255,12 @@ std::optional<std::vector<InputEvent>> parseInputScript(const std::string& json,
             auto named = kButtons.find(btn->text);
             if (named != kButtons.end())
                 event.button = named->second;
+        }
+        if (const Json* lines = item.member("lines"); lines && lines->kind == Json::Kind::Number) {
+            // A real wheel turns a few lines at a time; a huge or broken
+            // number in a script is cut down rather than overflowing.
+            const double n = std::isfinite(lines->number) ? std::trunc(lines->number) : 0.0;
+            event.wheelLines = static_cast<int>(std::clamp(n, -kMostWheelLines, kMostWheelLines));
         }
         if (const Json* typed = item.member("codepoint"); typed && typed->kind == Json::Kind::String)
             event.text = typed->text;

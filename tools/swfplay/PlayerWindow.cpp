@@ -1,18 +1,41 @@
 #include "tools/swfplay/PlayerWindow.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "player/render/qt/QPainterRenderer.h"
 #include "player/render/qt/QtImageDecoder.h"
 
 namespace swfplay {
 
-PlayerWindow::PlayerWindow(std::shared_ptr<const player::swf::Movie> movie)
-    : player_(movie), renderer_(player_.dictionary().shared())
+namespace {
+
+using player::display::MouseButton;
+
+std::optional<MouseButton> movieButton(Qt::MouseButton button)
 {
+    static constexpr std::pair<Qt::MouseButton, MouseButton> kButtons[] = {
+        {Qt::LeftButton, MouseButton::Left}, {Qt::RightButton, MouseButton::Right},
+        {Qt::MiddleButton, MouseButton::Middle}};
+    for (const auto& [qt, ours] : kButtons)
+        if (qt == button)
+            return ours;
+    return std::nullopt;
+}
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(std::shared_ptr<const player::swf::Movie> movie)
+    : player_(movie), renderer_(player_.dictionary().shared()), wheel_(QApplication::wheelScrollLines())
+{
+    setMouseTracking(true);
     renderer_.setImageDecoder(player::render::decodeWithQt);
     const auto& stage = movie->header.stage;
     resize(std::clamp(static_cast<int>(stage.width() / 20), 64, 1920),
@@ -35,6 +58,44 @@ void PlayerWindow::paintEvent(QPaintEvent*)
     renderer_.render(player_, *target_);
     QPainter painter(this);
     painter.drawImage(0, 0, target_->image());
+}
+
+
+void PlayerWindow::resizeEvent(QResizeEvent*)
+{
+    // The pointer is placed on the stage the way the picture fits the window.
+    player_.setViewport(width(), height());
+}
+
+void PlayerWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    player_.mouseMove(event->position().x(), event->position().y());
+    update();
+}
+
+void PlayerWindow::mousePressEvent(QMouseEvent* event)
+{
+    player_.mouseMove(event->position().x(), event->position().y());
+    if (auto button = movieButton(event->button()))
+        player_.mouseDown(*button);
+    update();
+}
+
+void PlayerWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    player_.mouseMove(event->position().x(), event->position().y());
+    if (auto button = movieButton(event->button()))
+        player_.mouseUp(*button);
+    update();
+}
+
+void PlayerWindow::wheelEvent(QWheelEvent* event)
+{
+    player_.mouseMove(event->position().x(), event->position().y());
+    if (const int lines = wheel_.turn(event->angleDelta().y()); lines != 0)
+        player_.mouseWheel(lines);
+    event->accept();
+    update();
 }
 
 }  // namespace swfplay
