@@ -82,6 +82,22 @@ swf::PlaceObject place(std::uint16_t depth, std::uint16_t id)
 }
 
 // Plays one frame of the movie (stage 100 x 100 pixels) and draws it.
+// A shape of one straight stroke from (x, y), in twips, in a 100 px box.
+swf::DefineShape strokeShape(const swf::LineStyle& line, int xTwips, int yTwips, swf::StraightEdge edge)
+{
+    swf::DefineShape def;
+    def.id = 1;
+    def.version = 4;
+    def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
+    def.shape.styles.lines = {line};
+    swf::StyleChange start;
+    start.moveX = xTwips;
+    start.moveY = yTwips;
+    start.line = 1;
+    def.shape.records = {start, edge};
+    return def;
+}
+
 QImage draw(const swf::TagWriter& tags, int width = 100, int height = 100, bool antialias = false)
 {
     swf::MovieWriterHeader header;
@@ -208,25 +224,16 @@ TEST(QPainterRenderer, LineScaleModesPickTheAxisTheWidthFollows)
         {false, false, false, 2}, {false, true, false, 2}, {false, false, true, 8}, {false, true, true, 2},
     };
     for (const auto& c : cases) {
-        swf::DefineShape def;
-        def.id = 1;
-        def.version = 4;
-        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
         swf::LineStyle line;
         line.width = 2 * kTwips;
         line.color = {0, 0, 0, 255};
         line.noHScale = c.noHScale;
         line.noVScale = c.noVScale;
         line.startCap = line.endCap = swf::CapStyle::None;
-        def.shape.styles.lines = {line};
-        swf::StyleChange start;
-        start.moveX = (c.horizontal ? 10 : 5) * kTwips;
-        start.moveY = (c.horizontal ? 5 : 10) * kTwips;
-        start.line = 1;
-        def.shape.records = {start, c.horizontal ? swf::StraightEdge{80 * kTwips, 0}
-                                                 : swf::StraightEdge{0, 80 * kTwips}};
         swf::TagWriter tags;
-        tags.defineShape(def);
+        tags.defineShape(strokeShape(line, (c.horizontal ? 10 : 5) * kTwips, (c.horizontal ? 5 : 10) * kTwips,
+                                     c.horizontal ? swf::StraightEdge{80 * kTwips, 0}
+                                                  : swf::StraightEdge{0, 80 * kTwips}));
         swf::PlaceObject p = place(1, 1);
         p.matrix = c.horizontal ? swf::Matrix{1, 0, 0, 4, 0, 0} : swf::Matrix{4, 0, 0, 1, 0, 0};
         tags.placeObject(p);
@@ -257,21 +264,11 @@ TEST(QPainterRenderer, ThinLinesOnAPixelBoundaryTakeOneRowUnlessTheyAreSmoothedH
         {20, false, 0, 255}, {2, false, 0, 255},   {28, true, 0, 255},
     };
     for (const auto& c : cases) {
-        swf::DefineShape def;
-        def.id = 1;
-        def.version = 4;
-        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
         swf::LineStyle line;
         line.width = static_cast<std::uint16_t>(c.widthTwips);
         line.color = {0, 0, 0, 255};
-        def.shape.styles.lines = {line};
-        swf::StyleChange start;
-        start.moveX = 10 * kTwips;
-        start.moveY = 10 * kTwips;
-        start.line = 1;
-        def.shape.records = {start, swf::StraightEdge{80 * kTwips, 0}};
         swf::TagWriter tags;
-        tags.defineShape(def);
+        tags.defineShape(strokeShape(line, 10 * kTwips, 10 * kTwips, swf::StraightEdge{80 * kTwips, 0}));
         tags.placeObject(place(1, 1));
         tags.showFrame();
         QImage image = draw(tags, 100, 100, c.antialias);
@@ -287,21 +284,11 @@ TEST(QPainterRenderer, SlantedThinLinesStayWhereTheyLie)
     // centres, which would draw both alike; a slanted one keeps its place,
     // so its darkness down column 50 moves by the quarter pixel too.
     auto centre = [](int startTwips) {
-        swf::DefineShape def;
-        def.id = 1;
-        def.version = 4;
-        def.bounds = {0, 100 * kTwips, 0, 100 * kTwips};
         swf::LineStyle line;
         line.width = kTwips;
         line.color = {0, 0, 0, 255};
-        def.shape.styles.lines = {line};
-        swf::StyleChange start;
-        start.moveX = 10 * kTwips;
-        start.moveY = startTwips;
-        start.line = 1;
-        def.shape.records = {start, swf::StraightEdge{80 * kTwips, 40 * kTwips}};
         swf::TagWriter tags;
-        tags.defineShape(def);
+        tags.defineShape(strokeShape(line, 10 * kTwips, startTwips, swf::StraightEdge{80 * kTwips, 40 * kTwips}));
         tags.placeObject(place(1, 1));
         tags.showFrame();
         QImage image = draw(tags, 100, 100, true);
