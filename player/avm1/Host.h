@@ -165,6 +165,9 @@ public:
         return -1;
     }
     virtual double movieBytesLoaded(ClipObject* clip) { return movieByteSize(clip); }
+    // Bytes of a clip's movie file as stored, packed or not: what a loader
+    // reports as its progress.
+    virtual double movieFileSize(ClipObject* clip) { return movieByteSize(clip); }
     // Members a host keeps for some clips itself (a text field's text);
     // false when the name is not one of them.
     virtual bool getHostMember(ClipObject* clip, std::string_view name, Value& out)

@@ -79,8 +79,9 @@ struct DisplayObject {
     std::string loadedUrl;
     // ... and that movie's file version.
     int loadedVersion = 0;
-    // ... and the size of its file.
+    // ... and the size it declares, and its file's size as stored.
     double loadedBytes = 0;
+    double loadedFileBytes = 0;
     // A script set the transform or the colour: the timeline no longer
     // moves it, as the scripted value would otherwise be lost on the next
     // frame.

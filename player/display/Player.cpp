@@ -25,6 +25,7 @@ Player::Player(std::shared_ptr<const swf::Movie> movie, PlayerOptions options)
     const auto& header = dictionary_.movie().header;
     stage_->movieBytes = header.declaredLength;
     stage_->movieBytesPresent = header.availableLength;
+    stage_->movieFileBytes = header.fileLength;
     stage_->viewportWidth = options.viewportWidth;
     stage_->viewportHeight = options.viewportHeight;
 }

@@ -731,6 +731,16 @@ double ScriptStage::movieBytesLoaded(ClipObject* clip)
     return mainMovie ? movieBytesPresent : movieByteSize(clip);
 }
 
+double ScriptStage::movieFileSize(ClipObject* clip)
+{
+    const DisplayObject* object = objectOf(clip);
+    if (object != nullptr && !object->loadedUrl.empty())
+        return object->loadedFileBytes;
+    if (object == nullptr || object == &root_)
+        return movieFileBytes;
+    return movieByteSize(clip);
+}
+
 
 void ScriptStage::setRootVariable(const std::string& name, const std::string& value)
 {

@@ -210,6 +210,7 @@ public:
     double movieByteSize(avm1::ClipObject* clip) override;
     int swfVersionOf(avm1::ClipObject* clip) override;
     double movieBytesLoaded(avm1::ClipObject* clip) override;
+    double movieFileSize(avm1::ClipObject* clip) override;
 
     // ---- movies loaded into clips and levels
     void getUrl(const std::string& url, const std::string& target, int method) override;
@@ -237,8 +238,9 @@ public:
     int viewportHeight = 0;
     // Size of the movie file, for getBytesTotal.
     double movieBytes = 0.0;
-    // ... and how much of it the file holds.
+    // ... and how much of it the file holds, and the file's size as stored.
     double movieBytesPresent = 0.0;
+    double movieFileBytes = 0.0;
 
     // The display object behind a script object; nullptr once removed.
     static DisplayObject* objectOf(avm1::ClipObject* clip);

@@ -177,6 +177,7 @@ void ScriptStage::deliverLoads()
                 target->loadedUrl.clear();
                 target->loadedVersion = 0;
                 target->loadedBytes = 0;
+                target->loadedFileBytes = 0;
             }
             continue;
         }
@@ -223,6 +224,7 @@ void ScriptStage::deliverLoads()
         target->loadedVersion = version;
         replaceContent(*target, timeline);
         target->loadedBytes = declaredSize;
+        target->loadedFileBytes = size;
         // The query of the URL becomes variables of the loaded movie, there
         // before its first frame's scripts run.
         if (auto query = load.url.find('?'); timeline != nullptr && query != std::string::npos)

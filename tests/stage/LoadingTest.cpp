@@ -336,7 +336,8 @@ TEST_F(Loading, AClipAndItsLoaderCountTheBytesOfWhatItPlays)
     // The loaded child's first frame and the main movie's second run in the same tick.
     Lines later(lines_.begin() + 2, lines_.end());
     std::erase(later, "child _level0.holder");
-    // A packed movie counts the size it declares, not its file's.
+    // A packed movie's clip counts the size it declares; its loader's
+    // progress counts the file as stored.
     const std::string size = std::to_string(unpacked);
-    EXPECT_EQ(later, (Lines{size, size, size}));
+    EXPECT_EQ(later, (Lines{size, size, std::to_string(childBytes.size())}));
 }

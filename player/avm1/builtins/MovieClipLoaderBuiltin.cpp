@@ -89,10 +89,9 @@ Value getProgress(Vm& vm, const Value&, std::span<const Value> args)
     // The answer is a bare record, with no prototype behind it.
     Object* out = vm.heap().make<Object>(nullptr);
     Value loaded, total;
-    if (clip) {
-        loaded = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesLoaded", {});
-        total = vm.callMethod(Value(static_cast<Object*>(clip)), "getBytesTotal", {});
-    }
+    // Progress counts the file as it travels, packed: unlike the clip's
+    // getBytesTotal, which gives the size the movie declares.
+    if (clip) loaded = total = Value(vm.host().movieFileSize(clip));
     out->put("bytesLoaded", loaded);
     out->put("bytesTotal", total);
     return Value(out);
